@@ -1,0 +1,241 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ortelan {
+namespace {
+
+int g_modalDepth = 0;
+
+QString ShownText(QString text)
+{
+    // Messages keep the class library's line breaks in their texts; turn them into lines only here.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString FilterText(const std::vector<FileFilter>& filters)
+{
+    QStringList parts;
+    for (const auto& f : filters)
+        parts << QStringLiteral("%1 (%2)").arg(f.title, f.pattern);
+    return parts.join(QLatin1String(";;"));
+}
+
+unsigned ButtonsOfFlags(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return mbOK | mbCancel;
+    case MB_ABORTRETRYIGNORE: return mbAbort | mbRetry | mbIgnore;
+    case MB_YESNOCANCEL: return mbYes | mbNo | mbCancel;
+    case MB_YESNO: return mbYes | mbNo;
+    case MB_RETRYCANCEL: return mbRetry | mbCancel;
+    default: return mbOK;
+    }
+}
+
+TMsgDlgType TypeOfFlags(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: return TMsgDlgType::mtError;
+    case MB_ICONQUESTION: return TMsgDlgType::mtConfirmation;
+    case MB_ICONWARNING: return TMsgDlgType::mtWarning;
+    case MB_ICONINFORMATION: return TMsgDlgType::mtInformation;
+    default: return TMsgDlgType::mtCustom;
+    }
+}
+
+int FirstResult(unsigned buttons)
+{
+    if (buttons & mbOK) return mrOk;
+    if (buttons & mbYes) return mrYes;
+    if (buttons & mbAbort) return mrAbort;
+    if (buttons & mbRetry) return mrRetry;
+    if (buttons & mbCancel) return mrCancel;
+    return mrOk;
+}
+
+class QtDialogs final : public IDialogs {
+public:
+    void ShowMessage(const QString& text) override
+    {
+        Box(text, QApplication::applicationDisplayName(), TMsgDlgType::mtCustom, mbOK);
+    }
+    int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        static const char* const titles[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение", ""};
+        return Box(text, QString::fromUtf8(titles[static_cast<int>(type)]), type, buttons);
+    }
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        return Box(text, caption, TypeOfFlags(flags), ButtonsOfFlags(flags));
+    }
+    void ShowException(const QString& message) override
+    {
+        Box(message, QApplication::applicationDisplayName(), TMsgDlgType::mtError, mbOK);
+    }
+    QString OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
+                         const QString& initialDir) override
+    {
+        ModalLoopScope modal;
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, FilterText(filters));
+    }
+    QString SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
+                         const QString& suggestedName, const QString& defaultExt) override
+    {
+        ModalLoopScope modal;
+        QFileDialog dlg(QApplication::activeWindow(), title, QString(), FilterText(filters));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(defaultExt);
+        dlg.selectFile(suggestedName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().first();
+    }
+
+private:
+    static int Box(const QString& text, const QString& title, TMsgDlgType type, unsigned buttons)
+    {
+        ModalLoopScope modal;
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(ShownText(text));
+        switch (type) {
+        case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
+        case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
+        case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
+        case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        case TMsgDlgType::mtCustom: break;
+        }
+        struct B { unsigned flag; const char* caption; QMessageBox::ButtonRole role; int result; };
+        static const B all[] = {
+            {mbYes, "Да", QMessageBox::YesRole, mrYes},       {mbNo, "Нет", QMessageBox::NoRole, mrNo},
+            {mbOK, "OK", QMessageBox::AcceptRole, mrOk},      {mbCancel, "Отмена", QMessageBox::RejectRole, mrCancel},
+            {mbAbort, "Прервать", QMessageBox::RejectRole, mrAbort},
+            {mbRetry, "Повтор", QMessageBox::AcceptRole, mrRetry},
+            {mbIgnore, "Пропустить", QMessageBox::AcceptRole, mrIgnore},
+        };
+        std::vector<std::pair<QAbstractButton*, int>> made;
+        for (const auto& b : all)
+            if (buttons & b.flag)
+                made.emplace_back(box.addButton(QString::fromUtf8(b.caption), b.role), b.result);
+        if (made.empty())
+            made.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
+        box.exec();
+        for (const auto& [button, result] : made)
+            if (box.clickedButton() == button)
+                return result;
+        return buttons & mbCancel ? mrCancel : mrNone;
+    }
+};
+
+QtDialogs g_qtDialogs;
+IDialogs* g_dialogs = nullptr;
+
+} // namespace
+
+IDialogs& Dialogs()
+{
+    return g_dialogs ? *g_dialogs : g_qtDialogs;
+}
+
+void SetDialogs(IDialogs* dialogs)
+{
+    g_dialogs = dialogs;
+}
+
+int ModalDepth()
+{
+    return g_modalDepth;
+}
+
+ModalLoopScope::ModalLoopScope()
+{
+    ++g_modalDepth;
+}
+
+ModalLoopScope::~ModalLoopScope()
+{
+    --g_modalDepth;
+}
+
+ScriptedDialogs::ScriptedDialogs()
+    : previous_(g_dialogs)
+{
+    SetDialogs(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    SetDialogs(previous_);
+}
+
+int ScriptedDialogs::record(Call call, int fallback)
+{
+    ModalLoopScope modal;
+    calls.push_back(call);
+    if (onShow)
+        onShow(calls.back());
+    if (answers.empty())
+        return fallback;
+    const int result = answers.front();
+    answers.erase(answers.begin());
+    return result;
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text)
+{
+    record({Kind::ShowMessage, text, {}, TMsgDlgType::mtCustom, mbOK}, mrOk);
+}
+
+int ScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return record({Kind::MessageDlg, text, {}, type, buttons}, FirstResult(buttons));
+}
+
+int ScriptedDialogs::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    return record({Kind::MessageBox, text, caption, TypeOfFlags(flags), ButtonsOfFlags(flags)},
+                  FirstResult(ButtonsOfFlags(flags)));
+}
+
+void ScriptedDialogs::ShowException(const QString& message)
+{
+    record({Kind::Exception, message, {}, TMsgDlgType::mtError, mbOK}, mrOk);
+}
+
+QString ScriptedDialogs::OpenFileName(const QString& title, const std::vector<FileFilter>&, const QString&)
+{
+    record({Kind::OpenFile, title, {}, TMsgDlgType::mtCustom, 0}, mrOk);
+    if (fileAnswers.empty())
+        return {};
+    const QString name = fileAnswers.front();
+    fileAnswers.erase(fileAnswers.begin());
+    return name;
+}
+
+QString ScriptedDialogs::SaveFileName(const QString& title, const std::vector<FileFilter>&, const QString&,
+                                      const QString&)
+{
+    record({Kind::SaveFile, title, {}, TMsgDlgType::mtCustom, 0}, mrOk);
+    if (fileAnswers.empty())
+        return {};
+    const QString name = fileAnswers.front();
+    fileAnswers.erase(fileAnswers.begin());
+    return name;
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const auto& c : calls)
+        out << c.text;
+    return out;
+}
+
+} // namespace ortelan
