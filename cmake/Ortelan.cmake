@@ -2,7 +2,7 @@
 function(ortelan_add_folders)
   foreach(dir IN LISTS ARGN)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory("${dir}")
+      add_subdirectory("${CMAKE_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
     endif()
   endforeach()
 endfunction()

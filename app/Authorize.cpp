@@ -1,0 +1,109 @@
+#include "Authorize.h"
+
+#include "AppState.h"
+#include "engine/kvr_objects.h"
+#include "platform/data/ADOQuery.h"
+#include "platform/data/DbError.h"
+#include "platform/system/Dialogs.h"
+
+#include <optional>
+
+namespace ortelan {
+namespace {
+
+const QString kAuthorizeSql = QStringLiteral(
+    "select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note, Concat(last_name, ' ', "
+    "first_name, ' ', middle_name, ', ', priv_note) as info, g.gname, ses_num(al.id) as snum from "
+    "accounts_list al left join privileges p on al.id_priv = p.id left join accounts_info ai on al.id = "
+    "ai.id_account      left join group_struct gs on gs.id_account=al.id left join groups g on "
+    "gs.id_group=g.id where Lower(al.aname)=Lower(:aname) ");
+
+// The privilege id of student accounts.
+constexpr int kStudentPrivilege = 4;
+
+bool IsStudentAccount(TADOConnection& Conn, int id)
+{
+    TADOQuery q;
+    q.SetConnection(&Conn);
+    q.SetSQL(QStringLiteral("select id from accounts_list where id=:id and id_priv=:priv"));
+    q.Parameters.ParamByName("id").SetInteger(id);
+    q.Parameters.ParamByName("priv").SetInteger(kStudentPrivilege);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+int WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("\"%1\" is not a valid integer value").arg(text));
+    return n;
+}
+
+} // namespace
+
+QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Password)
+{
+    LockCause = QStringLiteral("[не указана]");
+    UserInfo.clear();
+
+    QString login = Login.toLower();
+    std::optional<QString> requestedId;
+    const auto mark = login.indexOf(QLatin1String("/id="));
+    if (mark >= 0) {
+        requestedId = login.mid(mark + 4);
+        login = login.left(mark);
+    }
+
+    try {
+        TADOQuery q;
+        q.SetConnection(&Conn);
+        q.SetSQL(kAuthorizeSql);
+        q.Parameters.ParamByName("aname").SetString(login);
+        q.Open();
+        if (q.IsEmpty())
+            return AUTH_NOUSER;
+        q.First();
+
+        const std::optional<int> asId = requestedId ? std::optional<int>(WholeNumber(*requestedId)) : std::nullopt;
+
+        // The stored value is a salted slow hash: it is checked by its own verify call.
+        if (!PasswordMatches(q.FieldByName("apsw")->AsString(), Password))
+            return AUTH_NOPSW;
+        if (q.FieldByName("is_active")->AsInteger() != 1) {
+            LockCause = q.FieldByName("lock_cause")->AsString();
+            return AUTH_LOCK;
+        }
+
+        QString result = q.FieldByName("priv_name")->AsString();
+        if (asId && result == QLatin1String("ADM")) {
+            // An administrator may look through a student's eyes, but only a student's.
+            if (!IsStudentAccount(Conn, *asId))
+                return AUTH_NOUSER;
+            result = QStringLiteral("STU");
+            UserId = *asId;
+        } else {
+            UserId = q.FieldByName("id")->AsInteger();
+        }
+
+        TField* info = q.FieldByName("info");
+        if (info->IsNull()) {
+            UserInfo = q.FieldByName("priv_note")->AsString();
+        } else {
+            UserInfo = info->AsString();
+            if (result.toUpper() == QLatin1String("STU"))
+                UserInfo = QStringLiteral("%1 (гр.%2, сессия №%3)")
+                               .arg(info->AsString(), q.FieldByName("gname")->AsString(),
+                                    q.FieldByName("snum")->AsString());
+        }
+
+        LoginLogId = LogAccountLogin(Conn, UserId);
+        return result;
+    } catch (const EDatabaseError& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r") + e.Message());
+        return AUTH_EXCEPT;
+    }
+}
+
+} // namespace ortelan

@@ -1,0 +1,399 @@
+#include "Graphics.h"
+
+#include "TextLayout.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ortelan::gfx {
+namespace {
+
+// Shapes are given with pixel centres on integer coordinates; Qt puts them at +0.5.
+constexpr double kPixelCentre = 0.5;
+
+QPainterPath Centred(const QPainterPath& P)
+{
+    return P.translated(kPixelCentre, kPixelCentre);
+}
+
+Qt::PenCapStyle QtCap(LineCap C)
+{
+    switch (C) {
+    case LineCap::Square:
+    case LineCap::SquareAnchor:
+        return Qt::SquareCap;
+    case LineCap::Round:
+    case LineCap::RoundAnchor:
+        return Qt::RoundCap;
+    default:
+        return Qt::FlatCap;
+    }
+}
+
+QPen QtPen(const Pen& P)
+{
+    QPen pen(ToQColor(P.Color()));
+    pen.setWidthF(P.Width());
+    pen.setJoinStyle(Qt::MiterJoin);
+    // Qt has one cap style per pen: the start cap stands for both ends; a dashed line takes the dash cap.
+    pen.setCapStyle(QtCap(P.StartCap()));
+    switch (P.GetDashStyle()) {
+    case DashStyle::Dash:
+        pen.setDashPattern({3, 1});
+        break;
+    case DashStyle::Dot:
+        pen.setDashPattern({1, 1});
+        break;
+    case DashStyle::DashDot:
+        pen.setDashPattern({3, 1, 1, 1});
+        break;
+    case DashStyle::DashDotDot:
+        pen.setDashPattern({3, 1, 1, 1, 1, 1});
+        break;
+    default:
+        break;
+    }
+    if (P.GetDashStyle() != DashStyle::Solid && P.GetDashStyle() != DashStyle::Custom)
+        pen.setCapStyle(P.GetDashCap() == DashCap::Round ? Qt::RoundCap : Qt::FlatCap);
+    return pen;
+}
+
+// Ray parameter s (> 0) at which Centre + s * (P - Centre) first meets the polygon's edges; +inf when
+// it meets none.
+double RayHit(const QPolygonF& Poly, QPointF Centre, QPointF P)
+{
+    const QPointF d = P - Centre;
+    double best = std::numeric_limits<double>::infinity();
+    const int n = static_cast<int>(Poly.size());
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = Poly[i];
+        const QPointF b = Poly[(i + 1) % n];
+        const QPointF e = b - a;
+        const double den = d.x() * e.y() - d.y() * e.x();
+        if (std::abs(den) < 1e-12)
+            continue;
+        const QPointF ac = a - Centre;
+        const double s = (ac.x() * e.y() - ac.y() * e.x()) / den;
+        const double u = (ac.x() * d.y() - ac.y() * d.x()) / den;
+        if (s > 1e-9 && u >= -1e-9 && u <= 1 + 1e-9)
+            best = std::min(best, s);
+    }
+    return best;
+}
+
+// The path gradient rendered into an image covering Bounds (pixel grid of the surface).
+QImage GradientImage(const Brush& B, const QRect& Bounds)
+{
+    QImage img(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(0);
+    const QPolygonF poly = B.Outline().toFillPolygon();
+    const QPointF c = B.CenterPoint();
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            // Pixel centre in the routines' coordinates.
+            const QPointF p(Bounds.left() + x, Bounds.top() + y);
+            double position = 1.0;
+            if (p != c) {
+                const double s = RayHit(poly, c, p);
+                position = std::isfinite(s) && s > 1.0 ? 1.0 - 1.0 / s : 0.0;
+            }
+            row[x] = qPremultiply(B.GradientColorAt(position));
+        }
+    }
+    return img;
+}
+
+// The area a pen covers along Shape. Qt draws thin pens with a stroker of its own that leaves out the
+// joins (a 1-pixel rectangle outline would lose a quarter of each corner pixel), so every outline is
+// turned into an area first. A width of 0 draws one pixel wide.
+QPainterPath StrokeArea(const QPainterPath& Shape, const Pen& P)
+{
+    QPen pen = QtPen(P);
+    if (pen.widthF() <= 0)
+        pen.setWidthF(1.0);
+    QPainterPathStroker stroker(pen);
+    return stroker.createStroke(Shape);
+}
+
+} // namespace
+
+Graphics::Graphics(DC& Target, GraphicsPurpose Purpose) : m_dc(Target)
+{
+    if (Purpose == GraphicsPurpose::Measure) {
+        // No painter: only the settings, which measuring reads.
+    } else if (m_dc.m_painter != nullptr) {
+        m_painter = m_dc.m_painter;
+        m_painter->save();
+        m_painter->resetTransform();
+        m_painter->setClipping(false);
+        m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform,
+                                  false);
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_savedState = true;
+        ++m_dc.m_painterUsers;
+    } else if (m_dc.m_surface != nullptr && !m_dc.m_surface->isNull()) {
+        auto* p = new QPainter();
+        if (p->begin(m_dc.m_surface)) {
+            m_painter = p;
+            m_dc.m_painter = p;
+            m_dc.m_painterUsers = 1;
+        } else {
+            delete p;
+        }
+    }
+    SetSmoothingMode(SmoothingMode::Default);
+    SetTextRenderingHint(TextRenderingHint::SystemDefault);
+    SetInterpolationMode(InterpolationMode::Default);
+}
+
+Graphics::~Graphics()
+{
+    if (m_painter == nullptr)
+        return;
+    if (m_savedState)
+        m_painter->restore();
+    // The last Graphics on the DC ends the painter, whichever was opened first.
+    if (--m_dc.m_painterUsers == 0) {
+        m_painter->end();
+        delete m_painter;
+        m_dc.m_painter = nullptr;
+    }
+}
+
+void Graphics::SetSmoothingMode(SmoothingMode M)
+{
+    m_smoothing = M;
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::Antialiasing, M == SmoothingMode::AntiAlias || M == SmoothingMode::HighQuality);
+}
+
+void Graphics::SetTextRenderingHint(TextRenderingHint H)
+{
+    m_hint = H;
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::TextAntialiasing, H != TextRenderingHint::SingleBitPerPixel &&
+                                                                 H != TextRenderingHint::SingleBitPerPixelGridFit);
+}
+
+void Graphics::SetInterpolationMode(InterpolationMode M)
+{
+    m_interpolation = M;
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, M != InterpolationMode::NearestNeighbor);
+}
+
+QFont Graphics::RenderFont(const QFont& Font) const
+{
+    QFont f(Font);
+    switch (m_hint) {
+    case TextRenderingHint::SingleBitPerPixel:
+        f.setStyleStrategy(QFont::NoAntialias);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        break;
+    case TextRenderingHint::SingleBitPerPixelGridFit:
+        f.setStyleStrategy(QFont::NoAntialias);
+        f.setHintingPreference(QFont::PreferFullHinting);
+        break;
+    case TextRenderingHint::AntiAliasGridFit:
+    case TextRenderingHint::ClearTypeGridFit:
+        f.setHintingPreference(QFont::PreferFullHinting);
+        break;
+    default:
+        f.setHintingPreference(QFont::PreferNoHinting);
+        break;
+    }
+    return f;
+}
+
+void Graphics::SetClip(const QRectF& R)
+{
+    m_clip = Region(R);
+    ApplyClip();
+}
+
+void Graphics::SetClip(const Region& R)
+{
+    m_clip = R;
+    ApplyClip();
+}
+
+void Graphics::ResetClip()
+{
+    m_clip = Region();
+    ApplyClip();
+}
+
+void Graphics::ApplyClip()
+{
+    if (!m_painter)
+        return;
+    if (m_clip.IsInfinite())
+        m_painter->setClipping(false);
+    else if (m_clip.IsEmpty())
+        m_painter->setClipRect(QRect(0, 0, 0, 0));
+    else
+        m_painter->setClipPath(m_clip.Area());
+}
+
+void Graphics::Clear(ARGB Color)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setClipping(false);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter->fillRect(QRect(0, 0, m_dc.Surface()->width(), m_dc.Surface()->height()), ToQColor(Color));
+    m_painter->restore();
+}
+
+void Graphics::FillWithBrush(const Brush& B, const QPainterPath& Area, bool PixelCentred)
+{
+    if (!m_painter || Area.isEmpty())
+        return;
+    const QPainterPath shape = PixelCentred ? Centred(Area) : Area;
+    if (B.IsSolid()) {
+        if (AlphaOf(B.Color()) != 0)
+            m_painter->fillPath(shape, ToQColor(B.Color()));
+        return;
+    }
+    const QRect bounds = shape.boundingRect().toAlignedRect().intersected(
+        QRect(0, 0, m_dc.Surface()->width(), m_dc.Surface()->height()));
+    if (bounds.isEmpty())
+        return;
+    QBrush texture(GradientImage(B, bounds));
+    texture.setTransform(QTransform::fromTranslate(bounds.left(), bounds.top()));
+    m_painter->fillPath(shape, texture);
+}
+
+void Graphics::FillPath(const Brush& B, const Path& P)
+{
+    FillWithBrush(B, P.QtPath(), true);
+}
+
+void Graphics::DrawPath(const Pen& Pn, const Path& P)
+{
+    if (!m_painter || P.IsEmpty() || AlphaOf(Pn.Color()) == 0)
+        return;
+    m_painter->fillPath(StrokeArea(Centred(P.QtPath()), Pn), ToQColor(Pn.Color()));
+}
+
+void Graphics::FillRectangle(const Brush& B, const QRectF& R)
+{
+    if (R.width() <= 0 || R.height() <= 0)
+        return;
+    QPainterPath p;
+    p.addRect(R);
+    FillWithBrush(B, p, true);
+}
+
+void Graphics::DrawRectangle(const Pen& Pn, const QRectF& R)
+{
+    Path p;
+    p.AddRectangle(R);
+    DrawPath(Pn, p);
+}
+
+void Graphics::DrawLine(const Pen& Pn, double X1, double Y1, double X2, double Y2)
+{
+    if (!m_painter || AlphaOf(Pn.Color()) == 0)
+        return;
+    QPainterPath line(QPointF(X1 + kPixelCentre, Y1 + kPixelCentre));
+    line.lineTo(X2 + kPixelCentre, Y2 + kPixelCentre);
+    m_painter->fillPath(StrokeArea(line, Pn), ToQColor(Pn.Color()));
+}
+
+void Graphics::FillRegion(const Brush& B, const Region& R)
+{
+    if (!m_painter || R.IsEmpty())
+        return;
+    QPainterPath area;
+    if (R.IsInfinite())
+        area.addRect(QRectF(0, 0, m_dc.Surface()->width(), m_dc.Surface()->height()));
+    else
+        area = R.Area();
+    // Regions are pixel sets: no anti-aliasing on their edges.
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    FillWithBrush(B, area, false);
+    m_painter->restore();
+}
+
+void Graphics::DrawImage(const Bitmap& Image, const QRectF& Dest)
+{
+    DrawImage(Image.Image(), Dest);
+}
+
+void Graphics::DrawImage(const QImage& Image, const QRectF& Dest)
+{
+    if (!m_painter || Image.isNull() || Dest.width() <= 0 || Dest.height() <= 0)
+        return;
+    m_painter->drawImage(Dest, Image, QRectF(Image.rect()));
+}
+
+void Graphics::DrawString(const QString& Text, const QFont& Font, const QRectF& Layout, const StringFormat& Format,
+                          const Brush& B)
+{
+    if (!m_painter || Text.isEmpty())
+        return;
+    const QFont font = RenderFont(Font);
+    const TextLayoutResult laid = LayoutText(Text, font, Layout, Format, CurrentTextMeasurer());
+    m_painter->save();
+    if (!Format.Has(StringFormatFlags::NoClip) && Layout.width() > 0 && Layout.height() > 0)
+        m_painter->setClipRect(Layout, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_painter->setFont(font);
+    m_painter->setPen(ToQColor(B.Color()));
+    for (const LaidLine& line : laid.Lines) {
+        if (!line.Shown.isEmpty())
+            m_painter->drawText(QPointF(line.X, line.Top + laid.Ascent), line.Shown);
+    }
+    m_painter->restore();
+}
+
+QRectF Graphics::MeasureString(const QString& Text, const QFont& Font, const QRectF& Layout,
+                               const StringFormat& Format) const
+{
+    return LayoutText(Text, RenderFont(Font), Layout, Format, CurrentTextMeasurer()).Box;
+}
+
+QRectF Graphics::MeasureString(const QString& Text, const QFont& Font, const QPointF& Origin,
+                               const StringFormat& Format) const
+{
+    return MeasureString(Text, Font, QRectF(Origin, QSizeF(0, 0)), Format);
+}
+
+std::vector<Region> Graphics::MeasureCharacterRanges(const QString& Text, const QFont& Font, const QRectF& Layout,
+                                                     const StringFormat& Format,
+                                                     const std::vector<CharacterRange>& Ranges) const
+{
+    const QFont font = RenderFont(Font);
+    const TextMeasurer& m = CurrentTextMeasurer();
+    const TextLayoutResult laid = LayoutText(Text, font, Layout, Format, m);
+    std::vector<Region> out;
+    out.reserve(Ranges.size());
+    for (const CharacterRange& range : Ranges) {
+        Region region = Region::Empty();
+        const int first = std::max(0, range.First);
+        const int last = std::min(static_cast<int>(Text.size()), range.First + range.Length);
+        if (range.Length > 0 && first < last) {
+            for (const LaidLine& line : laid.Lines) {
+                const int a = std::max(first, line.Start);
+                const int b = std::min(last, line.Start + line.Length);
+                if (a >= b)
+                    continue;
+                const double x1 = line.X + LineOffsetOf(line, Text, a, font, m);
+                const double x2 = line.X + LineOffsetOf(line, Text, b, font, m);
+                region.Union(QRectF(x1, line.Top, x2 - x1, laid.LineHeight));
+            }
+        }
+        out.push_back(std::move(region));
+    }
+    return out;
+}
+
+} // namespace ortelan::gfx
