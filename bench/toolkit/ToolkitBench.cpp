@@ -1,0 +1,192 @@
+// Recomposing and presenting a 1200 x 800 screen with 20 overlapping windows of several widgets each,
+// against a plain QPainter drawing the same 20 window images into a QImage.
+#include "toolkit/RgnCtrls.h"
+
+#include "platform/graphics/Font.h"
+#include "platform/host/HostWidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace ortelan;
+
+constexpr int kScreenW = 1200;
+constexpr int kScreenH = 800;
+constexpr int kWindows = 20;
+
+// Twenty 360 x 240 windows in a cascade, each with four buttons, a panel and a caption.
+void Populate(TRgnScreen& Screen)
+{
+    for (int i = 0; i < kWindows; ++i) {
+        TRgnWindow& w = Screen.Add<TRgnWindow>(360, 240, 10, 10, wkNormal);
+        w.SetLeft(20 + (i % 10) * 80);
+        w.SetTop(20 + (i / 10) * 300 + (i % 10) * 25);
+        w.SetCaption(QStringLiteral("Окно %1").arg(i + 1));
+        for (int j = 0; j < 4; ++j) {
+            TRgnButton& b = w.Add<TRgnButton>(70, 26, 6, 6);
+            b.SetLeft(15 + j * 82);
+            b.SetTop(190);
+            b.SetCaption(QStringLiteral("Кнопка"));
+        }
+        TRgnWindow& panel = w.Add<TRgnWindow>(320, 120, 6, 6, wkFixed);
+        panel.SetLeft(20);
+        panel.SetTop(50);
+        panel.SetColor(0xC0606060);
+        w.Paint();
+    }
+}
+
+// A stretched background picture, as the application's screens have: the background step is then a
+// copy of the layer rather than a fill with one colour.
+QString BackgroundPicture(const QTemporaryDir& Dir)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    const QString path = Dir.filePath(QStringLiteral("bg.png"));
+    picture.save(path);
+    return path;
+}
+
+struct Scene {
+    QTemporaryDir dir;
+    host::HostWidget host;
+    std::unique_ptr<TRgnScreen> screen;
+    explicit Scene(bool Shown, bool Picture = false)
+    {
+        host.resize(kScreenW, kScreenH);
+        screen = std::make_unique<TRgnScreen>(kScreenW, kScreenH, &host);
+        if (Picture) {
+            screen->SetBackgroundMode(bmStretch);
+            screen->SetBackgroundImage(BackgroundPicture(dir));
+        }
+        if (Shown)
+            host.show();
+        Populate(*screen);
+        screen->Render(true);
+    }
+    ~Scene() { screen.reset(); }
+};
+
+void BM_ScreenRenderAndPresent(benchmark::State& State)
+{
+    Scene scene(true);
+    for (auto _ : State) {
+        scene.screen->Render(false);
+        scene.screen->Present();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScreenRenderAndPresent)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenRenderAndPresentOverPicture(benchmark::State& State)
+{
+    Scene scene(true, true);
+    for (auto _ : State) {
+        scene.screen->Render(false);
+        scene.screen->Present();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScreenRenderAndPresentOverPicture)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenRenderOnly(benchmark::State& State)
+{
+    Scene scene(false);
+    for (auto _ : State) {
+        scene.screen->Render(false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScreenRenderOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PlainQPainter(benchmark::State& State)
+{
+    Scene scene(false);
+    std::vector<std::pair<QPoint, QImage>> images;
+    for (const auto& w : scene.screen->GetWindows())
+        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    for (auto _ : State) {
+        QPainter p(&target);
+        for (const auto& [at, image] : images)
+            p.drawImage(at, image);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainQPainter)->Unit(benchmark::kMillisecond);
+
+void BM_PlainQPainterSubRect(benchmark::State& State)
+{
+    Scene scene(false);
+    std::vector<std::pair<QPoint, QImage>> images;
+    for (const auto& w : scene.screen->GetWindows())
+        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    for (auto _ : State) {
+        QPainter p(&target);
+        for (const auto& [at, image] : images)
+            p.drawImage(at, image, QRect(0, 0, image.width() - 1, image.height() - 1));
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainQPainterSubRect)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same blends through the platform's general AlphaBlend, which opens a graphics
+// object (a painter set up for shapes) per call.
+void BM_GfxAlphaBlendLoop(benchmark::State& State)
+{
+    Scene scene(false);
+    gfx::Bitmap target(kScreenW, kScreenH, gfx::PixelFormat::Bits24);
+    target.Clear(0xFFFFFFFF);
+    for (auto _ : State) {
+        for (const auto& w : scene.screen->GetWindows())
+            gfx::AlphaBlend(target, w->Left(), w->Top(), *w->GetBitmap(), Rect(0, 0, w->Width() - 1, w->Height() - 1));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GfxAlphaBlendLoop)->Unit(benchmark::kMillisecond);
+
+// The floor under every recomposition: copying the background layer into the back buffer.
+void BM_BackgroundCopyOnly(benchmark::State& State)
+{
+    QImage layer(kScreenW, kScreenH, QImage::Format_RGB32);
+    layer.fill(Qt::white);
+    QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
+    for (auto _ : State) {
+        for (int y = 0; y < kScreenH; ++y)
+            std::memcpy(target.scanLine(y), layer.constScanLine(y), static_cast<std::size_t>(kScreenW) * 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BackgroundCopyOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    gfx::InstallFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

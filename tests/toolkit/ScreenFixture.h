@@ -1,0 +1,111 @@
+#pragma once
+// A headless screen with scripted dialogs and the fixed-width text measurer, plus input helpers that
+// call the screen's routing methods in the order the host delivers them.
+#include "toolkit/RgnCtrls.h"
+
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/system/Dialogs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ortelan::testing {
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    ScreenFixture() { SetSysErrLogPath(logDir.filePath(QStringLiteral("sys_err.log"))); }
+    ~ScreenFixture() override
+    {
+        screen.reset();
+        ReleaseOrphans();
+        SetSysErrLogPath({});
+    }
+
+    // A window of the given kind added to the screen at (L, T) and painted.
+    TRgnWindow& AddWindow(int L, int T, int W, int H, int Kind = wkNormal, int Round = 0)
+    {
+        TRgnWindow& w = screen->Add<TRgnWindow>(W, H, Round, Round, Kind);
+        w.SetLeft(L);
+        w.SetTop(T);
+        screen->UpdateObject(&w);
+        return w;
+    }
+    TRgnButton& AddButton(TRgnContainer& Parent, int L, int T, int W = 60, int H = 24)
+    {
+        TRgnButton& b = Parent.Add<TRgnButton>(W, H, 4, 4);
+        b.SetLeft(L);
+        b.SetTop(T);
+        return b;
+    }
+
+    void Move(int X, int Y, TShiftState Shift = 0) { screen->MouseMove(Shift, X, Y); }
+    void Press(int X, int Y, TShiftState Shift = ssLeft) { screen->MouseDown(mbLeft, Shift, X, Y); }
+    void Release(int X, int Y) { screen->MouseUp(mbLeft, 0, X, Y); }
+    // Press, click, release at one point, as the host delivers a left click.
+    void ClickAt(int X, int Y)
+    {
+        Move(X, Y);
+        Press(X, Y);
+        screen->Click();
+        Release(X, Y);
+    }
+    // A double click: the first click whole, then DblClick, the second press marked double, its release.
+    void DoubleClickAt(int X, int Y)
+    {
+        ClickAt(X, Y);
+        screen->DblClick();
+        Press(X, Y, ssLeft | ssDouble);
+        Release(X, Y);
+    }
+    void Key(TVirtualKey K, TShiftState Shift = 0, QChar Char = QChar())
+    {
+        TWMKey msg{K, Shift, 0};
+        screen->KeyPreDown(msg);
+        screen->KeyDown(K, Shift);
+        if (!Char.isNull())
+            screen->KeyPress(Char);
+        TWMKey up{K, Shift, 0};
+        screen->KeyPreUp(up);
+        screen->KeyUp(K, Shift);
+    }
+    int Passes(int N)
+    {
+        int freed = 0;
+        for (int i = 0; i < N; ++i)
+            freed += screen->ProcessReleaseList();
+        return freed;
+    }
+
+    QTemporaryDir logDir;
+    gfx::ScopedTextMeasurer measurer{std::make_unique<gfx::FixedWidthMeasurer>()};
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TRgnScreen> screen = std::make_unique<TRgnScreen>(400, 300);
+};
+
+// Records the events of widgets as short strings ("A:enter", "B:click"...).
+struct EventLog {
+    std::vector<std::string> lines;
+    void Watch(TRgnObject& Obj, const std::string& Name)
+    {
+        Obj.OnClick = [this, Name](TRgnObject*) { lines.push_back(Name + ":click"); };
+        Obj.OnDblClick = [this, Name](TRgnObject*) { lines.push_back(Name + ":dblclick"); };
+        Obj.OnMouseDown = [this, Name](TRgnObject*, TMouseButton, TShiftState, int, int) { lines.push_back(Name + ":down"); };
+        Obj.OnMouseUp = [this, Name](TRgnObject*, TMouseButton, TShiftState, int, int) { lines.push_back(Name + ":up"); };
+        Obj.OnMouseEnter = [this, Name](TRgnObject*) { lines.push_back(Name + ":enter"); };
+        Obj.OnMouseLeave = [this, Name](TRgnObject*) { lines.push_back(Name + ":leave"); };
+    }
+    [[nodiscard]] int Count(const std::string& Line) const
+    {
+        int n = 0;
+        for (const auto& l : lines)
+            n += l == Line ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace ortelan::testing

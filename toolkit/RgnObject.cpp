@@ -1,0 +1,432 @@
+#include "toolkit/RgnObject.h"
+
+#include "toolkit/RgnContainer.h"
+#include "toolkit/RgnInput.h"
+#include "toolkit/RgnScreen.h"
+#include "toolkit/RgnWindow.h"
+
+#include "foundation/GDIP_Ext.h"
+#include "platform/graphics/Rounding.h"
+#include "platform/system/Clipboard.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ortelan {
+
+gfx::FontSpec TrebuchetFont(int Size, TColor Color)
+{
+    gfx::FontSpec f;
+    f.Name = QStringLiteral("Trebuchet MS");
+    f.Size = Size;
+    f.Color = Color;
+    f.Style = 0;
+    return f;
+}
+
+void WidgetDeleter::operator()(TRgnObject* Obj) const noexcept
+{
+    if (!Obj)
+        return;
+    Obj->BeginDestroy();
+    delete Obj;
+}
+
+namespace detail {
+
+QString ClassNameOf(const char* MangledName)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(MangledName, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : MangledName);
+    std::free(demangled);
+    const int colons = name.lastIndexOf(QStringLiteral("::"));
+    if (colons >= 0)
+        name = name.mid(colons + 2);
+    return name;
+}
+
+void RunInit(TRgnObject& Obj, QString ClassName)
+{
+    Obj.FClassName = std::move(ClassName);
+    Obj.Init();
+    Obj.AfterInit();
+}
+
+} // namespace detail
+
+TRgnObject::TRgnObject(int AWidth, int AHeight)
+    : FRegion(gfx::CreateRectRgn(0, 0, AWidth, AHeight)), FHeight(AHeight), FWidth(AWidth)
+{
+}
+
+TRgnObject::TRgnObject(gfx::Rgn ARegion) : FRegion(std::move(ARegion))
+{
+    const TRect box = gfx::GetRgnBox(FRegion);
+    FWidth = box.Right - box.Left;
+    FHeight = box.Bottom - box.Top;
+}
+
+TRgnObject::~TRgnObject() = default;
+
+void TRgnObject::BeginDestroy() noexcept
+{
+    FLife.Kill();
+    try {
+        HideHint();
+    } catch (...) {
+    }
+}
+
+void TRgnObject::Init()
+{
+    MouseOver = false;
+    Alpha = 255;
+    FFont.Reset(TrebuchetFont(10, 0));
+    FFont.OnChange = [this] { FontChanged(); };
+    FVisible = true;
+    FName.clear();
+    ReleaseMarked = false;
+}
+
+// --- geometry --------------------------------------------------------------------------------------
+
+void TRgnObject::SetWidth(int V)
+{
+    FWidth = V;
+    WidthChanged();
+    Resize();
+}
+
+void TRgnObject::SetHeight(int V)
+{
+    FHeight = V;
+    HeightChanged();
+    Resize();
+}
+
+int TRgnObject::GetAbsLeft() const
+{
+    int x = 0;
+    for (const TRgnObject* o = this; o; o = o->FParentContainer)
+        x += o->FLeft;
+    return x;
+}
+
+int TRgnObject::GetAbsTop() const
+{
+    int y = 0;
+    for (const TRgnObject* o = this; o; o = o->FParentContainer)
+        y += o->FTop;
+    return y;
+}
+
+// --- look ----------------------------------------------------------------------------------------------
+
+void TRgnObject::SetColor(ARGB Value)
+{
+    FColor = Value;
+    Paint();
+}
+
+void TRgnObject::SetFont(const gfx::FontSpec& F)
+{
+    FFont.Reset(F);
+    Paint();
+    FontChanged();
+}
+
+void TRgnObject::SetVisible(bool V)
+{
+    if (V == FVisible)
+        return;
+    FVisible = V;
+    if (OnVisibleChange) {
+        WeakRef<TRgnObject> self(this);
+        OnVisibleChange(this);
+        if (!self)
+            return;
+    }
+    Paint();
+}
+
+// --- tree ------------------------------------------------------------------------------------------------
+
+void TRgnObject::SetParent(TRgnContainer* P)
+{
+    FParentContainer = P;
+    FParentScreen = nullptr;
+}
+
+void TRgnObject::SetParent(TRgnScreen* P)
+{
+    FParentScreen = P;
+    FParentContainer = nullptr;
+}
+
+TRgnScreen* TRgnObject::GetScreen() const
+{
+    const TRgnObject* o = this;
+    while (o->FParentContainer)
+        o = o->FParentContainer;
+    return o->FParentScreen;
+}
+
+TRgnWindow* TRgnObject::GetParentWindow() const
+{
+    for (TRgnContainer* c = FParentContainer; c; c = c->FParentContainer) {
+        if (auto* w = dynamic_cast<TRgnWindow*>(c))
+            return w;
+    }
+    return nullptr;
+}
+
+int TRgnObject::GetIndex() const
+{
+    if (FParentContainer)
+        return std::max(0, FParentContainer->IndexOf(this));
+    if (FParentScreen)
+        return std::max(0, FParentScreen->IndexOfWindow(this));
+    return 0;
+}
+
+int TRgnObject::GetMaxIndex() const
+{
+    if (FParentContainer)
+        return std::max(0, FParentContainer->ObjectCount() - 1);
+    if (FParentScreen)
+        return std::max(0, static_cast<int>(FParentScreen->GetWindows().size()) - 1);
+    return 0;
+}
+
+void TRgnObject::SetIndex(int I)
+{
+    if (auto* w = dynamic_cast<TRgnWindow*>(this); w && w->Kind() == wkFixed)
+        return;
+    std::vector<ObjectPtr<TRgnObject>>* list = nullptr;
+    if (FParentContainer)
+        list = &FParentContainer->FObjects;
+    else if (FParentScreen)
+        list = &FParentScreen->FWindows;
+    if (!list || list->empty())
+        return;
+    const auto current = std::find_if(list->begin(), list->end(), [this](const auto& p) { return p.get() == this; });
+    if (current == list->end())
+        return; // queued for release: in no z-order any more
+    I = std::clamp(I, 0, static_cast<int>(list->size()) - 1);
+    const auto from = current - list->begin();
+    TRgnObject* displaced = (*list)[static_cast<std::size_t>(I)].get();
+    if (from < I)
+        std::rotate(list->begin() + from, list->begin() + from + 1, list->begin() + I + 1);
+    else if (from > I)
+        std::rotate(list->begin() + I, list->begin() + from, list->begin() + from + 1);
+    WeakRef<TRgnObject> self(this);
+    if (displaced && displaced != this)
+        displaced->Paint();
+    if (self)
+        Paint();
+}
+
+bool TRgnObject::IsShowing() const
+{
+    for (const TRgnObject* o = this; o; o = o->FParentContainer) {
+        if (!o->FVisible)
+            return false;
+    }
+    return true;
+}
+
+ObjectPtr<TRgnObject> TRgnObject::TakeFromOwner()
+{
+    if (FParentContainer)
+        return FParentContainer->TakeChild(this);
+    if (FParentScreen)
+        return FParentScreen->TakeEntry(this);
+    return nullptr;
+}
+
+// --- painting --------------------------------------------------------------------------------------------
+
+void TRgnObject::PrepareBitmap()
+{
+    if (!FBitmap)
+        FBitmap = std::make_unique<TScanLinedBMP>(std::max(0, FWidth), std::max(0, FHeight), gfx::PixelFormat::Bits32);
+    else if (FBitmap->Width() != FWidth || FBitmap->Height() != FHeight)
+        FBitmap->SetSize(std::max(0, FWidth), std::max(0, FHeight));
+    FBitmap->Clear(0);
+}
+
+void TRgnObject::Paint()
+{
+    PrepareBitmap();
+}
+
+void TRgnObject::Resize()
+{
+    if (!FBitmap)
+        FBitmap = std::make_unique<TScanLinedBMP>(0, 0, gfx::PixelFormat::Bits32);
+    // The old image goes before the widget repaints in its new size.
+    FBitmap->SetSize(std::max(0, FWidth), std::max(0, FHeight));
+    try {
+        CreateRegion();
+        Paint();
+    } catch (...) {
+        // The widget keeps its new size; a failed repaint shows at the next one.
+    }
+}
+
+void TRgnObject::CreateRegion()
+{
+    FRegion = gfx::CreateRectRgn(0, 0, FWidth, FHeight);
+}
+
+void TRgnObject::FontChanged()
+{
+    Paint();
+}
+
+// --- input ---------------------------------------------------------------------------------------------------
+
+void TRgnObject::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TRgnObject::DblClick()
+{
+    DblClickPending = true;
+}
+
+void TRgnObject::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Pressed = true;
+    WeakRef<TRgnObject> self(this);
+    if (auto* input = dynamic_cast<TRgnInputObject*>(this); input && input->TabStop())
+        input->SetFocus();
+    if (self && OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TRgnObject::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TRgnObject::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    // A handler may free this widget (DeleteObject): touch nothing after it is gone.
+    WeakRef<TRgnObject> self(this);
+    if (DblClickPending) {
+        if (OnDblClick)
+            OnDblClick(this);
+        if (!self)
+            return;
+        DblClickPending = false;
+    }
+    Pressed = false;
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+bool TRgnObject::MouseWheelDown(TShiftState Shift, QPoint MousePos)
+{
+    if (OnMouseWheelDown)
+        OnMouseWheelDown(this, MousePos);
+    else if (FParentContainer)
+        FParentContainer->MouseWheelDown(Shift, MousePos);
+    return true;
+}
+
+bool TRgnObject::MouseWheelUp(TShiftState Shift, QPoint MousePos)
+{
+    if (OnMouseWheelUp)
+        OnMouseWheelUp(this, MousePos);
+    else if (FParentContainer)
+        FParentContainer->MouseWheelUp(Shift, MousePos);
+    return true;
+}
+
+void TRgnObject::MouseEnter()
+{
+    MouseOver = true;
+    WeakRef<TRgnObject> self(this);
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+    if (self)
+        ShowHint();
+}
+
+void TRgnObject::MouseLeave()
+{
+    MouseOver = false;
+    WeakRef<TRgnObject> self(this);
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+    if (!self || !FHintWindow)
+        return;
+    TRgnScreen* screen = FHintWindow->ParentScreen();
+    HideHint();
+    if (screen)
+        screen->UpdateObject(screen->GetActiveWindow());
+}
+
+// --- hint tooltip -------------------------------------------------------------------------------------------
+
+void TRgnObject::ShowHint()
+{
+    if (FHint.isEmpty() || FHintWindow)
+        return;
+    TRgnScreen* screen = GetScreen();
+    if (!screen)
+        return; // nowhere to show it
+    gfx::DC scratch;
+    scratch.SetFont(TrebuchetFont(10, 0xFFFFFF));
+    const int tw = RoundHalfEven(TextWidthGP(scratch, FHint, RgnTextRenderingHint));
+    const int th = RoundHalfEven(TextHeightGP(scratch, FHint, RgnTextRenderingHint));
+    ObjectPtr<TRgnWindow> tip = Make<TRgnWindow>(tw + 17, th + 16, 4, 4, wkTooltip);
+    tip->SetFont(scratch.Font());
+    tip->SetColor(ortelan::SetAlpha(0xFF202020, 208));
+    tip->SetCaption(FHint);
+    tip->SetLeft(std::min(GetAbsLeft(), screen->Width() - tip->Width()));
+    tip->SetTop(GetAbsTop() + FHeight);
+    TRgnWindow* shown = tip.get();
+    FHintWindow = shown;
+    screen->AddWindow(ObjectPtr<TRgnObject>(std::move(tip)));
+    screen->UpdateObject(shown);
+}
+
+void TRgnObject::HideHint()
+{
+    TRgnWindow* tip = FHintWindow.get();
+    FHintWindow = nullptr;
+    if (!tip)
+        return;
+    if (TRgnScreen* screen = tip->ParentScreen(); screen && screen->IndexOfWindow(tip) >= 0) {
+        ObjectPtr<TRgnObject> owned = screen->TakeEntry(tip);
+        owned.reset(); // at once, not through the release list
+    }
+}
+
+void TRgnObject::UpdateSelf()
+{
+    if (TRgnScreen* screen = GetScreen())
+        screen->UpdateObject(this);
+}
+
+// --- clipboard ----------------------------------------------------------------------------------------------
+
+void TRgnObject::CopyToClipboard()
+{
+    if (!FBitmap)
+        return;
+    gfx::Bitmap flat(FBitmap->Width(), FBitmap->Height(), gfx::PixelFormat::Bits24);
+    flat.Clear(0xFFFFFFFF);
+    AlphaDraw(flat, *FBitmap, 0, 0, Rect(0, 0, FBitmap->Width(), FBitmap->Height()));
+    Clipboard().SetImage(flat.Image().convertToFormat(QImage::Format_RGB888));
+}
+
+} // namespace ortelan

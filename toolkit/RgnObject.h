@@ -1,0 +1,266 @@
+#pragma once
+// The widget base: geometry relative to the parent, a hit-test region, an own 32-bit bitmap with
+// per-pixel alpha, colour, opacity, font, name, hint and the mouse events.
+//
+// Object model. Widgets are made only by Make<T>(...): the constructor stores size and region, then the
+// most derived Init runs (C++ constructors do not dispatch to overrides), then the class's AfterInit.
+// Constructors are protected so nobody skips Init. Every widget has exactly one owner: an ObjectPtr held
+// by the application while detached, then its container's Objects, or the screen's Windows or release
+// list. Links to widgets that are not owned are WeakRef and clear themselves when the widget goes; the
+// Parent link is the owner's own address and stays valid as long as the ownership holds.
+#include "toolkit/RgnBitmap.h"
+#include "toolkit/RgnTypes.h"
+#include "toolkit/WeakRef.h"
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Region.h"
+
+#include <QString>
+
+#include <memory>
+#include <typeinfo>
+#include <utility>
+
+namespace ortelan {
+
+class TRgnObject;
+class TRgnContainer;
+class TRgnWindow;
+class TRgnScreen;
+class TRgnInputObject;
+
+// Frees a widget: its weak references go dead first, then its destructor runs.
+struct WidgetDeleter {
+    void operator()(TRgnObject* Obj) const noexcept;
+};
+template <class T>
+using ObjectPtr = std::unique_ptr<T, WidgetDeleter>;
+
+template <class T, class... Args>
+ObjectPtr<T> Make(Args&&... args);
+
+namespace detail {
+QString ClassNameOf(const char* MangledName);
+// Runs the most derived Init, then AfterInit, on a newly constructed widget.
+void RunInit(TRgnObject& Obj, QString ClassName);
+} // namespace detail
+
+// The widget's font: a font description whose every change calls OnChange (the widget's FontChanged).
+class TFont {
+public:
+    [[nodiscard]] const gfx::FontSpec& Spec() const { return spec_; }
+    [[nodiscard]] const QString& Name() const { return spec_.Name; }
+    [[nodiscard]] int Size() const { return spec_.Size; }
+    [[nodiscard]] TColor Color() const { return spec_.Color; }
+    [[nodiscard]] unsigned Style() const { return spec_.Style; }
+    void SetName(const QString& V) { spec_.Name = V; Changed(); }
+    void SetSize(int V) { spec_.Size = V; Changed(); }
+    void SetColor(TColor V) { spec_.Color = V; Changed(); }
+    void SetStyle(unsigned V) { spec_.Style = V; Changed(); }
+    // Copies name, size, colour and style with one notification.
+    void Assign(const gfx::FontSpec& F) { spec_ = F; Changed(); }
+    // Sets the description without notifying anyone (construction).
+    void Reset(const gfx::FontSpec& F) { spec_ = F; }
+
+    std::function<void()> OnChange;
+
+private:
+    void Changed() { if (OnChange) OnChange(); }
+    gfx::FontSpec spec_;
+};
+
+// "Trebuchet MS" at Size points in Color: the fonts the toolkit's Init routines start with.
+[[nodiscard]] gfx::FontSpec TrebuchetFont(int Size, TColor Color = 0);
+
+class TRgnObject {
+public:
+    virtual ~TRgnObject();
+    TRgnObject(const TRgnObject&) = delete;
+    TRgnObject& operator=(const TRgnObject&) = delete;
+
+    // --- events (called only when assigned) ---
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnVisibleChange;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
+
+    // --- state flags the screen and the input operations keep ---
+    bool MouseOver = false;        // set by MouseEnter, cleared by MouseLeave
+    bool Pressed = false;          // a button went down on the widget and has not been released
+    bool DblClickPending = false;  // OnDblClick fires at the next release
+    bool ReleaseMarked = false;    // the release pass has seen this container once
+    // Opacity 0..255 that the widget's own painting applies to its colours (never to its children);
+    // 255 after Init. The caller repaints after a change.
+    std::uint16_t Alpha = 0;
+
+    // --- geometry ---
+    [[nodiscard]] int Left() const { return FLeft; }
+    [[nodiscard]] int Top() const { return FTop; }
+    [[nodiscard]] int Width() const { return FWidth; }
+    [[nodiscard]] int Height() const { return FHeight; }
+    void SetLeft(int V) { FLeft = V; }   // no repaint
+    void SetTop(int V) { FTop = V; }     // no repaint
+    void SetWidth(int V);                // WidthChanged, then Resize
+    void SetHeight(int V);               // HeightChanged, then Resize
+    [[nodiscard]] int GetRight() const { return FLeft + FWidth; }
+    [[nodiscard]] int GetBottom() const { return FTop + FHeight; }
+    // Position in the screen's client area: the sum of Left (Top) over this widget and its ancestors.
+    [[nodiscard]] int GetAbsLeft() const;
+    [[nodiscard]] int GetAbsTop() const;
+
+    // Hit-test area in the widget's own coordinates.
+    [[nodiscard]] const gfx::Rgn& Region() const { return FRegion; }
+    [[nodiscard]] bool RegionContains(int X, int Y) const { return gfx::PtInRegion(FRegion, X, Y); }
+
+    // --- look ---
+    // The widget's own image; nullptr until the first Paint.
+    [[nodiscard]] TScanLinedBMP* GetBitmap() const { return FBitmap.get(); }
+    [[nodiscard]] ARGB Color() const { return FColor; }
+    void SetColor(ARGB Value);           // then Paint
+    [[nodiscard]] TFont& Font() { return FFont; }
+    [[nodiscard]] const TFont& Font() const { return FFont; }
+    void SetFont(const gfx::FontSpec& F); // copy, Paint, FontChanged
+    [[nodiscard]] bool Visible() const { return FVisible; }
+    void SetVisible(bool V);             // when it differs: OnVisibleChange, Paint
+    [[nodiscard]] const QString& Name() const { return FName; }
+    void SetName(const QString& V) { FName = V; }
+    [[nodiscard]] const QString& Hint() const { return FHint; }
+    void SetHint(const QString& S) { FHint = S; }
+    // The tooltip window while it is shown.
+    [[nodiscard]] TRgnWindow* HintWindow() const { return FHintWindow.get(); }
+
+    // --- tree ---
+    // The container that holds the widget, or nullptr (on the screen or detached).
+    [[nodiscard]] TRgnContainer* ParentContainer() const { return FParentContainer; }
+    // The screen when the widget is a top-level entry (or queued for release) of it, else nullptr.
+    [[nodiscard]] TRgnScreen* ParentScreen() const { return FParentScreen; }
+    [[nodiscard]] bool HasParent() const { return FParentContainer || FParentScreen; }
+    // Parent as the class library sets it: nullptr clears it; the list membership is not touched.
+    void SetParent(TRgnContainer* P);
+    void SetParent(TRgnScreen* P);
+    void SetParent(std::nullptr_t) { FParentContainer = nullptr; FParentScreen = nullptr; }
+    // The screen at the end of the parent chain, or nullptr.
+    [[nodiscard]] TRgnScreen* GetScreen() const;
+    // The nearest ancestor that is a window, or nullptr.
+    [[nodiscard]] TRgnWindow* GetParentWindow() const;
+    // Position in the parent's list (screen Windows or container Objects); 0 without parent.
+    [[nodiscard]] int GetIndex() const;
+    [[nodiscard]] int GetMaxIndex() const;
+    // Moves the widget in its parent's list (z-order); fixed windows never move.
+    void SetIndex(int I);
+    // True when this widget and every ancestor up to the top-level entry are visible.
+    [[nodiscard]] bool IsShowing() const;
+    // The widget's class name, as the error log writes it.
+    [[nodiscard]] const QString& ClassName() const { return FClassName; }
+
+    // --- painting ---
+    // Renders the widget into its own bitmap; nothing reaches the display until the screen recomposes.
+    virtual void Paint();
+
+    // --- input operations, called by the screen in the widget's own coordinates ---
+    virtual void FontChanged();
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Go up the parent chain to the first widget that has the matching event; always answer true.
+    virtual bool MouseWheelDown(TShiftState Shift, QPoint MousePos);
+    virtual bool MouseWheelUp(TShiftState Shift, QPoint MousePos);
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+    virtual void CreateRegion();
+    virtual void Resize();
+    virtual void HeightChanged() {}
+    virtual void WidthChanged() {}
+
+    // A 24-bit copy of the image blended over white goes to the clipboard.
+    void CopyToClipboard();
+
+    // The life token the WeakRef links watch.
+    [[nodiscard]] const WeakToken& LifeToken() const { return FLife; }
+
+protected:
+    // Create(AWidth, AHeight): a rectangular region of the size.
+    TRgnObject(int AWidth, int AHeight);
+    // CreateFromRegion(ARegion): takes the region; the size is its bounding box.
+    explicit TRgnObject(gfx::Rgn ARegion);
+    // A region of its own with the size given (CreateRounded of windows and buttons).
+    TRgnObject(gfx::Rgn ARegion, int AWidth, int AHeight)
+        : FRegion(std::move(ARegion)), FHeight(AHeight), FWidth(AWidth) {}
+
+    // Sets the defaults. Overrides call the inherited Init first; Width and Height are already set.
+    virtual void Init();
+    // Runs after the most derived Init (the constructors' steps that follow Init).
+    virtual void AfterInit() {}
+
+    // Makes sure the bitmap exists, sized Width x Height, and clears it to transparent.
+    void PrepareBitmap();
+    void SetRegion(gfx::Rgn R) { FRegion = std::move(R); }
+
+    // Takes the widget out of the list that owns it (a container's Objects, the screen's Windows or
+    // release list). Returns nullptr when it is not held by any list (detached).
+    [[nodiscard]] ObjectPtr<TRgnObject> TakeFromOwner();
+
+    // Hides the tooltip window: out of the screen's list and freed at once.
+    void HideHint();
+    // Shows this widget's change on its screen (UpdateObject); nothing when on no screen.
+    void UpdateSelf();
+
+    ARGB FColor = 0; // Init routines set it without repainting
+    // Sets the height without WidthChanged, HeightChanged or Resize.
+    void StoreHeight(int V) { FHeight = V; }
+
+private:
+    friend void detail::RunInit(TRgnObject& Obj, QString ClassName);
+    friend struct WidgetDeleter;
+    friend class TRgnContainer;
+    friend class TRgnScreen;
+
+    void ShowHint();
+    // Called by WidgetDeleter before the destructor: weak links die, the tooltip goes.
+    void BeginDestroy() noexcept;
+
+    WeakToken FLife;
+    gfx::Rgn FRegion;
+    int FTop = 0;
+    int FLeft = 0;
+    std::unique_ptr<TScanLinedBMP> FBitmap;
+    TRgnContainer* FParentContainer = nullptr;
+    TRgnScreen* FParentScreen = nullptr;
+    int FHeight = 0;
+    int FWidth = 0;
+    TFont FFont;
+    bool FVisible = false;
+    QString FName;
+    QString FHint;
+    WeakRef<TRgnWindow> FHintWindow;
+    QString FClassName;
+};
+
+namespace detail {
+// The most derived type of every widget: a thin final class that may call the protected constructor.
+template <class T>
+class Constructed final : public T {
+public:
+    template <class... Args>
+    explicit Constructed(Args&&... args) : T(std::forward<Args>(args)...) {}
+};
+} // namespace detail
+
+// Constructs a widget of class T, runs its most derived Init and hands it over, detached.
+template <class T, class... Args>
+ObjectPtr<T> Make(Args&&... args)
+{
+    ObjectPtr<T> obj(new detail::Constructed<T>(std::forward<Args>(args)...));
+    detail::RunInit(*obj, detail::ClassNameOf(typeid(T).name()));
+    return obj;
+}
+
+} // namespace ortelan
