@@ -109,27 +109,13 @@ ARGB SetAlpha(ARGB C, std::uint8_t Alpha)
     return (C & 0x00FFFFFFu) | (ARGB(Alpha) << 24);
 }
 
-std::unique_ptr<gfx::Path> RoundRectPath(int X, int Y, int W, int H, float Rx, float Ry, bool Flatten)
-{
-    auto p = std::make_unique<gfx::Path>(gfx::FillMode::Alternate);
-    p->StartFigure();
-    p->AddArc(X, Y, 2 * Rx, 2 * Ry, 180, 90);
-    p->AddLine(X + Rx, Y, X + W - Rx, Y);
-    p->AddArc(X + W - 2 * Rx, Y, 2 * Rx, 2 * Ry, -90, 90);
-    p->AddLine(X + W, Y + Ry, X + W, Y + H - Ry);
-    p->AddArc(X + W - 2 * Rx, Y + H - 2 * Ry, 2 * Rx, 2 * Ry, 0, 90);
-    p->AddLine(X + W - Rx, Y + H, X + Rx, Y + H);
-    p->AddArc(X, Y + H - 2 * Ry, 2 * Rx, 2 * Ry, 90, 90);
-    p->CloseFigure();
-    if (Flatten)
-        p->Flatten(1.0);
-    return p;
-}
+namespace {
 
-std::unique_ptr<gfx::Path> RoundRectPathEx(int X, int Y, int W, int H, const std::array<int, 8>& Radii, bool Flatten)
+// A rounded rectangle with its own corner ellipse (width, height radii) at each corner, clockwise
+// from the top left.
+std::unique_ptr<gfx::Path> CornerPath(int X, int Y, int W, int H, const std::array<float, 8>& R, bool Flatten)
 {
-    const int tlx = Radii[0], tly = Radii[1], trx = Radii[2], try_ = Radii[3];
-    const int brx = Radii[4], bry = Radii[5], blx = Radii[6], bly = Radii[7];
+    const float tlx = R[0], tly = R[1], trx = R[2], try_ = R[3], brx = R[4], bry = R[5], blx = R[6], bly = R[7];
     auto p = std::make_unique<gfx::Path>(gfx::FillMode::Alternate);
     p->StartFigure();
     p->AddArc(X, Y, 2 * tlx, 2 * tly, 180, 90);
@@ -143,6 +129,21 @@ std::unique_ptr<gfx::Path> RoundRectPathEx(int X, int Y, int W, int H, const std
     if (Flatten)
         p->Flatten(1.0);
     return p;
+}
+
+} // namespace
+
+std::unique_ptr<gfx::Path> RoundRectPath(int X, int Y, int W, int H, float Rx, float Ry, bool Flatten)
+{
+    return CornerPath(X, Y, W, H, {Rx, Ry, Rx, Ry, Rx, Ry, Rx, Ry}, Flatten);
+}
+
+std::unique_ptr<gfx::Path> RoundRectPathEx(int X, int Y, int W, int H, const std::array<int, 8>& Radii, bool Flatten)
+{
+    std::array<float, 8> r{};
+    for (int i = 0; i < 8; ++i)
+        r[i] = static_cast<float>(Radii[i]);
+    return CornerPath(X, Y, W, H, r, Flatten);
 }
 
 std::unique_ptr<gfx::Path> DrawRoundRect(Graphics& G, int X, int Y, int W, int H, float Rx, float Ry, float PenWidth,

@@ -3,6 +3,7 @@
 // scrambler. None keeps state between calls, shows anything or writes a log.
 #include "foundation/Cp1251.h"
 #include "foundation/DateFuncs.h"
+#include "foundation/DbFuncs.h"
 #include "foundation/FileFuncs.h"
 #include "foundation/Plural.h"
 #include "foundation/StrFuncs.h"

@@ -1,4 +1,5 @@
 #include "toolkit/RgnButtons.h"
+#include "toolkit/RgnPaintSetup.h"
 
 #include "toolkit/RgnScreen.h"
 #include "toolkit/RgnWindow.h"
@@ -67,9 +68,7 @@ void TRgnButton::RenderFace()
     gfx::DC scratch; // carries the caption font
     scratch.SetFont(Font().Spec());
     gfx::Graphics g(*FFace);
-    g.SetTextRenderingHint(RgnTextRenderingHint);
-    g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
-    g.SetPageUnit(DefaultPageUnit);
+    SetUpWidgetGraphics(g);
     const auto alpha = static_cast<std::uint8_t>(Alpha);
     const ARGB body = Color() == 0 ? 0 : ortelan::SetAlpha(Color(), alpha);
     std::unique_ptr<gfx::Path> outline = DrawRoundRect(g, 0, 0, w - 2, h - 2, RoundX, RoundY, 1.6f, 0, body, true);

@@ -549,3 +549,12 @@ void TRgnScreen::KeyUp(TVirtualKey& Key, TShiftState Shift)
 }
 
 } // namespace ortelan
+
+namespace ortelan {
+
+void TRgnScreen::SetPopup(TRgnWindow* W)
+{
+    FPopup = W;
+}
+
+} // namespace ortelan

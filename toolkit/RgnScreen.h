@@ -68,7 +68,7 @@ public:
     [[nodiscard]] TRgnObject* Captured() const { return FCaptured.get(); }
     [[nodiscard]] TRgnObject* Hovered() const { return FHovered.get(); }
     [[nodiscard]] TRgnWindow* Popup() const { return FPopup.get(); }
-    void SetPopup(TRgnWindow* W) { FPopup = W; }
+    void SetPopup(TRgnWindow* W);
 
     // --- updates ---
     // The way to show a change: PaintChain, Render(false), Present. Nil does nothing.

@@ -1,4 +1,5 @@
 #include "toolkit/RgnWindow.h"
+#include "toolkit/RgnPaintSetup.h"
 
 #include "toolkit/RgnButtons.h"
 #include "toolkit/RgnScreen.h"
@@ -188,9 +189,7 @@ void TRgnWindow::Paint()
     const auto alpha = static_cast<std::uint8_t>(Alpha);
     {
         gfx::Graphics g(*bitmap);
-        g.SetTextRenderingHint(RgnTextRenderingHint);
-        g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
-        g.SetPageUnit(DefaultPageUnit);
+        SetUpWidgetGraphics(g);
         switch (FKind) {
         case wkNormal:
         case wkModal: {

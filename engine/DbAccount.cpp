@@ -1,0 +1,128 @@
+#include "DbAccount.h"
+
+#include "KvrUnit.h"
+#include "foundation/DbFuncs.h"
+#include "platform/data/ADOQuery.h"
+#include "platform/system/Dialogs.h"
+#include "platform/system/SecretSettings.h"
+
+namespace ortelan {
+namespace {
+
+bool AskFunction(TADOConnection& Conn, const QString& sql, const QString& param, int accountId)
+{
+    try {
+        TADOQuery query(&Conn);
+        query.SetSQL(sql);
+        query.Parameters.ParamByName(param).SetInteger(accountId);
+        query.Open();
+        if (query.RecordCount() == 0)
+            return false;
+        TField* n = query.FieldByName(QStringLiteral("n"));
+        return !n->IsNull() && n->AsLargeInt() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void OpenWithSettings(TADOConnection& Conn)
+{
+    const TSecretSettings& s = SecretSettings();
+    Conn.Open(s.DbUserName, s.DbPassword);
+}
+
+} // namespace
+
+bool CheckConnection(TADOConnection& Conn, bool Reconnect)
+{
+    Conn.SetCommandTimeout(10);
+    int attempt = 0;
+    for (;;) {
+        ++attempt;
+        bool alive = false;
+        try {
+            TADOQuery probe(&Conn);
+            probe.SetSQL(QStringLiteral("select 1 from dual"));
+            probe.Open();
+            alive = probe.RecordCount() > 0;
+        } catch (...) {
+            alive = false;
+        }
+        if (alive)
+            return true;
+        if (!Reconnect)
+            return false;
+        try {
+            Conn.Close();
+            Conn.SetCommandTimeout(30);
+            Conn.SetConnectionString(DBConnectionString);
+            OpenWithSettings(Conn);
+            return Conn.Errors().empty();
+        } catch (const EDatabaseError& e) {
+            if (attempt == 1) {
+                Dialogs().MessageDlg(QStringLiteral("Нет соединения с сервером!\rПожалуйста, проверьте сетевое "
+                                                    "соединение (связь с интернетом)\r и затем нажмите ОК."),
+                                     TMsgDlgType::mtError, mbOK);
+                continue;
+            }
+            const int answer = Dialogs().MessageDlg(
+                QStringLiteral("А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться "
+                               "снова подсоединиться к серверу?\r")
+                    + e.Message(),
+                TMsgDlgType::mtError, mbOK | mbCancel);
+            if (answer != mrOk)
+                return false;
+        }
+    }
+}
+
+int LastInsertId(TADOConnection& Conn)
+{
+    return GetLastInsertId(Conn);
+}
+
+int LogAccountLogin(TADOConnection& Conn, int AccountId)
+{
+    int result = 0;
+    TADOCommand command(&Conn);
+    command.SetCommandText(QStringLiteral("INSERT INTO log_accounts(id_account) VALUES(:id)"));
+    Conn.BeginTrans();
+    try {
+        command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(AccountId);
+        command.Execute();
+        Conn.CommitTrans();
+        result = LastInsertId(Conn);
+    } catch (const std::exception&) {
+        Conn.RollbackTrans();
+        result = 0;
+    }
+    return result;
+}
+
+void LogAccountLogout(TADOConnection& Conn, int LogId)
+{
+    TADOCommand command(&Conn);
+    command.SetCommandText(QStringLiteral("UPDATE log_accounts SET id=:id WHERE id=:id1"));
+    if (!Conn.Connected())
+        OpenWithSettings(Conn);
+    try {
+        command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(LogId);
+        command.Parameters.ParamByName(QStringLiteral("id1")).SetInteger(LogId);
+        command.Execute();
+    } catch (const EDatabaseError&) {
+    }
+    Conn.Close();
+}
+
+bool CheckSessionAccess(TADOConnection& Conn, int AccountId)
+{
+    return AskFunction(Conn, QStringLiteral("SELECT check_ses_access(:id) as n"), QStringLiteral("id"), AccountId);
+}
+
+bool CheckAcadDif(TADOConnection& Conn, int AccountId)
+{
+    return AskFunction(Conn, QStringLiteral("SELECT check_acad_dif(:id_account) as n"), QStringLiteral("id_account"),
+                       AccountId);
+}
+
+} // namespace ortelan

@@ -1,0 +1,31 @@
+#pragma once
+// The routines around every database use: the connection check with reconnection, the read-back
+// of a new id, the account log, and two questions put to the database's stored functions.
+// Each takes the connection; none keeps one.
+#include "platform/data/ADOConnection.h"
+
+namespace ortelan {
+
+// Probes Conn with "select 1 from dual" (command timeout 10 s). When the database does not answer
+// and Reconnect is set, reopens Conn with DBConnectionString and the database user name and
+// password of SecretSettings (command timeout 30 s from then on), asking the user through
+// Dialogs() whether to try again. True when the database answers.
+bool CheckConnection(TADOConnection& Conn, bool Reconnect);
+
+// The id of the row last inserted on Conn; failures throw to the caller.
+[[nodiscard]] int LastInsertId(TADOConnection& Conn);
+
+// Writes this sign-in's row of the account log in a transaction; its id, or 0 when the insert,
+// commit or read-back failed. A failure to begin the transaction throws.
+int LogAccountLogin(TADOConnection& Conn, int AccountId);
+// Touches the sign-in's row again (opening Conn first when it is closed, which may throw), then
+// closes Conn. A failing update is ignored.
+void LogAccountLogout(TADOConnection& Conn, int LogId);
+
+// check_ses_access(AccountId) > 0: the study calendar lets the account take a test now. False on
+// any failure and for NULL.
+[[nodiscard]] bool CheckSessionAccess(TADOConnection& Conn, int AccountId);
+// check_acad_dif(AccountId) > 0: the account has academic-difference disciplines.
+[[nodiscard]] bool CheckAcadDif(TADOConnection& Conn, int AccountId);
+
+} // namespace ortelan

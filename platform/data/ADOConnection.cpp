@@ -1,0 +1,245 @@
+#include "ADOConnection.h"
+
+#include "ConnectionString.h"
+#include "OdbcCall.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string.h>
+
+namespace ortelan {
+namespace {
+
+// Removes the password from a diagnostic text, should a driver ever echo it.
+void Scrub(std::vector<TADOErrorRecord>& records, const QString& password)
+{
+    if (password.size() < 3)
+        return;
+    for (auto& r : records)
+        r.Description.replace(password, QStringLiteral("***"));
+}
+
+} // namespace
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() noexcept
+{
+    Close();
+}
+
+void* TADOConnection::Handle() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("[ODBC] Connection not open"), QStringLiteral("08003"));
+    return dbc_;
+}
+
+void TADOConnection::Open()
+{
+    OpenWith({}, {}, false);
+}
+
+void TADOConnection::Open(const QString& userId, const QString& password)
+{
+    OpenWith(userId, password, true);
+}
+
+void TADOConnection::OpenWith(const QString& userId, const QString& password, bool withCredentials)
+{
+    if (Connected())
+        return;
+    errors_.clear();
+    FreeHandle();
+
+    QByteArray connect;
+    try {
+        connect = BuildDriverConnectString(connectionString_, userId, password, withCredentials).toUtf8();
+    } catch (const EDatabaseError& e) {
+        errors_ = e.Records();
+        throw;
+    }
+
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    try {
+        const SQLHENV env = odbc::Env();
+        ODBC_CHECK(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env);
+        dbc_ = dbc;
+        ODBC_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connectionTimeout_)), 0),
+                   SQL_HANDLE_DBC, dbc);
+        const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                              static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
+                                              SQL_DRIVER_NOPROMPT);
+        explicit_bzero(connect.data(), static_cast<size_t>(connect.size()));
+        if (!odbc::Success(rc)) {
+            EDatabaseError e = odbc::ErrorFrom(SQL_HANDLE_DBC, dbc, __FILE__ ": SQLDriverConnect");
+            auto records = e.Records();
+            Scrub(records, password);
+            const TADOErrorRecord first = records.front();
+            throw EDatabaseError(first.Description, first.SQLState, first.NativeError, records,
+                                 __FILE__ ": SQLDriverConnect");
+        }
+        connected_ = true;
+        appliedTimeout_ = -1;
+        if (rc == SQL_SUCCESS_WITH_INFO) {
+            auto records = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+            Scrub(records, password);
+            errors_ = records;
+        }
+        // Every session speaks the same dialect: a bad date becomes NULL, an empty number 0.
+        odbc::StatementHandle st(dbc);
+        SQLCHAR mode[] = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
+        ODBC_CHECK(SQLExecDirect(st.get(), mode, SQL_NTS), SQL_HANDLE_STMT, st.get());
+    } catch (const EDatabaseError& e) {
+        if (!connect.isEmpty())
+            explicit_bzero(connect.data(), static_cast<size_t>(connect.size()));
+        auto records = e.Records();
+        Scrub(records, password);
+        errors_ = records;
+        if (connected_)
+            SQLDisconnect(dbc);
+        connected_ = false;
+        FreeHandle();
+        throw;
+    }
+}
+
+void TADOConnection::FreeHandle() noexcept
+{
+    if (dbc_ != nullptr) {
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+        dbc_ = nullptr;
+    }
+}
+
+void TADOConnection::Close() noexcept
+{
+    if (dbc_ == nullptr)
+        return;
+    auto dbc = static_cast<SQLHDBC>(dbc_);
+    if (connected_) {
+        if (inTransaction_)
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        SQLDisconnect(dbc);
+    }
+    inTransaction_ = false;
+    connected_ = false;
+    FreeHandle();
+}
+
+int TADOConnection::BeginTrans()
+{
+    auto dbc = static_cast<SQLHDBC>(Handle());
+    if (inTransaction_)
+        throw EDatabaseError(QStringLiteral("[ODBC] A transaction is already running on this connection"),
+                             QStringLiteral("25000"));
+    errors_.clear();
+    try {
+        ODBC_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                   SQL_HANDLE_DBC, dbc);
+    } catch (const EDatabaseError& e) {
+        errors_ = e.Records();
+        throw;
+    }
+    inTransaction_ = true;
+    return 1;
+}
+
+void TADOConnection::CommitTrans()
+{
+    auto dbc = static_cast<SQLHDBC>(Handle());
+    if (!inTransaction_)
+        throw EDatabaseError(QStringLiteral("[ODBC] No transaction is running on this connection"),
+                             QStringLiteral("25000"));
+    errors_.clear();
+    try {
+        ODBC_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc);
+    } catch (const EDatabaseError& e) {
+        // Still in the transaction: the caller's rollback ends it.
+        errors_ = e.Records();
+        throw;
+    }
+    inTransaction_ = false;
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void TADOConnection::RollbackTrans() noexcept
+{
+    if (!inTransaction_ || !Connected()) {
+        inTransaction_ = false;
+        return;
+    }
+    auto dbc = static_cast<SQLHDBC>(dbc_);
+    if (!odbc::Success(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK))) {
+        try {
+            errors_ = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+        } catch (...) {
+        }
+    }
+    inTransaction_ = false;
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void TADOConnection::ApplyCommandTimeout()
+{
+    const int wanted = std::max(0, commandTimeout_);
+    if (wanted == appliedTimeout_)
+        return;
+    auto dbc = static_cast<SQLHDBC>(Handle());
+    odbc::StatementHandle st(dbc);
+    QByteArray text = QByteArrayLiteral("SET SESSION max_statement_time=") + QByteArray::number(wanted);
+    ODBC_CHECK(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
+               SQL_HANDLE_STMT, st.get());
+    appliedTimeout_ = wanted;
+}
+
+int TADOConnection::Execute(const QString& sql)
+{
+    auto dbc = static_cast<SQLHDBC>(Handle());
+    errors_.clear();
+    try {
+        ApplyCommandTimeout();
+        odbc::StatementHandle st(dbc);
+        QByteArray text = sql.toUtf8();
+        const SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                           static_cast<SQLINTEGER>(text.size()));
+        if (rc != SQL_NO_DATA)
+            ODBC_CHECK(rc, SQL_HANDLE_STMT, st.get());
+        SQLLEN rows = 0;
+        ODBC_CHECK(SQLRowCount(st.get(), &rows), SQL_HANDLE_STMT, st.get());
+        return static_cast<int>(rows);
+    } catch (const EDatabaseError& e) {
+        errors_ = e.Records();
+        throw;
+    }
+}
+
+TADOTransaction::TADOTransaction(TADOConnection& conn)
+    : conn_(conn)
+{
+    conn_.BeginTrans();
+}
+
+TADOTransaction::~TADOTransaction() noexcept
+{
+    Rollback();
+}
+
+void TADOTransaction::Commit()
+{
+    if (!open_)
+        return;
+    conn_.CommitTrans();
+    open_ = false;
+}
+
+void TADOTransaction::Rollback() noexcept
+{
+    if (!open_)
+        return;
+    open_ = false;
+    conn_.RollbackTrans();
+}
+
+} // namespace ortelan

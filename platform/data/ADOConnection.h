@@ -1,0 +1,98 @@
+#pragma once
+// The database connection, shaped like the class library's ADO connection: a connection string,
+// Open with the user name and password, Close, Connected, transactions, the errors of the last
+// failed operation, and the command timeout that every command and query on it uses.
+#include "DbError.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace ortelan {
+
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection() noexcept;
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    // The string as the program set it (ADO form or plain ODBC). It never receives the password
+    // given to Open, so reading it back for later reconnections is safe.
+    [[nodiscard]] const QString& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& s) { connectionString_ = s; }
+
+    // Seconds a statement may run on the server (0: no limit). Default 30. The driver ignores
+    // ODBC's query timeout, so the session's max_statement_time carries it (a stalled network is
+    // not bounded by it).
+    [[nodiscard]] int CommandTimeout() const { return commandTimeout_; }
+    void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+    // Seconds a connect may take. Default 15.
+    [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
+    void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+
+    // Opens the connection; nothing happens when it is open already. The user name and password
+    // are added to the ODBC string braced (any '}' doubled), used for this call only and wiped.
+    // After connecting the session's sql_mode becomes NO_ENGINE_SUBSTITUTION.
+    // Throws EDatabaseError; Errors() then holds the driver's diagnostics.
+    void Open(const QString& userId, const QString& password);
+    void Open(); // with whatever credentials the connection string holds
+    // Disconnects; a pending transaction is rolled back. Never throws.
+    void Close() noexcept;
+    [[nodiscard]] bool Connected() const { return dbc_ != nullptr && connected_; }
+
+    // Transactions: one level, as the driver offers. BeginTrans throws when one is running.
+    int BeginTrans();
+    void CommitTrans();
+    // Rolls back and leaves the transaction; does nothing outside one. Never throws: a failure
+    // is recorded in Errors().
+    void RollbackTrans() noexcept;
+    [[nodiscard]] bool InTransaction() const { return inTransaction_; }
+
+    // The diagnostics of the last open and of the last failed statement on this connection (ADO's
+    // Errors collection): cleared when an open or a statement starts. A successful open that
+    // returned warnings leaves them here.
+    [[nodiscard]] const std::vector<TADOErrorRecord>& Errors() const { return errors_; }
+
+    // Runs one statement without parameters and returns the number of rows it changed.
+    int Execute(const QString& sql);
+
+    // For the layer's commands and queries: the ODBC connection handle, throwing when closed.
+    [[nodiscard]] void* Handle() const;
+    // For the layer's commands and queries: makes the session's statement time limit follow
+    // CommandTimeout before a statement runs.
+    void ApplyCommandTimeout();
+    // Records a failure of an operation on this connection into Errors().
+    void RecordErrors(const std::vector<TADOErrorRecord>& records) { errors_ = records; }
+    void ClearErrors() { errors_.clear(); }
+
+private:
+    void OpenWith(const QString& userId, const QString& password, bool withCredentials);
+    void FreeHandle() noexcept;
+
+    QString connectionString_;
+    int commandTimeout_ = 30;
+    int connectionTimeout_ = 15;
+    void* dbc_ = nullptr; // SQLHDBC
+    bool connected_ = false;
+    bool inTransaction_ = false;
+    int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
+    std::vector<TADOErrorRecord> errors_;
+};
+
+// Rolls the connection's transaction back unless Commit ran (begins it on construction).
+class TADOTransaction {
+public:
+    explicit TADOTransaction(TADOConnection& conn);
+    ~TADOTransaction() noexcept;
+    TADOTransaction(const TADOTransaction&) = delete;
+    TADOTransaction& operator=(const TADOTransaction&) = delete;
+    void Commit();
+    void Rollback() noexcept;
+
+private:
+    TADOConnection& conn_;
+    bool open_ = true;
+};
+
+} // namespace ortelan

@@ -1,0 +1,11 @@
+#pragma once
+// The data layer in one include: connection, transactions, commands, queries and datasets over
+// unixODBC, plus the installed-driver list.
+#include "platform/data/ADOConnection.h"
+#include "platform/data/ADOParameters.h"
+#include "platform/data/ADOQuery.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DbError.h"
+#include "platform/data/FieldTypes.h"
+#include "platform/data/OdbcDrivers.h"

@@ -1,0 +1,44 @@
+#pragma once
+// The one exception of the data layer. Whatever fails (the driver manager, the driver, the server,
+// or a misuse of the layer such as reading a field of a closed dataset) arrives as EDatabaseError,
+// carrying the server's native error number, the five-character SQLSTATE and the driver's text.
+// Its message never holds the database password.
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ortelan {
+
+// One diagnostic record, as ADO's Errors collection held them.
+struct TADOErrorRecord {
+    int NativeError = 0;
+    QString SQLState;
+    QString Description;
+};
+
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message, const QString& sqlState = {}, int nativeError = 0,
+                            std::vector<TADOErrorRecord> records = {}, const char* where = nullptr);
+
+    // The text to show: the first diagnostic record's description (the driver's own text).
+    [[nodiscard]] const QString& Message() const { return message_; }
+    [[nodiscard]] const QString& SQLState() const { return sqlState_; }
+    // The server's error number (1451: a row still referenced; 1062: a duplicate key); 0 when the
+    // failure did not come from the server.
+    [[nodiscard]] int NativeError() const { return nativeError_; }
+    // Every diagnostic record of the failed call, first one first.
+    [[nodiscard]] const std::vector<TADOErrorRecord>& Records() const { return records_; }
+    // Source file and line of the ODBC call that failed, for logs written by developers.
+    [[nodiscard]] const QString& Where() const { return where_; }
+
+private:
+    QString message_;
+    QString sqlState_;
+    int nativeError_ = 0;
+    std::vector<TADOErrorRecord> records_;
+    QString where_;
+};
+
+} // namespace ortelan

@@ -1,0 +1,151 @@
+// The fake office's documents: new, open, save and hand over, all in memory.
+#include "FakeOfficeModel.h"
+
+#include <QUrl>
+
+namespace ortelan::fake_detail {
+
+QString TextOf(const Story& story)
+{
+    QString text;
+    text.reserve(static_cast<int>(story.size()));
+    for (const Char& c : story)
+        text += c.Ch;
+    return text;
+}
+
+QString TableText(const Table& table)
+{
+    QString text;
+    const QString mark = QString("\r") + QChar(kCellEndChar);
+    for (const auto& row : table.Cells) {
+        for (const Story& cell : row)
+            text += TextOf(cell) + mark;
+        text += mark;
+    }
+    return text;
+}
+
+QString Dead()
+{
+    return "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
+}
+
+} // namespace ortelan::fake_detail
+
+namespace ortelan {
+
+namespace {
+
+QString Key(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+
+} // namespace
+
+
+FakeOffice::FakeOffice() = default;
+FakeOffice::~FakeOffice() = default;
+
+void FakeOffice::CopyFile(const QString& from, const QString& to)
+{
+    auto it = m_files.find(Key(from));
+    if (it == m_files.end())
+        throw OfficeError(QString("Файл не найден: %1.").arg(from));
+    m_files[Key(to)] = it->second->Copy();
+}
+
+bool FakeOffice::HasFile(const QString& path) const
+{
+    return m_files.contains(Key(path));
+}
+
+void FakeOffice::SimulateCrash()
+{
+    m_open.clear();
+    m_crashed = true;
+}
+
+FakeOffice::Document& FakeOffice::Live(DocumentId id)
+{
+    if (m_crashed) {
+        m_crashed = false;
+        throw OfficeError(Dead());
+    }
+    auto it = m_open.find(id);
+    if (it == m_open.end())
+        throw OfficeError("Документ закрыт.");
+    return *it->second;
+}
+
+FakeOffice::Document& FakeOffice::Doc(DocumentId id, DocumentKind kind)
+{
+    Document& doc = Live(id);
+    if (doc.Kind != kind)
+        throw OfficeError(kind == DocumentKind::Text ? "Документ не является текстовым." : "Документ не является книгой.");
+    return doc;
+}
+
+DocumentId FakeOffice::NewDocument(DocumentKind kind)
+{
+    m_crashed = false;
+    auto doc = std::make_shared<Document>();
+    doc->Kind = kind;
+    m_open[m_nextId] = doc;
+    return m_nextId++;
+}
+
+DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
+{
+    m_crashed = false;
+    auto it = m_files.find(Key(path));
+    if (it == m_files.end())
+        throw OfficeError(QString("Файл не найден: %1.").arg(path));
+    if (it->second->Kind != kind)
+        throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
+                                                             : "Файл %1 не является электронной таблицей.")
+                              .arg(path));
+    auto doc = it->second->Copy();
+    doc->Path = how == OpenAs::UserFile ? Key(path) : QString();
+    m_open[m_nextId] = doc;
+    return m_nextId++;
+}
+
+void FakeOffice::Save(DocumentId id)
+{
+    Document& doc = Live(id);
+    if (doc.Path.isEmpty())
+        throw OfficeError("Документ ещё не сохранялся: у него нет файла.");
+    m_files[doc.Path] = doc.Copy();
+}
+
+void FakeOffice::SaveAs(DocumentId id, const QString& path)
+{
+    Document& doc = Live(id);
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const QStringList known = doc.Kind == DocumentKind::Text ? QStringList{"doc", "docx", "odt"}
+                                                             : QStringList{"xls", "xlsx", "ods"};
+    if (!known.contains(ext))
+        throw OfficeError(QString("Неизвестный формат файла: %1.").arg(path));
+    m_files[Key(path)] = doc.Copy();
+}
+
+void FakeOffice::Close(DocumentId id)
+{
+    m_open.erase(id);
+}
+
+QString FakeOffice::ShowToUser(DocumentId id)
+{
+    Document& doc = Live(id);
+    const QString path = QString("/tmp/ortelan-fake-office/%1.%2").arg(id).arg(doc.Kind == DocumentKind::Text ? "docx" : "xlsx");
+    m_files[path] = doc.Copy();
+    m_shown.append(path);
+    if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
+        throw OfficeError(QString("Документ сохранён в %1, но открыть его не удалось.").arg(path));
+    return path;
+}
+
+} // namespace ortelan

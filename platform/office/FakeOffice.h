@@ -1,0 +1,100 @@
+#pragma once
+// An in-memory office behind the same interface as LibreOffice, for unit tests of code that drives
+// Word and Excel. It keeps the contract of OfficeBackend (the same contract tests run against both);
+// differences that tests must know:
+// * Files live in the fake's own memory, by absolute path: SaveAs then Open of the same path
+//   round-trips, but a file on disk cannot be opened and nothing is written to disk.
+// * ShowToUser hands the opener a made-up path under /tmp/ortelan-fake-office/ (no file is written).
+// * Formats of whole rows or columns apply to the cells that hold something; AutoFit makes a column as
+//   wide as its longest shown text plus one character.
+#include "OfficeBackend.h"
+
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace ortelan {
+
+class FakeOffice final : public OfficeBackend {
+public:
+    FakeOffice();
+    ~FakeOffice() override;
+
+    // Puts a file into the fake's memory, as if it lay on disk: a document made by the fake earlier.
+    // Tests use SaveAs for that; this copies one stored file to another path.
+    void CopyFile(const QString& from, const QString& to);
+    [[nodiscard]] bool HasFile(const QString& path) const;
+    [[nodiscard]] QStringList ShownFiles() const { return m_shown; }
+    // As if the office died: every open document is lost and the next call fails once.
+    void SimulateCrash();
+
+    DocumentId NewDocument(DocumentKind kind) override;
+    DocumentId OpenDocument(DocumentKind kind, const QString& path, OpenAs how) override;
+    void Save(DocumentId doc) override;
+    void SaveAs(DocumentId doc, const QString& path) override;
+    void Close(DocumentId doc) override;
+    QString ShowToUser(DocumentId doc) override;
+    QString StoryText(const WordStory& story) override;
+    void ReplaceText(const WordStory& story, int start, int end, const QString& text) override;
+    void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image, double widthPoints,
+                       double heightPoints) override;
+    QByteArray PictureAt(const WordStory& story, int position) override;
+    void SetFontColor(const WordStory& story, int start, int end, int wordColor) override;
+    int FontColor(const WordStory& story, int position) override;
+    int TableCount(DocumentId doc) override;
+    int TableRows(DocumentId doc, int table) override;
+    int TableColumns(DocumentId doc, int table) override;
+    void AddTableRow(DocumentId doc, int table) override;
+    double ColumnWidth(DocumentId doc, int table, int column) override;
+    void SetColumnWidth(DocumentId doc, int table, int column, double points) override;
+    int AddTable(DocumentId doc, int start, int end, int rows, int columns) override;
+    QList<QStringList> TableTexts(DocumentId doc, int table) override;
+    bool BookmarkExists(DocumentId doc, const QString& name) override;
+    void AddBookmark(const WordStory& story, int start, int end, const QString& name) override;
+    QString BookmarkText(DocumentId doc, const QString& name) override;
+    void SetBookmarkText(DocumentId doc, const QString& name, const QString& text) override;
+    int ShapeCount(DocumentId doc) override;
+    double ShapeWidth(DocumentId doc, int shape) override;
+    void SetShapeWidth(DocumentId doc, int shape, double points) override;
+    ShapeWrap ShapeWrapType(DocumentId doc, int shape) override;
+    void SetShapeWrapType(DocumentId doc, int shape, ShapeWrap wrap) override;
+    bool ShapeBehindText(DocumentId doc, int shape) override;
+    void SetShapeBehindText(DocumentId doc, int shape, bool behind) override;
+    int SheetCount(DocumentId book) override;
+    QList<QVariantList> Values(const SheetRange& range) override;
+    void SetValues(const SheetRange& range, const QList<QVariantList>& values) override;
+    QString DisplayText(const SheetRange& cell) override;
+    void InsertCells(const SheetRange& range) override;
+    void DeleteCells(const SheetRange& range) override;
+    void CopyCells(const SheetRange& source, const SheetRange& destination) override;
+    void Merge(const SheetRange& range, bool merge) override;
+    bool IsMerged(const SheetRange& range) override;
+    double ColumnWidth(const SheetRange& range) override;
+    void SetColumnWidth(const SheetRange& range, double width) override;
+    double RowHeight(const SheetRange& range) override;
+    void SetRowHeight(const SheetRange& range, double points) override;
+    void AutoFit(const SheetRange& range) override;
+    int HorizontalAlignment(const SheetRange& range) override;
+    void SetHorizontalAlignment(const SheetRange& range, int value) override;
+    int VerticalAlignment(const SheetRange& range) override;
+    void SetVerticalAlignment(const SheetRange& range, int value) override;
+    bool WrapText(const SheetRange& range) override;
+    void SetWrapText(const SheetRange& range, bool wrap) override;
+    int Orientation(const SheetRange& range) override;
+    void SetOrientation(const SheetRange& range, int degrees) override;
+
+    struct Document; // the model, in the .cpp
+
+private:
+    Document& Doc(DocumentId id, DocumentKind kind);
+    Document& Live(DocumentId id); // of either kind
+    std::map<DocumentId, std::shared_ptr<Document>> m_open;
+    std::map<QString, std::shared_ptr<Document>> m_files; // by file name
+    QStringList m_shown;
+    DocumentId m_nextId = 1;
+    int m_nextShape = 1;
+    bool m_crashed = false;
+};
+
+} // namespace ortelan

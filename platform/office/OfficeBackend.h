@@ -1,0 +1,172 @@
+#pragma once
+// The flat interface under the Word- and Excel-shaped object models (Word.h, Excel.h). Two backends
+// implement it: LibreOffice through UNO (UnoOffice.h) and an in-memory fake (FakeOffice.h). Everything
+// Word- or Excel-shaped (1-based indexes, paragraphs, characters, addresses, units) is done once, above
+// this interface, so both backends keep to one simple contract:
+//
+// * A story is the text of the document body or of one table cell. Its content is Word's text without
+//   the story's final mark: paragraphs are separated by '\r', an inline picture is one kPictureChar.
+//   In the body a table stands as its own Word text (each cell's text + "\r\a", each row + "\r\a"), and
+//   the paragraph before a table keeps its '\r'. Positions are 0-based offsets into that content.
+// * Sheet ranges are 1-based and inclusive.
+// * Every failure is an OfficeError with a message that can be shown to the user.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace ortelan {
+
+// A failure of the office or of an office call; what() is UTF-8 text fit for a message box.
+class OfficeError : public std::runtime_error {
+public:
+    explicit OfficeError(const QString& message);
+    [[nodiscard]] QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// The character that stands for an inline picture in Word-shaped text.
+inline constexpr char16_t kPictureChar = 0x0001;
+// Word's end-of-cell mark follows a cell's last '\r'.
+inline constexpr char16_t kCellEndChar = 0x0007;
+
+using DocumentId = int;
+
+// Which text a Word range lies in: the body (Table == 0) or cell (Row, Column) of table Table, all 1-based.
+struct WordStory {
+    DocumentId Document = 0;
+    int Table = 0;
+    int Row = 0;
+    int Column = 0;
+    friend bool operator==(const WordStory&, const WordStory&) = default;
+};
+
+// A block of sheet cells, 1-based and inclusive; whole rows or whole columns when flagged.
+struct SheetRange {
+    DocumentId Book = 0;
+    int Sheet = 1;
+    int Top = 1;
+    int Left = 1;
+    int Bottom = 1;
+    int Right = 1;
+    bool WholeRows = false;
+    bool WholeColumns = false;
+};
+
+enum class DocumentKind { Text, Sheet };
+
+// Where a document comes from when it is opened.
+enum class OpenAs {
+    UserFile, // a file the user chose: opened in place, no macros, no link updates
+    Template, // a new untitled document made from the file, which stays untouched
+};
+
+enum class ShapeWrap { Square = 0, Tight = 1, Through = 2, TopBottom = 3, Behind = 4, InFront = 5, Inline = 7 };
+
+// Word-shaped colour: $00BBGGRR, and Word's "automatic".
+inline constexpr int kWordAutomaticColor = -16777216;
+
+class OfficeBackend {
+public:
+    virtual ~OfficeBackend() = default;
+
+    // ---- documents of both kinds
+    virtual DocumentId NewDocument(DocumentKind kind) = 0;
+    virtual DocumentId OpenDocument(DocumentKind kind, const QString& path, OpenAs how) = 0;
+    // Stores the document where it was loaded from (a template's copy has no place: error).
+    virtual void Save(DocumentId doc) = 0;
+    // Stores a copy in the format named by the file's extension (.doc .docx .odt .xls .xlsx .ods).
+    virtual void SaveAs(DocumentId doc, const QString& path) = 0;
+    // Closes without storing anything. Unknown ids are ignored.
+    virtual void Close(DocumentId doc) = 0;
+    // Stores the document into a new file in a temporary folder and hands it to the desktop's default
+    // handler (SetDocumentOpener). Later reads of the document see that file as the user saves it.
+    virtual QString ShowToUser(DocumentId doc) = 0;
+
+    // ---- Word: stories
+    virtual QString StoryText(const WordStory& story) = 0;
+    // Replaces [start, end) with text; '\r' in text starts a new paragraph.
+    virtual void ReplaceText(const WordStory& story, int start, int end, const QString& text) = 0;
+    // Replaces [start, end) with one inline picture (encoded image bytes, e.g. PNG).
+    virtual void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image,
+                               double widthPoints, double heightPoints) = 0;
+    // The picture at a kPictureChar position, as PNG bytes.
+    virtual QByteArray PictureAt(const WordStory& story, int position) = 0;
+    virtual void SetFontColor(const WordStory& story, int start, int end, int wordColor) = 0;
+    virtual int FontColor(const WordStory& story, int position) = 0;
+
+    // ---- Word: tables (1-based, in document order)
+    virtual int TableCount(DocumentId doc) = 0;
+    virtual int TableRows(DocumentId doc, int table) = 0;
+    virtual int TableColumns(DocumentId doc, int table) = 0;
+    virtual void AddTableRow(DocumentId doc, int table) = 0;
+    virtual double ColumnWidth(DocumentId doc, int table, int column) = 0;
+    virtual void SetColumnWidth(DocumentId doc, int table, int column, double points) = 0;
+    // Inserts a table in place of body [start, end); returns its 1-based index.
+    virtual int AddTable(DocumentId doc, int start, int end, int rows, int columns) = 0;
+    // Every cell's story content of a table, row by row, in one call.
+    virtual QList<QStringList> TableTexts(DocumentId doc, int table) = 0;
+
+    // ---- Word: bookmarks and form fields (a form field is reached through its bookmark)
+    virtual bool BookmarkExists(DocumentId doc, const QString& name) = 0;
+    virtual void AddBookmark(const WordStory& story, int start, int end, const QString& name) = 0;
+    virtual QString BookmarkText(DocumentId doc, const QString& name) = 0;
+    virtual void SetBookmarkText(DocumentId doc, const QString& name, const QString& text) = 0;
+
+    // ---- Word: shapes (every picture of the document, in drawing order)
+    virtual int ShapeCount(DocumentId doc) = 0;
+    virtual double ShapeWidth(DocumentId doc, int shape) = 0;
+    virtual void SetShapeWidth(DocumentId doc, int shape, double points) = 0;
+    virtual ShapeWrap ShapeWrapType(DocumentId doc, int shape) = 0;
+    virtual void SetShapeWrapType(DocumentId doc, int shape, ShapeWrap wrap) = 0;
+    virtual bool ShapeBehindText(DocumentId doc, int shape) = 0;
+    virtual void SetShapeBehindText(DocumentId doc, int shape, bool behind) = 0;
+
+    // ---- Excel: sheets and cells
+    virtual int SheetCount(DocumentId book) = 0;
+    // Values row by row: QString for texts, double for numbers, null for empty cells.
+    virtual QList<QVariantList> Values(const SheetRange& range) = 0;
+    // Writes a block from its top-left cell; texts are always stored as texts, never as formulas.
+    virtual void SetValues(const SheetRange& range, const QList<QVariantList>& values) = 0;
+    // The text a cell shows.
+    virtual QString DisplayText(const SheetRange& cell) = 0;
+    virtual void InsertCells(const SheetRange& range) = 0; // rows/columns, or cells shifted down
+    virtual void DeleteCells(const SheetRange& range) = 0; // rows/columns, or cells shifted up
+    // Contents and formats; row heights too when the source spans whole rows (or an .xls sheet's 256
+    // columns), column widths when it spans whole columns.
+    virtual void CopyCells(const SheetRange& source, const SheetRange& destination) = 0;
+    virtual void Merge(const SheetRange& range, bool merge) = 0;
+    virtual bool IsMerged(const SheetRange& range) = 0;
+    virtual double ColumnWidth(const SheetRange& range) = 0;  // Excel's units: characters of '0'
+    virtual void SetColumnWidth(const SheetRange& range, double width) = 0;
+    virtual double RowHeight(const SheetRange& range) = 0;    // points
+    virtual void SetRowHeight(const SheetRange& range, double points) = 0;
+    virtual void AutoFit(const SheetRange& range) = 0;
+    // Excel's constants: -4131 left, -4108 centre, -4152 right, 1 general; -4160 top, -4107 bottom.
+    virtual int HorizontalAlignment(const SheetRange& range) = 0;
+    virtual void SetHorizontalAlignment(const SheetRange& range, int value) = 0;
+    virtual int VerticalAlignment(const SheetRange& range) = 0;
+    virtual void SetVerticalAlignment(const SheetRange& range, int value) = 0;
+    virtual bool WrapText(const SheetRange& range) = 0;
+    virtual void SetWrapText(const SheetRange& range, bool wrap) = 0;
+    virtual int Orientation(const SheetRange& range) = 0; // degrees, -90 .. 90
+    virtual void SetOrientation(const SheetRange& range, int degrees) = 0;
+};
+
+// The backend that a new Word or Excel application object uses. By default the process-wide LibreOffice
+// session; tests set a fake. Passing nullptr restores the default.
+using OfficeBackendFactory = std::function<std::shared_ptr<OfficeBackend>()>;
+void SetOfficeBackendFactory(OfficeBackendFactory factory);
+[[nodiscard]] std::shared_ptr<OfficeBackend> MakeOfficeBackend();
+
+// How a stored document is handed to the user: QDesktopServices::openUrl by default. Tests replace it
+// so that nothing is launched. Passing nullptr restores the default.
+using DocumentOpener = std::function<bool(const QUrl&)>;
+void SetDocumentOpener(DocumentOpener opener);
+bool OpenDocumentForUser(const QUrl& url);
+
+} // namespace ortelan

@@ -1,0 +1,240 @@
+// Documents of both kinds on LibreOffice: new, open, store, close, hand over to the user.
+#include "uno/UnoBackend.h"
+#include "uno/UnoSession.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+
+namespace ortelan {
+
+namespace {
+std::mutex g_sessionMutex;
+bool g_sessionMade = false;
+} // namespace
+
+void ConfigureLibreOffice(const LibreOfficeSettings& settings)
+{
+    uno_detail::SetSettings(settings);
+}
+
+std::shared_ptr<OfficeBackend> LibreOfficeBackend()
+{
+    {
+        std::lock_guard lock(g_sessionMutex);
+        g_sessionMade = true;
+    }
+    uno_detail::Session();
+    static auto backend = std::make_shared<uno_detail::UnoOffice>();
+    return backend;
+}
+
+void StartLibreOffice()
+{
+    std::lock_guard lock(g_sessionMutex);
+    g_sessionMade = true;
+    auto& session = uno_detail::Session();
+    session.Run([&] { session.EnsureOffice(); });
+}
+
+void StopLibreOffice()
+{
+    std::lock_guard lock(g_sessionMutex);
+    if (!g_sessionMade)
+        return;
+    auto& session = uno_detail::Session();
+    session.Run([&] { session.StopOfficeNow(); });
+}
+
+void ShutdownLibreOffice()
+{
+    std::lock_guard lock(g_sessionMutex);
+    if (g_sessionMade)
+        uno_detail::Session().Shutdown();
+}
+
+long long LibreOfficePid()
+{
+    std::lock_guard lock(g_sessionMutex);
+    return g_sessionMade ? uno_detail::Session().OfficePid() : 0;
+}
+
+} // namespace ortelan
+
+namespace ortelan::uno_detail {
+
+namespace {
+
+using css::beans::PropertyValue;
+using css::uno::Sequence;
+
+QString FilterFor(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == "doc")
+        return "MS Word 97";
+    if (ext == "docx")
+        return "MS Word 2007 XML";
+    if (ext == "odt")
+        return "writer8";
+    if (ext == "xls")
+        return "MS Excel 97";
+    if (ext == "xlsx")
+        return "Calc MS Excel 2007 XML";
+    if (ext == "ods")
+        return "calc8";
+    throw OfficeError(QString("Неизвестный формат файла: %1.").arg(path));
+}
+
+void StoreTo(const Reference<css::lang::XComponent>& component, const QString& path)
+{
+    Reference<css::frame::XStorable> storable(component, css::uno::UNO_QUERY_THROW);
+    const auto props = MakeSeq<PropertyValue>({Prop("FilterName", css::uno::Any(ToOU(FilterFor(path)))),
+                                                Prop("Overwrite", css::uno::Any(true))});
+    storable->storeToURL(ToOU(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()), props);
+}
+
+bool IsKind(const Reference<css::lang::XComponent>& component, DocumentKind kind)
+{
+    if (kind == DocumentKind::Text)
+        return Reference<css::text::XTextDocument>(component, css::uno::UNO_QUERY).is();
+    return Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is();
+}
+
+void CloseComponent(const Reference<css::lang::XComponent>& component)
+{
+    Reference<css::util::XCloseable> closeable(component, css::uno::UNO_QUERY);
+    if (closeable.is())
+        closeable->close(true);
+    else if (component.is())
+        component->dispose();
+}
+
+} // namespace
+
+DocumentId UnoOffice::NewDocument(DocumentKind kind)
+{
+    auto& s = Session();
+    return s.RunStarting([&] {
+        s.EnsureOffice();
+        Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
+        const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true))});
+        LiveDocument doc;
+        doc.Kind = kind;
+        doc.Component = loader->loadComponentFromURL(
+            kind == DocumentKind::Text ? ::rtl::OUString("private:factory/swriter") : ::rtl::OUString("private:factory/scalc"),
+            "_blank", 0, props);
+        if (!doc.Component.is())
+            throw OfficeError("LibreOffice не создал новый документ.");
+        return s.Add(std::move(doc));
+    });
+}
+
+DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw OfficeError(QString("Файл не найден: %1.").arg(path));
+    auto& s = Session();
+    return s.RunStarting([&] {
+        s.EnsureOffice();
+        Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
+        // Documents come from users: their macros never run and their links are not updated.
+        const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true)),
+                                                    Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // NEVER_EXECUTE
+                                                    Prop("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // NO_UPDATE
+                                                    Prop("AsTemplate", css::uno::Any(how == OpenAs::Template))});
+        LiveDocument doc;
+        doc.Kind = kind;
+        doc.SourcePath = info.absoluteFilePath();
+        const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString();
+        doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
+        // An empty result also comes for a file still locked by an office that was killed.
+        if (!doc.Component.is())
+            throw OfficeError(QString("Не удаётся открыть файл %1.").arg(path));
+        if (!IsKind(doc.Component, kind)) {
+            CloseComponent(doc.Component);
+            throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
+                                                                 : "Файл %1 не является электронной таблицей.")
+                                  .arg(path));
+        }
+        if (how == OpenAs::UserFile)
+            doc.Url = url;
+        return s.Add(std::move(doc));
+    });
+}
+
+void UnoOffice::Save(DocumentId id)
+{
+    auto& s = Session();
+    s.Run([&] {
+        LiveDocument& doc = s.Document(id);
+        if (doc.Url.isEmpty())
+            throw OfficeError("Документ ещё не сохранялся: у него нет файла.");
+        Reference<css::frame::XStorable> storable(doc.Component, css::uno::UNO_QUERY_THROW);
+        storable->store();
+    });
+}
+
+void UnoOffice::SaveAs(DocumentId id, const QString& path)
+{
+    auto& s = Session();
+    s.Run([&] { StoreTo(s.Document(id).Component, path); });
+}
+
+void UnoOffice::Close(DocumentId id)
+{
+    auto& s = Session();
+    s.Run([&] {
+        Reference<css::lang::XComponent> component;
+        try {
+            component = s.Document(id).Component;
+        } catch (const OfficeError&) {
+            // Unknown, or handed over and gone: nothing of ours is open.
+        }
+        s.Forget(id);
+        if (component.is())
+            CloseComponent(component);
+    });
+}
+
+QString UnoOffice::ShowToUser(DocumentId id)
+{
+    auto& s = Session();
+    const QString path = s.Run([&] {
+        LiveDocument& doc = s.Document(id);
+        QString name = QFileInfo(doc.SourcePath).fileName();
+        const QString ext = QFileInfo(name).suffix().toLower();
+        const bool known = doc.Kind == DocumentKind::Text ? (ext == "doc" || ext == "docx" || ext == "odt")
+                                                          : (ext == "xls" || ext == "xlsx" || ext == "ods");
+        if (!known)
+            name = doc.Kind == DocumentKind::Text ? "Документ.docx" : "Книга.xlsx";
+        const QString folder = QDir::tempPath() + "/ortelan-documents/" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        QDir().mkpath(folder);
+        const QString target = folder + "/" + name;
+        StoreTo(doc.Component, target);
+        // Ours is closed: from here on the user's office has it, and later reads see their file.
+        Reference<css::lang::XComponent> component = doc.Component;
+        doc.Component.clear();
+        doc.Tables.clear();
+        doc.TablesKnown = false;
+        doc.Cells.clear();
+        doc.HandedPath = target;
+        doc.Url.clear();
+        CloseComponent(component);
+        return target;
+    });
+    if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
+        throw OfficeError(QString("Документ сохранён в %1, но открыть его не удалось.").arg(path));
+    return path;
+}
+
+} // namespace ortelan::uno_detail

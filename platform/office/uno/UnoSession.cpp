@@ -1,0 +1,513 @@
+#include "uno/UnoSession.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/ustring.hxx>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <vector>
+
+namespace ortelan::uno_detail {
+
+namespace {
+
+constexpr const char* kProgramFolder = "/usr/lib/libreoffice/program";
+
+std::mutex g_settingsMutex;
+LibreOfficeSettings g_settings;
+
+QString ProfileFolder(const LibreOfficeSettings& settings)
+{
+    if (!settings.ProfileFolder.isEmpty())
+        return settings.ProfileFolder;
+    const QByteArray fromEnv = qgetenv("ORTELAN_OFFICE_PROFILE");
+    if (!fromEnv.isEmpty())
+        return QString::fromLocal8Bit(fromEnv);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ortelan/office-profile";
+}
+
+// "7.4" from the office's bootstrap file ("ProductKey=LibreOffice 7.4").
+QString OfficeVersion()
+{
+    QFile file(QString(kProgramFolder) + "/bootstraprc");
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.startsWith("ProductKey="))
+                return line.section(' ', -1);
+        }
+    }
+    return {};
+}
+
+// A fresh profile runs the graphics self-tests at every headless start (seconds); recording the
+// version skips them. Macros are set to the highest security level as a second guard.
+void SeedProfile(const QString& folder)
+{
+    const QString user = folder + "/user";
+    const QString file = user + "/registrymodifications.xcu";
+    if (QFileInfo::exists(file))
+        return;
+    QDir().mkpath(user);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw OfficeError(QString("Не удаётся создать профиль LibreOffice в папке %1.").arg(folder));
+    QTextStream s(&out);
+    s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+         "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+         "<value>"
+      << OfficeVersion()
+      << "</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"FirstStartWizardCompleted\" "
+         "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+         "oor:op=\"fuse\"><value>3</value></prop></item>\n"
+         "</oor:items>\n";
+}
+
+// soffice runs oosplash, which starts soffice.bin from a worker thread: the real office is a child
+// of one of oosplash's tasks.
+pid_t FindOfficePid(pid_t splash)
+{
+    QDir tasks(QString("/proc/%1/task").arg(splash));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task) + "/children");
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        const QString pid = QString::fromLatin1(children.readAll()).trimmed().section(' ', 0, 0);
+        if (!pid.isEmpty())
+            return pid.toInt();
+    }
+    return 0;
+}
+
+} // namespace
+
+QString FromOU(const ::rtl::OUString& s)
+{
+    return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
+}
+
+::rtl::OUString ToOU(const QString& s)
+{
+    // Both are UTF-16: copy the units; a literal would be read as Latin-1.
+    return ::rtl::OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), s.size());
+}
+
+css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value)
+{
+    css::beans::PropertyValue p;
+    p.Name = ::rtl::OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+void SetSettings(const LibreOfficeSettings& settings)
+{
+    std::lock_guard lock(g_settingsMutex);
+    g_settings = settings;
+}
+
+UnoSession::UnoSession()
+{
+    m_worker = std::thread([this] { WorkerLoop(); });
+    m_watchdog = std::thread([this] { WatchdogLoop(); });
+}
+
+UnoSession::~UnoSession()
+{
+    Shutdown();
+}
+
+long long UnoSession::NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void UnoSession::TraceCall(const char* mangledName, long long ms)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangledName, nullptr, nullptr, &status);
+    std::fprintf(stderr, "office call %5lld ms  %s\n", ms, status == 0 && name ? name : mangledName);
+    std::free(name);
+}
+
+void UnoSession::Post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            throw OfficeError("Работа с LibreOffice уже завершена.");
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+}
+
+void UnoSession::WorkerLoop()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+    // The references must go on this thread, before the bridge does.
+    try {
+        StopOffice();
+    } catch (...) {
+    }
+    m_local.clear();
+    m_profileLock.reset();
+    if (!m_tempFolder.isEmpty())
+        QDir(m_tempFolder).removeRecursively();
+}
+
+void UnoSession::WatchdogLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(250));
+        const int limit = m_callTimeoutMs.load();
+        if (m_busy && !m_hung && !m_starting && limit > 0 && NowMs() - m_jobStarted > limit) {
+            // A UNO call has no timeout of its own: killing the office makes the blocked call throw.
+            m_hung = true;
+            KillOffice(SIGKILL);
+        }
+    }
+}
+
+void UnoSession::Shutdown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping && !m_worker.joinable())
+            return;
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+    if (m_watchdog.joinable())
+        m_watchdog.join();
+}
+
+OfficeError UnoSession::Translate(std::exception_ptr error)
+{
+    QString detail;
+    bool dead = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const css::lang::DisposedException& e) {
+        dead = true;
+        detail = FromOU(e.Message);
+    } catch (const css::uno::RuntimeException& e) {
+        dead = !OfficeAlive();
+        detail = FromOU(e.Message);
+    } catch (const css::uno::Exception& e) {
+        detail = FromOU(e.Message);
+    } catch (const std::exception& e) {
+        detail = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        detail = "неизвестная ошибка";
+    }
+    if (m_hung.exchange(false)) {
+        m_died = true;
+        DropOffice();
+        return OfficeError(QString("LibreOffice не отвечал %1 с и был остановлен; открытые документы закрыты.")
+                               .arg((m_settings.CallTimeoutMs + 999) / 1000));
+    }
+    if (dead || (m_child != 0 && !OfficeAlive())) {
+        m_died = true;
+        DropOffice();
+        return OfficeError("LibreOffice неожиданно завершил работу; открытые документы закрыты. "
+                           "Повторите действие.");
+    }
+    if (detail.isEmpty())
+        detail = "LibreOffice отказал в выполнении действия.";
+    return OfficeError(detail);
+}
+
+bool UnoSession::OfficeAlive() const
+{
+    if (m_child == 0)
+        return false;
+    // The child is reaped by DropOffice only; WNOWAIT leaves it for that.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    if (info.si_pid != 0)
+        return false;
+    const long long office = m_officePid.load();
+    if (office == 0)
+        return true;
+    // A killed office stays a zombie until its parent reaps it.
+    QFile stat(QString("/proc/%1/stat").arg(office));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
+void UnoSession::KillOffice(int signal)
+{
+    const long long office = m_officePid.load();
+    if (office > 0)
+        kill(static_cast<pid_t>(office), signal);
+    if (m_child > 0)
+        kill(m_child, signal);
+}
+
+Reference<css::lang::XMultiComponentFactory> UnoSession::Factory() const
+{
+    return m_remote->getServiceManager();
+}
+
+void UnoSession::EnsureOffice()
+{
+    if (m_remote.is() && OfficeAlive())
+        return;
+    if (m_child != 0)
+        DropOffice();
+    m_starting = true;
+    struct Started {
+        UnoSession& session;
+        ~Started()
+        {
+            // The call that needed the office gets its whole bound from here.
+            session.m_jobStarted = NowMs();
+            session.m_starting = false;
+        }
+    } started{*this};
+    StartOffice();
+}
+
+void UnoSession::StartOffice()
+{
+    {
+        std::lock_guard lock(g_settingsMutex);
+        m_settings = g_settings;
+    }
+    m_callTimeoutMs = m_settings.CallTimeoutMs;
+    if (m_tempFolder.isEmpty()) {
+        m_tempFolder = QDir::tempPath() + "/ortelan-office-" + QString::number(getpid());
+        QDir().mkpath(m_tempFolder);
+    }
+    QString profile = ProfileFolder(m_settings);
+    if (!m_profileLock || m_profileLock->fileName() != profile + ".lock") {
+        // Two offices on one profile would spoil it: a second program run uses a profile of its own.
+        QDir().mkpath(QFileInfo(profile).absolutePath());
+        m_profileLock = std::make_unique<QLockFile>(profile + ".lock");
+        if (!m_profileLock->tryLock(0)) {
+            m_profileLock.reset();
+            profile = m_tempFolder + "/profile";
+        }
+    }
+    SeedProfile(profile);
+    if (!m_local.is()) {
+        setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc", 1);
+        m_local = ::cppu::defaultBootstrap_InitialComponentContext();
+    }
+
+    const QString pipe = "ortelan" + QUuid::createUuid().toString(QUuid::Id128);
+    m_pipe = pipe;
+    const QByteArray program = QByteArray(kProgramFolder) + "/soffice";
+    const QList<QByteArray> args = {
+        program,
+        "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toEncoded(),
+        "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
+        "--accept=pipe,name=" + pipe.toLatin1() + ";urp;StarOffice.ComponentContext"};
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+
+    const pid_t child = fork();
+    if (child < 0)
+        throw OfficeError("Не удаётся запустить LibreOffice: ошибка создания процесса.");
+    if (child == 0) {
+        // Only async-signal-safe calls here. The office ends with us.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (devNull >= 0)
+        close(devNull);
+    m_child = child;
+    m_officePid = 0;
+
+    Reference<css::bridge::XUnoUrlResolver> resolver(
+        m_local->getServiceManager()->createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", m_local),
+        css::uno::UNO_QUERY_THROW);
+    const ::rtl::OUString url = ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+    const long long deadline = NowMs() + m_settings.ConnectTimeoutMs;
+    for (;;) {
+        try {
+            m_remote.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
+            break;
+        } catch (const css::connection::NoConnectException&) {
+        }
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+            DropOffice();
+            throw OfficeError("LibreOffice завершился при запуске (установлены ли пакеты LibreOffice Writer и Calc?).");
+        }
+        if (NowMs() > deadline) {
+            DropOffice();
+            throw OfficeError(QString("LibreOffice не запустился за %1 с.").arg(m_settings.ConnectTimeoutMs / 1000));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    m_officePid = FindOfficePid(m_child);
+    m_desktop = css::frame::Desktop::create(m_remote);
+}
+
+void UnoSession::StopOffice()
+{
+    for (auto& [id, doc] : m_documents) {
+        try {
+            Reference<css::util::XCloseable> closeable(doc.Component, css::uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+        } catch (...) {
+        }
+    }
+    m_documents.clear();
+    if (m_desktop.is()) {
+        try {
+            m_desktop->terminate();
+        } catch (...) {
+            // A DisposedException here means the office has already gone.
+        }
+    }
+    if (m_child != 0) {
+        const long long deadline = NowMs() + 5000;
+        while (NowMs() < deadline) {
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    DropOffice();
+}
+
+void UnoSession::DropOffice()
+{
+    m_desktop.clear();
+    m_remote.clear();
+    for (auto it = m_documents.begin(); it != m_documents.end();) {
+        it->second.Component.clear();
+        it->second.Tables.clear();
+        it->second.TablesKnown = false;
+        it->second.Cells.clear();
+        if (it->second.HandedPath.isEmpty())
+            it = m_documents.erase(it);
+        else
+            ++it;
+    }
+    if (m_child != 0) {
+        KillOffice(SIGKILL);
+        int status = 0;
+        waitpid(m_child, &status, 0);
+    }
+    m_child = 0;
+    m_officePid = 0;
+    m_hung = false;
+    if (!m_pipe.isEmpty()) {
+        // An office that was killed leaves its pipe's socket behind (the runtime keeps them in /tmp).
+        QFile::remove(QString("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(m_pipe));
+        m_pipe.clear();
+    }
+}
+
+DocumentId UnoSession::Add(LiveDocument doc)
+{
+    const DocumentId id = m_nextId++;
+    m_documents.emplace(id, std::move(doc));
+    return id;
+}
+
+void UnoSession::Forget(DocumentId id)
+{
+    m_documents.erase(id);
+}
+
+LiveDocument& UnoSession::Document(DocumentId id)
+{
+    auto it = m_documents.find(id);
+    if (it == m_documents.end())
+        throw OfficeError("Документ закрыт.");
+    LiveDocument& doc = it->second;
+    if (!doc.Component.is()) {
+        // Handed to the user: read the file as they keep it, never running its macros.
+        EnsureOffice();
+        const auto props = MakeSeq<css::beans::PropertyValue>({Prop("Hidden", css::uno::Any(true)),
+                                                               Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))),
+                                                               Prop("UpdateDocMode", css::uno::Any(sal_Int16(0)))});
+        Reference<css::frame::XComponentLoader> loader(m_desktop, css::uno::UNO_QUERY_THROW);
+        doc.Component = loader->loadComponentFromURL(ToOU(QUrl::fromLocalFile(doc.HandedPath).toString()),
+                                                     "_blank", 0, props);
+        if (!doc.Component.is())
+            throw OfficeError(QString("Не удаётся открыть файл %1.").arg(doc.HandedPath));
+        doc.Url = QUrl::fromLocalFile(doc.HandedPath).toString();
+        doc.Tables.clear();
+        doc.TablesKnown = false;
+        doc.Cells.clear();
+    }
+    return doc;
+}
+
+UnoSession& Session()
+{
+    static UnoSession* session = [] {
+        auto* s = new UnoSession();
+        // The references must be released while the bridge still exists: before static destruction.
+        std::atexit([] { ShutdownLibreOffice(); });
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { ShutdownLibreOffice(); });
+        return s;
+    }();
+    return *session;
+}
+
+} // namespace ortelan::uno_detail

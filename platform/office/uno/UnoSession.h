@@ -1,0 +1,184 @@
+#pragma once
+// Internal to the office layer: the worker thread, the office process and the open documents.
+// Every UNO reference is created, used and released on the worker thread only (Run).
+#include "OfficeBackend.h"
+#include "UnoOffice.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <QLockFile>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+#include <typeinfo>
+
+namespace ortelan::uno_detail {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+
+QString FromOU(const ::rtl::OUString& s);
+
+// The public headers have no initializer-list constructor for Sequence.
+template <class T>
+css::uno::Sequence<T> MakeSeq(std::initializer_list<T> items)
+{
+    return css::uno::Sequence<T>(items.begin(), static_cast<sal_Int32>(items.size()));
+}
+
+css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
+::rtl::OUString ToOU(const QString& s);
+
+struct LiveDocument {
+    Reference<css::lang::XComponent> Component; // empty after the office died or after a hand-over
+    DocumentKind Kind = DocumentKind::Text;
+    QString Url;        // where it was loaded from; empty for new documents and templates' copies
+    QString SourcePath; // the file or template it was made from, for naming the handed-over copy
+    QString HandedPath; // set once the document went to the user: later reads reload this file
+    // The body's tables in document order, once looked up; only AddTable changes them.
+    std::vector<Reference<css::text::XTextTable>> Tables;
+    bool TablesKnown = false;
+    // Cells looked up so far, by (table, row, column); they stay valid while the tables do.
+    std::map<std::tuple<int, int, int>, Reference<css::text::XText>> Cells;
+};
+
+class UnoSession {
+public:
+    UnoSession();
+    ~UnoSession();
+    UnoSession(const UnoSession&) = delete;
+    UnoSession& operator=(const UnoSession&) = delete;
+
+    // Runs job on the worker thread and waits for it. UNO exceptions become OfficeError; a dead office
+    // is noticed, its documents dropped, and the next call starts a new one.
+    template <class F>
+    auto Run(F job) -> decltype(job())
+    {
+        using R = decltype(job());
+        std::packaged_task<R()> task([this, &job]() -> R { return Guarded<R>(job); });
+        auto result = task.get_future();
+        Post([&task] { task(); });
+        return result.get();
+    }
+
+    // Run for calls that only start something new (a new or opened document): when the office turns
+    // out to have died since the last call, the call is made once more on a new office.
+    template <class F>
+    auto RunStarting(F job) -> decltype(job())
+    {
+        try {
+            return Run(job);
+        } catch (const OfficeError&) {
+            if (!m_died.exchange(false))
+                throw;
+            return Run(job);
+        }
+    }
+
+    void Shutdown(); // stops the office and the worker; idempotent
+
+    // ---- worker thread only
+    void EnsureOffice();
+    void StopOfficeNow() { StopOffice(); } // documents of ours are closed unsaved
+    Reference<css::uno::XComponentContext> Context() const { return m_remote; }
+    Reference<css::lang::XMultiComponentFactory> Factory() const;
+    Reference<css::frame::XDesktop2> Desktop() const { return m_desktop; }
+    DocumentId Add(LiveDocument doc);
+    LiveDocument& Document(DocumentId id); // reloads a handed-over document; throws for unknown ids
+    void Forget(DocumentId id);
+    QString TempFolder() const { return m_tempFolder; }
+    long long OfficePid() const { return m_officePid.load(); }
+
+private:
+    template <class R, class F>
+    R Guarded(F& job)
+    {
+        try {
+            m_jobStarted = NowMs();
+            m_died = false;
+            m_busy = true;
+            struct Idle {
+                std::atomic<bool>& busy;
+                ~Idle() { busy = false; }
+            } idle{m_busy};
+            if (!m_trace)
+                return job();
+            // ORTELAN_OFFICE_TRACE=1 writes every office call and its duration to stderr.
+            struct Trace {
+                long long started;
+                const char* name;
+                ~Trace() { TraceCall(name, NowMs() - started); }
+            } trace{NowMs(), typeid(F).name()};
+            return job();
+        } catch (const OfficeError&) {
+            throw;
+        } catch (...) {
+            throw Translate(std::current_exception());
+        }
+    }
+
+    static long long NowMs();
+    static void TraceCall(const char* mangledName, long long ms);
+    const bool m_trace = qEnvironmentVariableIsSet("ORTELAN_OFFICE_TRACE");
+    OfficeError Translate(std::exception_ptr error);
+    void Post(std::function<void()> job);
+    void WorkerLoop();
+    void WatchdogLoop();
+    void StartOffice();
+    void StopOffice();
+    void DropOffice(); // the office is gone: forget its references
+    bool OfficeAlive() const;
+    void KillOffice(int signal);
+
+    std::thread m_worker;
+    std::thread m_watchdog;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::atomic<bool> m_busy{false};
+    std::atomic<long long> m_jobStarted{0};
+    std::atomic<bool> m_hung{false};
+    std::atomic<bool> m_died{false}; // the last call found the office dead
+    std::atomic<int> m_callTimeoutMs{0}; // the watchdog's copy of the setting
+    std::atomic<bool> m_starting{false}; // starting has its own bound, the connect timeout
+
+    // worker thread only
+    Reference<css::uno::XComponentContext> m_local;
+    Reference<css::uno::XComponentContext> m_remote;
+    Reference<css::frame::XDesktop2> m_desktop;
+    std::map<DocumentId, LiveDocument> m_documents;
+    DocumentId m_nextId = 1;
+    pid_t m_child = 0; // oosplash, our own child
+    std::atomic<long long> m_officePid{0}; // soffice.bin, its child
+    QString m_tempFolder;
+    QString m_pipe; // the office's pipe name; its socket file is ours to remove
+    std::unique_ptr<QLockFile> m_profileLock; // one office per profile: a second run gets its own
+    LibreOfficeSettings m_settings;
+};
+
+UnoSession& Session(); // the process-wide session, created on first use
+void SetSettings(const LibreOfficeSettings& settings);
+
+} // namespace ortelan::uno_detail

@@ -1,0 +1,50 @@
+#pragma once
+// A connection to a fresh database of the shared test server, for the engine's database tests.
+#include "tests/platform/data/TestDatabase.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/system/SecretSettings.h"
+
+#include <memory>
+
+namespace ortelan::testdb {
+
+// Opens `conn` on a fresh database `name` (schema only) and puts its user into the secret settings,
+// as the program would have read them.
+inline void OpenFresh(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
+{
+    ASSERT_TRUE(FreshDatabase(server, name));
+    TSecretSettings s = SecretSettings();
+    s.DbUserName = name;
+    s.DbPassword = Password();
+    SetSecretSettings(s);
+    conn = std::make_unique<TADOConnection>();
+    conn->SetConnectionString(ConnectionString(server, name));
+    conn->Open(s.DbUserName, s.DbPassword);
+}
+
+inline int ScalarInt(TADOConnection& conn, const QString& sql)
+{
+    TADOQuery q(&conn);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Fields(0)->AsInteger();
+}
+
+// Two privileges, a faculty with a speciality, a group that started a year ago, a discipline and
+// a curriculum position; accounts are added by the tests.
+inline void BasicRows(TADOConnection& c)
+{
+    c.Execute("insert into privileges(id, priv_name, priv_note) values (1,'ADM','Администратор'), "
+              "(4,'STU','Студент')");
+    c.Execute("insert into faculties(id, fname, id_parent) values (1,'Экономический',null), (2,'Финансы',1)");
+    c.Execute("insert into `groups`(id, gname, id_faculty, cdate) values "
+              "(1,'ЭФ-101',2, date_sub(curdate(), interval 13 month)), (2,'ЭФ-201',2, date_add(curdate(), interval 1 month))");
+    c.Execute("insert into disciplines(id, dname) values (1,'Высшая математика')");
+    c.Execute("insert into mark_types(id, mname, is_num) values (1,'Экзамен',1), (2,'Зачёт',0)");
+    c.Execute("insert into discipline_to(id, id_faculty, `session`, id_discipline, project, id_mark_type) "
+              "values (1,2,1,1,0,1)");
+    c.Execute("insert into tests(id, test_name, qcount, test_time, id_discipline) values (1,'Тест',2,20,1)");
+}
+
+} // namespace ortelan::testdb

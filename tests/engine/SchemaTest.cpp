@@ -1,0 +1,165 @@
+// The rules of the schema that the client's statements rely on, checked with those statements.
+#include "EngineDb.h"
+#include "engine/kvr_objects.h"
+
+#include <gtest/gtest.h>
+
+using namespace ortelan;
+
+namespace {
+
+class Schema : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = testdb::SharedServer();
+        if (server_.port <= 0)
+            return;
+        testdb::OpenFresh(server_, QStringLiteral("eng_schema"), conn_);
+        testdb::BasicRows(*conn_);
+        conn_->Execute("insert into accounts_list(id, aname, apsw, id_priv) values (10,'Student7','',4)");
+        conn_->Execute("insert into accounts_info(id_account, last_name, first_name, middle_name, id_dealership) "
+                       "values (10,'Иванов','Иван',null,null)");
+        conn_->Execute("insert into group_struct(id_account, id_group) values (10,1)");
+    }
+    static void TearDownTestSuite() { conn_.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(conn_ && conn_->Connected()); }
+
+    static int Insert(const QString& sql)
+    {
+        TADOCommand cmd(conn_.get());
+        cmd.SetCommandText(sql);
+        cmd.Execute();
+        return LastInsertId(*conn_);
+    }
+
+    static testdb::Server server_;
+    static std::unique_ptr<TADOConnection> conn_;
+};
+
+testdb::Server Schema::server_;
+std::unique_ptr<TADOConnection> Schema::conn_;
+
+TEST_F(Schema, AQuestionReplacedTwiceLeavesThreeRowsChainedWithOnlyTheLastCurrent)
+{
+    const int q1 = Insert("INSERT INTO test_quests(id_test, qtext, gr_num) VALUES(1, 'Вопрос v1', 1)");
+    const int q2 = Insert("INSERT INTO test_quests(id_test, qtext, gr_num) VALUES(1, 'Вопрос v2', 1)");
+    conn_->Execute(QStringLiteral("update test_quests set next_release=%1 where id=%2").arg(q2).arg(q1));
+    const int q3 = Insert("INSERT INTO test_quests(id_test, qtext, gr_num) VALUES(1, 'Вопрос v3', 1)");
+    conn_->Execute(QStringLiteral("update test_quests set next_release=%1 where id=%2").arg(q3).arg(q2));
+
+    TADOQuery q(conn_.get());
+    q.SetSQL("SELECT * FROM test_quests WHERE id_test=:id_test and next_release is null");
+    q.Parameters.ParamByName("id_test").SetInteger(1);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("id")->AsInteger(), q3);
+    EXPECT_EQ(q.FieldByName("qtext")->AsString(), "Вопрос v3");
+    EXPECT_EQ(testdb::ScalarInt(*conn_, QStringLiteral("select b.next_release from test_quests a join test_quests b "
+                                                       "on a.next_release=b.id where a.id=%1").arg(q1)),
+              q3);
+}
+
+TEST_F(Schema, LoginNamesThatDifferOnlyInCaseFindTheSameAccount)
+{
+    // The sign-in statement as the login window runs it.
+    TADOQuery q(conn_.get());
+    q.SetSQL("select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note, Concat(last_name, ' ', "
+             "first_name, ' ', middle_name, ', ', priv_note) as info, g.gname, ses_num(al.id) as snum from "
+             "accounts_list al left join privileges p on al.id_priv = p.id left join accounts_info ai on al.id = "
+             "ai.id_account      left join group_struct gs on gs.id_account=al.id left join groups g on "
+             "gs.id_group=g.id where Lower(al.aname)=Lower(:aname) ");
+    for (const char* login : {"Student7", "student7", "STUDENT7"}) {
+        q.Parameters.ParamByName("aname").SetString(QString::fromUtf8(login));
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1) << login;
+        EXPECT_EQ(q.FieldByName("id")->AsInteger(), 10);
+        EXPECT_EQ(q.FieldByName("priv_name")->AsString(), "STU");
+        EXPECT_TRUE(q.FieldByName("info")->IsNull()); // no middle name: Concat gives NULL
+        EXPECT_EQ(q.FieldByName("gname")->AsString(), "ЭФ-101");
+        EXPECT_EQ(q.FieldByName("snum")->AsInteger(), 3);
+        q.Close();
+    }
+    // A second account whose name differs only in case is refused.
+    TADOCommand dup(conn_.get());
+    dup.SetCommandText("insert into accounts_list(aname, apsw, id_priv) values(:aname, :apsw, 4)");
+    dup.Parameters.ParamByName("aname").SetString("sTuDeNt7");
+    dup.Parameters.ParamByName("apsw").SetString("x");
+    try {
+        dup.Execute();
+        FAIL() << "a login differing only in case was stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.NativeError(), 1062);
+    }
+}
+
+TEST_F(Schema, ASecondPlainMarkFailsWhileTheStaffEditReplacesIt)
+{
+    TADOCommand plain(conn_.get());
+    plain.SetCommandText("INSERT INTO marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, "
+                         ":id_discipline_to)");
+    plain.Parameters.ParamByName("mark").SetInteger(4);
+    plain.Parameters.ParamByName("id_account").SetInteger(10);
+    plain.Parameters.ParamByName("id_discipline_to").SetInteger(1);
+    plain.Execute();
+    plain.Parameters.ParamByName("mark").SetInteger(5);
+    try {
+        plain.Execute();
+        FAIL() << "a second mark was stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.NativeError(), 1062);
+    }
+
+    TADOCommand edit(conn_.get());
+    edit.SetCommandText("INSERT INTO marks(mark, id_account, id_discipline_to) VALUES(:mark1, :id_account, "
+                        ":id_discipline_to) ON DUPLICATE KEY UPDATE mark=:mark2");
+    edit.Parameters.ParamByName("mark1").SetInteger(3);
+    edit.Parameters.ParamByName("mark2").SetInteger(3);
+    edit.Parameters.ParamByName("id_account").SetInteger(10);
+    edit.Parameters.ParamByName("id_discipline_to").SetInteger(1);
+    edit.Execute();
+    EXPECT_EQ(testdb::ScalarInt(*conn_, "select count(*) from marks where id_account=10"), 1);
+    EXPECT_EQ(testdb::ScalarInt(*conn_, "select mark from marks where id_account=10 and id_discipline_to=1"), 3);
+}
+
+TEST_F(Schema, AttemptsAreCountedFromTheLogAndGivenBackBySettingThemToZero)
+{
+    auto nextTry = [] {
+        TADOQuery q(conn_.get());
+        q.SetSQL("select case when Max(try_num) is null then 0 else Max(try_num) end as TN from   "
+                 "log_test_passing where  id_test=:id_test and id_account=:id_account ");
+        q.Parameters.ParamByName("id_test").SetInteger(1);
+        q.Parameters.ParamByName("id_account").SetInteger(10);
+        q.Open();
+        return q.FieldByName("TN")->AsInteger() + 1;
+    };
+    EXPECT_EQ(nextTry(), 1);
+    TADOCommand log(conn_.get());
+    log.SetCommandText("INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES(:id_test, "
+                       ":id_account, :try_num, Now()) ");
+    log.Parameters.ParamByName("id_test").SetInteger(1);
+    log.Parameters.ParamByName("id_account").SetInteger(10);
+    for (int t : {1, 2}) {
+        log.Parameters.ParamByName("try_num").SetInteger(t);
+        log.Execute();
+    }
+    EXPECT_EQ(nextTry(), 3);
+    conn_->Execute("update log_test_passing set try_num=0 where id_test=1 and id_account=10");
+    EXPECT_EQ(nextTry(), 1);
+}
+
+TEST_F(Schema, ASpecialityInUseRefusesItsDeleteWithError1451)
+{
+    TADOCommand del(conn_.get());
+    del.SetCommandText("DELETE FROM faculties WHERE id=:id");
+    del.Parameters.ParamByName("id").SetInteger(2);
+    conn_->BeginTrans();
+    EXPECT_THROW(del.Execute(), EDatabaseError);
+    ASSERT_FALSE(conn_->Errors().empty());
+    EXPECT_EQ(conn_->Errors()[0].NativeError, 1451);
+    conn_->CommitTrans(); // committed whether or not the statement worked, as the page does
+    EXPECT_EQ(testdb::ScalarInt(*conn_, "select count(*) from faculties"), 2);
+}
+
+} // namespace

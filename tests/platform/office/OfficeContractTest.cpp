@@ -1,0 +1,393 @@
+// One table of contract cases, run against the in-memory fake and against LibreOffice: code tested on
+// the fake behaves the same on the real office.
+#include "OfficeTestSupport.h"
+
+#include <optional>
+
+namespace ortelan::office_test {
+namespace {
+
+class OfficeContract : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_backend = GetParam() == "fake" ? std::shared_ptr<OfficeBackend>(std::make_shared<FakeOffice>())
+                                         : LibreOfficeBackend();
+        m_word.emplace(m_backend);
+        m_excel.emplace(m_backend);
+    }
+
+    void TearDown() override
+    {
+        m_word->Quit();
+        m_excel->Quit();
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // The first table of the test document as the test export writes it.
+    WordDocument TestDocument()
+    {
+        WordDocument doc = m_word->Documents().Add();
+        auto selection = m_word->Selection();
+        selection.TypeText("Параметры теста");
+        selection.TypeParagraph();
+        selection.EndKey(6);
+        const int end = doc.Range().End();
+        WordTable table = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
+        table.Columns().Item(1).SetWidth(260);
+        table.Columns().Item(2).SetWidth(300);
+        table.Cell(1, 1).Range().SetText("Заголовок теста");
+        table.Cell(1, 2).Range().SetText("Физика");
+        selection.EndKey(6);
+        selection.TypeParagraph();
+        return doc;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<OfficeBackend> m_backend;
+    std::optional<WordApplication> m_word;
+    std::optional<ExcelApplication> m_excel;
+};
+
+// ---- Word
+
+TEST_P(OfficeContract, TypingBuildsParagraphsAtTheEndOfTheDocument)
+{
+    WordDocument doc = m_word->Documents().Add();
+    EXPECT_EQ(doc.Range().Text(), "\r");
+    EXPECT_EQ(doc.Range().End(), 1);
+    auto selection = m_word->Selection();
+    selection.TypeText("Вопросы");
+    selection.TypeParagraph();
+    selection.TypeText("теста");
+    EXPECT_EQ(doc.Range().Text(), "Вопросы\rтеста\r");
+    EXPECT_EQ(doc.Paragraphs().Count(), 2);
+    EXPECT_EQ(doc.Paragraphs().Item(2).Range().Text(), "теста\r");
+    EXPECT_EQ(doc.Range(0, 7).Text(), "Вопросы");
+}
+
+TEST_P(OfficeContract, TablesComeInDocumentOrderWithRowsColumnsAndWidths)
+{
+    WordDocument doc = TestDocument();
+    auto selection = m_word->Selection();
+    selection.TypeText("Вопросы теста");
+    selection.TypeParagraph();
+    selection.EndKey(6);
+    const int end = doc.Range().End();
+    WordTable second = doc.Tables().Add(doc.Range(end - 1, end - 1), 2, 3, 1, 0);
+    second.Cell(1, 2).Range().SetText("Вопрос");
+
+    ASSERT_EQ(doc.Tables().Count(), 2);
+    WordTable first = doc.Tables().Item(1);
+    EXPECT_EQ(first.Rows().Count(), 3);
+    EXPECT_EQ(first.Columns().Count(), 2);
+    EXPECT_NEAR(first.Columns().Item(1).Width(), 260, 0.5);
+    EXPECT_NEAR(first.Columns().Item(2).Width(), 300, 0.5);
+    EXPECT_EQ(first.Cell(1, 2).Range().Text(), "Физика" + CellEnd());
+    EXPECT_EQ(first.Cell(2, 2).Range().Text(), CellEnd());
+    EXPECT_EQ(doc.Tables().Item(2).Cell(1, 2).Range().Text(), "Вопрос" + CellEnd());
+    EXPECT_EQ(doc.Tables().Item(2).Columns().Count(), 3);
+    EXPECT_TRUE(doc.Range().Text().startsWith("Параметры теста\rЗаголовок теста" + CellEnd() + "Физика" + CellEnd()));
+    // Row 1: an empty cell, "Вопрос", an empty cell, the row's end; row 2: three empty cells and its end.
+    EXPECT_TRUE(doc.Range().Text().endsWith("Вопросы теста\r" + CellEnd() + "Вопрос" + CellEnd().repeated(7) + "\r"));
+
+    first.Rows().Add();
+    EXPECT_EQ(first.Rows().Count(), 4);
+    EXPECT_EQ(first.Cell(4, 1).Range().Text(), CellEnd());
+    const QList<QStringList> texts = first.CellTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0][0], "Заголовок теста" + CellEnd());
+}
+
+TEST_P(OfficeContract, AnswerParagraphsAreWrittenTheWayTheExportWritesThem)
+{
+    WordDocument doc = m_word->Documents().Add();
+    WordTable table = doc.Tables().Add(doc.Range(), 2, 3, 1, 0);
+    WordRange cell = table.Cell(2, 3).Range();
+    const QStringList answers = {"+Ом", "Вольт", "Ампер"};
+    for (int i = 0; i < answers.size(); ++i) {
+        cell.Paragraphs().Add();
+        cell.Paragraphs().Item(i + 1).Range().SetText(answers[i]);
+    }
+    EXPECT_EQ(cell.Text(), "+Ом\rВольт\rАмпер" + CellEnd());
+    EXPECT_EQ(cell.Paragraphs().Count(), 3);
+    EXPECT_EQ(cell.Paragraphs().Item(2).Range().Text(), "Вольт\r");
+    EXPECT_EQ(cell.Paragraphs().Item(3).Range().Text(), "Ампер" + CellEnd());
+    EXPECT_EQ(cell.Characters().Count(), 16); // 15 characters and the end-of-cell mark
+    EXPECT_EQ(cell.Characters().Item(2).Text(), "О");
+}
+
+TEST_P(OfficeContract, PictureReplacesOneCharacterOfACellAndReadsBackItsPixels)
+{
+    WordDocument doc = m_word->Documents().Add();
+    WordTable table = doc.Tables().Add(doc.Range(), 1, 2, 1, 0);
+    WordRange cell = table.Cell(1, 2).Range();
+    cell.SetText("схема X цепи");
+    cell.Characters().Item(7).PastePicture(TestPicture());
+    EXPECT_EQ(cell.Text(), "схема " + Pic() + " цепи" + CellEnd());
+    ASSERT_EQ(cell.InlineShapes().Count(), 1);
+    EXPECT_EQ(cell.Characters().Item(6).InlineShapes().Count(), 0);
+    EXPECT_EQ(cell.Characters().Item(7).InlineShapes().Count(), 1);
+    EXPECT_EQ(cell.InlineShapes().Item(1).Range().Start(), 6);
+    EXPECT_TRUE(SamePixels(TestPicture(), cell.InlineShapes().Item(1).Picture()));
+}
+
+TEST_P(OfficeContract, PicturesArePastedIntoNewParagraphsAtTheEnd)
+{
+    // The test view's export: the title over the whole document, then one paragraph per question.
+    WordDocument doc = m_word->Documents().Add();
+    doc.Range().PastePicture(TestPicture(0));
+    doc.Paragraphs().Add();
+    for (int q = 1; q <= 2; ++q) {
+        doc.Paragraphs().Add();
+        doc.Paragraphs().Item(doc.Paragraphs().Count()).Range().PastePicture(TestPicture(q));
+    }
+    EXPECT_EQ(doc.Range().Text(), Pic() + "\r\r" + Pic() + "\r" + Pic() + "\r");
+    EXPECT_EQ(doc.Shapes().Count(), 3);
+    ASSERT_EQ(doc.Range().InlineShapes().Count(), 3);
+    EXPECT_TRUE(SamePixels(TestPicture(2), doc.Range().InlineShapes().Item(3).Picture()));
+}
+
+TEST_P(OfficeContract, FontColourOfARangeIsWordsBgrValue)
+{
+    WordDocument doc = m_word->Documents().Add();
+    WordTable table = doc.Tables().Add(doc.Range(), 1, 1, 1, 0);
+    WordRange cell = table.Cell(1, 1).Range();
+    cell.SetText("Химия");
+    EXPECT_EQ(cell.Font().Color(), kWordAutomaticColor);
+    cell.Font().SetColor(255);
+    EXPECT_EQ(cell.Font().Color(), 255);
+    EXPECT_EQ(cell.Characters().Item(5).Font().Color(), 255);
+    cell.Characters().Item(1).Font().SetColor(0xFF0000); // blue in Word's order
+    EXPECT_EQ(cell.Characters().Item(1).Font().Color(), 0xFF0000);
+    EXPECT_EQ(cell.Characters().Item(2).Font().Color(), 255);
+}
+
+TEST_P(OfficeContract, FormFieldsAreFilledByName)
+{
+    WordDocument doc = m_word->Documents().Add();
+    m_word->Selection().TypeText("Группа: XX, дисциплина.");
+    doc.Bookmarks().Add("GrName", doc.Range(8, 10));
+    EXPECT_TRUE(doc.Bookmarks().Exists("GrName"));
+    EXPECT_FALSE(doc.Bookmarks().Exists("DisName"));
+    EXPECT_EQ(doc.FormFields().Item("GrName").Result(), "XX");
+    doc.FormFields().Item("GrName").SetResult("ПИ-21");
+    EXPECT_EQ(doc.FormFields().Item("GrName").Result(), "ПИ-21");
+    EXPECT_EQ(doc.Range().Text(), "Группа: ПИ-21, дисциплина.\r");
+    doc.FormFields().SetShaded(false);
+    EXPECT_FALSE(doc.FormFields().Shaded());
+    EXPECT_THROW((void)doc.FormFields().Item("DisName"), OfficeError);
+}
+
+TEST_P(OfficeContract, TheLastShapeIsSizedWrappedAndSentBehindText)
+{
+    WordDocument doc = m_word->Documents().Add();
+    WordTable table = doc.Tables().Add(doc.Range(), 1, 1, 1, 0);
+    table.Cell(1, 1).Range().PastePicture(TestPicture(1));
+    WordShapes shapes = doc.Shapes();
+    ASSERT_EQ(shapes.Count(), 1);
+    WordShape last = shapes.Item(shapes.Count());
+    EXPECT_NEAR(last.Width(), 30, 0.5); // 40 pixels at 96 dpi
+    last.SetWidth(last.Width() * 0.29);
+    EXPECT_NEAR(last.Width(), 8.7, 0.5);
+    last.WrapFormat().SetType(0);
+    EXPECT_EQ(last.WrapFormat().Type(), 0);
+    last.ZOrder(5);
+    EXPECT_TRUE(last.BehindText());
+}
+
+TEST_P(OfficeContract, DocumentsSaveReopenAndCloseUnsaved)
+{
+    WordDocument doc = TestDocument();
+    const QString path = Path("тест.docx");
+    doc.SaveAs(path);
+    doc.Tables().Item(1).Cell(1, 2).Range().SetText("изменено");
+    doc.Close(WordSaveChanges::DoNotSave);
+    EXPECT_EQ(m_word->Documents().Count(), 0);
+    EXPECT_THROW((void)m_word->ActiveDocument(), OfficeError);
+
+    WordDocument again = m_word->Documents().Open(path);
+    EXPECT_EQ(again.Tables().Item(1).Cell(1, 2).Range().Text(), "Физика" + CellEnd());
+    again.Tables().Item(1).Cell(2, 2).Range().SetText("10");
+    again.Save();
+    again.Close();
+    EXPECT_EQ(m_word->Documents().Open(path).Tables().Item(1).Cell(2, 2).Range().Text(), "10" + CellEnd());
+}
+
+TEST_P(OfficeContract, ATemplateMakesANewDocumentAndStaysUntouched)
+{
+    WordDocument original = TestDocument();
+    const QString path = Path("шаблон.doc");
+    original.SaveAs(path);
+    original.Close();
+    WordDocument fromTemplate = m_word->Documents().Add(path);
+    EXPECT_EQ(fromTemplate.Tables().Count(), 1);
+    fromTemplate.Tables().Item(1).Cell(1, 2).Range().SetText("Отчёт");
+    EXPECT_THROW(fromTemplate.Save(), OfficeError); // a template's copy has no file of its own
+    fromTemplate.Close();
+    EXPECT_EQ(m_word->Documents().Open(path).Tables().Item(1).Cell(1, 2).Range().Text(), "Физика" + CellEnd());
+}
+
+TEST_P(OfficeContract, VisibleHandsTheStoredDocumentToTheDesktop)
+{
+    WordDocument doc = TestDocument();
+    const int before = OpenedUrls().size();
+    m_word->SetVisible(true);
+    ASSERT_EQ(OpenedUrls().size(), before + 1);
+    EXPECT_EQ(OpenedUrls().last().toLocalFile(), m_word->ShownFile(doc));
+    // Reading it afterwards (the question accepted back from Word) still works.
+    EXPECT_EQ(m_word->ActiveDocument().Tables().Item(1).Cell(1, 2).Range().Text(), "Физика" + CellEnd());
+}
+
+TEST_P(OfficeContract, MisuseGivesOfficeErrors)
+{
+    WordDocument doc = TestDocument();
+    EXPECT_THROW((void)doc.Tables().Item(2), OfficeError);
+    EXPECT_THROW((void)doc.Tables().Item(1).Cell(4, 1).Range(), OfficeError);
+    EXPECT_THROW((void)doc.Tables().Item(1).Columns().Item(3), OfficeError);
+    EXPECT_THROW((void)doc.Range(0, 10000), OfficeError);
+    EXPECT_THROW((void)m_word->Documents().Open(Path("нет такого.doc")), OfficeError);
+    EXPECT_THROW(doc.SaveAs(Path("файл.txt")), OfficeError);
+    EXPECT_THROW(m_word->Selection().EndKey(5), OfficeError);
+    WordDocument closed = doc;
+    m_word->Quit();
+    EXPECT_THROW((void)closed.Tables().Count(), OfficeError);
+}
+
+// ---- Excel
+
+TEST_P(OfficeContract, CellValuesAreTextsOrNumbersAndTextsNeverBecomeFormulas)
+{
+    ExcelWorksheet sheet = m_excel->Workbooks().Add().WorkSheets(1);
+    sheet.Cells(1, 1).SetValue("=1+1");
+    sheet.Cells(1, 2).SetValue(42);
+    sheet.Cells(1, 3).SetValue(QString("Иванов И. И."));
+    sheet.Cells(1, 4).SetValue(2.5);
+    EXPECT_EQ(sheet.Cells(1, 1).Value(), QVariant("=1+1"));
+    EXPECT_EQ(sheet.Cells(1, 1).Text(), "=1+1");
+    EXPECT_EQ(sheet.Cells(1, 2).Value().toDouble(), 42.0);
+    EXPECT_EQ(sheet.Cells(1, 2).Text(), "42");
+    EXPECT_EQ(sheet.Cells(1, 3).Value().toString(), "Иванов И. И.");
+    EXPECT_FALSE(sheet.Cells(1, 5).Value().isValid());
+    sheet.Cells(1, 2).SetValue(QVariant());
+    EXPECT_FALSE(sheet.Cells(1, 2).Value().isValid());
+}
+
+TEST_P(OfficeContract, BlocksAreReadAndWrittenInOneCall)
+{
+    ExcelWorksheet sheet = m_excel->Workbooks().Add().WorkSheets(1);
+    const QList<QVariantList> block = {{"№", "ФИО", 5.0}, {1.0, "=A1", QVariant()}};
+    sheet.Range("B2").SetValues(block);
+    const QList<QVariantList> back = sheet.Range("B2:D3").Values();
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0][0].toString(), "№");
+    EXPECT_EQ(back[0][2].toDouble(), 5.0);
+    EXPECT_EQ(back[1][1].toString(), "=A1");
+    EXPECT_FALSE(back[1][2].isValid());
+    EXPECT_EQ(sheet.Range("C2", "C3").Values().size(), 2);
+    EXPECT_EQ(sheet.Range(sheet.Cells(2, 2), sheet.Cells(3, 4)).Values()[1][0].toDouble(), 1.0);
+    EXPECT_THROW((void)sheet.Range("B2:"), OfficeError);
+    EXPECT_THROW((void)sheet.Range("2B"), OfficeError);
+}
+
+TEST_P(OfficeContract, WholeRowsAndColumnsAreInsertedAndDeleted)
+{
+    ExcelWorkbook book = m_excel->Workbooks().Add();
+    ExcelWorksheet sheet = book.WorkSheets(1);
+    sheet.Range("A1").SetValues({{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}});
+    sheet.Cells(2, 1).EntireRow().Insert(1);
+    EXPECT_FALSE(sheet.Cells(2, 1).Value().isValid());
+    EXPECT_EQ(sheet.Cells(3, 1).Value().toString(), "a2");
+    sheet.Cells(1, 1).EntireRow().Delete();
+    EXPECT_FALSE(sheet.Cells(1, 1).Value().isValid());
+    EXPECT_EQ(sheet.Cells(2, 2).Value().toString(), "b2");
+    // The control column goes, the report moves one to the left.
+    m_excel->Columns(1).Delete();
+    EXPECT_EQ(sheet.Cells(2, 1).Value().toString(), "b2");
+    sheet.Columns("A:A").EntireColumn().Insert();
+    EXPECT_EQ(sheet.Cells(2, 2).Value().toString(), "b2");
+}
+
+TEST_P(OfficeContract, CopyingRowsCarriesValuesFormatsAndHeights)
+{
+    ExcelWorksheet sheet = m_excel->Workbooks().Add().WorkSheets(1);
+    sheet.Range("A1").SetValues({{"<OutTbl>", "{B}[name]"}, {"итог", 3.0}});
+    sheet.Rows(2).SetRowHeight(30);
+    sheet.Cells(2, 2).SetHorizontalAlignment(xlCenter);
+    sheet.Range("A1:IV2").Copy(sheet.Range("A5:IV6"));
+    EXPECT_EQ(sheet.Cells(5, 2).Value().toString(), "{B}[name]");
+    EXPECT_EQ(sheet.Cells(6, 2).Value().toDouble(), 3.0);
+    EXPECT_EQ(sheet.Cells(6, 2).HorizontalAlignment(), xlCenter);
+    EXPECT_NEAR(sheet.Rows(6).RowHeight(), 30, 0.3);
+    sheet.Rows("2:2").Copy(sheet.Rows("9:9"));
+    EXPECT_NEAR(sheet.Rows("9:9").RowHeight(), 30, 0.3);
+    EXPECT_EQ(sheet.Cells(9, 1).Value().toString(), "итог");
+}
+
+TEST_P(OfficeContract, SelectionMergesAndFormatsCells)
+{
+    ExcelWorksheet sheet = m_excel->Workbooks().Add().WorkSheets(1);
+    sheet.Columns("A:A").SetColumnWidth(38);
+    sheet.Rows("4:4").SetRowHeight(200);
+    sheet.Range("A3:A4").Select();
+    m_excel->Selection().SetMergeCells(true);
+    m_excel->Selection().SetVerticalAlignment(xlCenter);
+    EXPECT_NEAR(sheet.Columns("A:A").ColumnWidth(), 38, 0.1);
+    EXPECT_NEAR(sheet.Rows("4:4").RowHeight(), 200, 0.3);
+    EXPECT_TRUE(sheet.Range("A3:A4").MergeCells());
+    EXPECT_FALSE(sheet.Range("B3:B4").MergeCells());
+    EXPECT_EQ(sheet.Range("A3").VerticalAlignment(), xlCenter);
+
+    sheet.Cells(4, 2).Select();
+    ExcelRange selected = m_excel->Selection();
+    selected.SetHorizontalAlignment(xlCenter);
+    selected.SetVerticalAlignment(xlBottom);
+    selected.SetWrapText(true);
+    selected.SetOrientation(90);
+    EXPECT_EQ(sheet.Cells(4, 2).HorizontalAlignment(), xlCenter);
+    EXPECT_EQ(sheet.Cells(4, 2).VerticalAlignment(), xlBottom);
+    EXPECT_TRUE(sheet.Cells(4, 2).WrapText());
+    EXPECT_EQ(sheet.Cells(4, 2).Orientation(), 90);
+    EXPECT_EQ(sheet.Cells(4, 3).Orientation(), 0);
+    EXPECT_THROW(selected.SetHorizontalAlignment(12345), OfficeError);
+    EXPECT_THROW(selected.SetOrientation(120), OfficeError);
+}
+
+TEST_P(OfficeContract, AutoFitWidensAColumnToItsText)
+{
+    ExcelWorksheet sheet = m_excel->Workbooks().Add().WorkSheets(1);
+    sheet.Cells(1, 2).SetValue(QString("Очень длинное название дисциплины для проверки"));
+    sheet.Columns("B:B").SetColumnWidth(3);
+    sheet.Columns("A:EZ").EntireColumn().AutoFit();
+    EXPECT_GT(sheet.Columns("B:B").ColumnWidth(), 20);
+}
+
+TEST_P(OfficeContract, WorkbooksComeFromTemplatesAndAreShownWithoutSaving)
+{
+    ExcelWorkbook original = m_excel->Workbooks().Add();
+    original.WorkSheets(1).Cells(1, 1).SetValue(QString("<END>"));
+    const QString path = Path("rep_stu.xls");
+    original.SaveAs(path);
+    original.Close();
+    EXPECT_EQ(m_excel->Workbooks().Count(), 0);
+
+    ExcelWorkbook report = m_excel->Workbooks().Add(path);
+    EXPECT_EQ(m_excel->WorkBooks(1).WorkSheets(1).Cells(1, 1).Value().toString(), "<END>");
+    EXPECT_GE(report.WorksheetCount(), 1);
+    EXPECT_THROW((void)report.WorkSheets(99), OfficeError);
+    m_excel->SetDisplayAlerts(false);
+    const int before = OpenedUrls().size();
+    m_excel->ActiveSheet().PrintPreview();
+    EXPECT_EQ(OpenedUrls().size(), before + 1);
+    m_excel->SetVisible(true); // already shown: not handed over twice
+    EXPECT_EQ(OpenedUrls().size(), before + 1);
+    EXPECT_FALSE(m_excel->ShownFile(report).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OfficeContract, ::testing::Values("fake", "libreoffice"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
+} // namespace ortelan::office_test
