@@ -147,6 +147,32 @@ void BM_PlainQPainterSubRect(benchmark::State& State)
 }
 BENCHMARK(BM_PlainQPainterSubRect)->Unit(benchmark::kMillisecond);
 
+// The plain QPainter over the same stretched picture: the background is drawn first, as any program
+// that recomposes a screen with a picture behind its windows must do. Compare with
+// BM_ScreenRenderAndPresentOverPicture.
+void BM_PlainQPainterOverPicture(benchmark::State& State)
+{
+    Scene scene(false, true);
+    std::vector<std::pair<QPoint, QImage>> images;
+    for (const auto& w : scene.screen->GetWindows())
+        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    const QImage background = QImage(BackgroundPicture(scene.dir))
+                                  .scaled(kScreenW, kScreenH)
+                                  .convertToFormat(QImage::Format_RGB32);
+    QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
+    for (auto _ : State) {
+        QPainter p(&target);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, background);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (const auto& [at, image] : images)
+            p.drawImage(at, image);
+        p.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainQPainterOverPicture)->Unit(benchmark::kMillisecond);
+
 // For comparison: the same blends through the platform's general AlphaBlend, which opens a graphics
 // object (a painter set up for shapes) per call.
 void BM_GfxAlphaBlendLoop(benchmark::State& State)
