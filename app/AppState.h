@@ -1,9 +1,33 @@
 #pragma once
-// The shell's state for the whole run: who signed in, and the running test's context. Nothing
-// clears it between uses except the sign-in itself.
+// The shell's state for the whole run: the main form and its screen, who signed in, and the running
+// test's context. Nothing clears the sign-in state between uses except the sign-in itself.
+#include "platform/system/IniFile.h"
+#include "toolkit/WeakRef.h"
+
 #include <QString>
 
+#include <memory>
+
 namespace ortelan {
+
+class TForm1;
+class TRgnScreen;
+class TRgnWindow;
+class TWndLogin;
+
+inline TForm1* Form1 = nullptr;           // the main form; set while it exists
+inline std::unique_ptr<TMemIniFile> MainIni; // "main.ini" beside the executable, read at show time
+inline TRgnScreen* RgnScreen = nullptr;   // the screen filling Form1; owned by the form
+inline WeakRef<TWndLogin> WndLogin;       // the login window while it exists
+
+// The main screen's three windows, and the dialog windows that stay open while the user works in them.
+inline WeakRef<TRgnWindow> HeaderWnd;
+inline WeakRef<TRgnWindow> CalendarWnd;
+inline WeakRef<TRgnWindow> WorkWnd;
+inline WeakRef<TRgnWindow> AddTestWnd;    // the open test-choice window
+inline WeakRef<TRgnWindow> TestViewWnd;   // the window of the running test
+inline WeakRef<TRgnWindow> CopyAttachWnd; // the attachment-copy window
+inline int EditedTestId = 0;              // the test of the test-editing window
 
 inline QString UserName;                                  // login name as typed
 inline QString LockCause = QStringLiteral("[не указана]"); // lock cause of the account found by the sign-in

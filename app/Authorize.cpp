@@ -6,6 +6,7 @@
 #include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
 
+#include <exception>
 #include <optional>
 
 namespace ortelan {
@@ -66,7 +67,8 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
             return AUTH_NOUSER;
         q.First();
 
-        const std::optional<int> asId = requestedId ? std::optional<int>(WholeNumber(*requestedId)) : std::nullopt;
+        const bool asOther = requestedId.has_value();
+        const int asId = asOther ? WholeNumber(*requestedId) : 0;
 
         // The stored value is a salted slow hash: it is checked by its own verify call.
         if (!PasswordMatches(q.FieldByName("apsw")->AsString(), Password))
@@ -77,12 +79,12 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         }
 
         QString result = q.FieldByName("priv_name")->AsString();
-        if (asId && result == QLatin1String("ADM")) {
+        if (asOther && result == QLatin1String("ADM")) {
             // An administrator may look through a student's eyes, but only a student's.
-            if (!IsStudentAccount(Conn, *asId))
+            if (!IsStudentAccount(Conn, asId))
                 return AUTH_NOUSER;
             result = QStringLiteral("STU");
-            UserId = *asId;
+            UserId = asId;
         } else {
             UserId = q.FieldByName("id")->AsInteger();
         }
@@ -102,6 +104,9 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         return result;
     } catch (const EDatabaseError& e) {
         Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r") + e.Message());
+        return AUTH_EXCEPT;
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r") + QString::fromLocal8Bit(e.what()));
         return AUTH_EXCEPT;
     }
 }

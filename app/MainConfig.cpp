@@ -50,3 +50,14 @@ QRect MainFormBounds(const QRect& workArea)
 }
 
 } // namespace ortelan
+
+#include "platform/data/OdbcDrivers.h"
+
+namespace ortelan {
+
+QString FindOdbcDriver(const QString& Name)
+{
+    return FindOdbcDriverIn(GetInstalledOdbcDrivers(), Name);
+}
+
+} // namespace ortelan

@@ -33,3 +33,10 @@ struct MainSettings {
 [[nodiscard]] QRect MainFormBounds(const QRect& workArea);
 
 } // namespace ortelan
+
+namespace ortelan {
+
+// The first installed ODBC driver whose name contains Name in any case; empty when none does.
+[[nodiscard]] QString FindOdbcDriver(const QString& Name);
+
+} // namespace ortelan

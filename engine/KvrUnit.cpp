@@ -1,7 +1,6 @@
 #include "KvrUnit.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "foundation/FileFuncs.h"
 
 namespace ortelan {
 
@@ -10,13 +9,9 @@ const QString TranslitLatin = QStringLiteral("abvgdeezziiklmnoprstufhccss`y`eii"
 
 void InitKvrObjects()
 {
-    QString dir = QCoreApplication::instance() != nullptr
-        ? QCoreApplication::applicationDirPath()
-        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    ImgDir = dir + QStringLiteral("Img/");
-    ResDir = dir + QStringLiteral("Res/");
+    // Pictures are read beside the executable; result files go where the program may write.
+    ImgDir = ExeFolder() + QStringLiteral("/Img/");
+    ResDir = WritableDataFolder() + QStringLiteral("/Res/");
 }
 
 void FinalizeKvrObjects()

@@ -1,5 +1,6 @@
 #include "FileFuncs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -36,6 +37,23 @@ std::optional<QStringList> ListFiles(const QString& Dir, const QString& Mask)
         names.append(name);
     }
     return names;
+}
+
+QString ExeFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString WritableDataFolder()
+{
+    const QString exe = ExeFolder();
+    if (!exe.isEmpty() && QFileInfo(exe).isWritable())
+        return exe;
+    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share/ortelan");
+    QDir().mkpath(fallback);
+    return fallback;
 }
 
 } // namespace ortelan

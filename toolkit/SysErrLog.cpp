@@ -1,5 +1,6 @@
 #include "toolkit/SysErrLog.h"
 
+#include "foundation/FileFuncs.h"
 #include "platform/system/Clock.h"
 
 #include <QCoreApplication>
@@ -18,23 +19,13 @@ QString& OverridePath()
     return path;
 }
 
-QString DefaultFolder()
-{
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
-        return exeDir;
-    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share/ortelan");
-    QDir().mkpath(fallback);
-    return fallback;
-}
-
 } // namespace
 
 QString SysErrLogPath()
 {
     if (!OverridePath().isEmpty())
         return OverridePath();
-    return DefaultFolder() + QStringLiteral("/sys_err.log");
+    return WritableDataFolder() + QStringLiteral("/sys_err.log");
 }
 
 void SetSysErrLogPath(const QString& Path)

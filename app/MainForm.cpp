@@ -1,0 +1,155 @@
+#include "MainForm.h"
+
+#include "AppState.h"
+#include "MainConfig.h"
+#include "WndLogin.h"
+
+#include "engine/KvrUnit.h"
+#include "platform/host/HostWidget.h"
+#include "platform/system/Clock.h"
+#include "platform/system/SecretSettings.h"
+#include "toolkit/RgnScreen.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace ortelan {
+namespace {
+
+// The reason of a failed open for standard error: the driver's text with the database user name and
+// password cut out (the driver names the user in "Access denied for user ...").
+QString WithoutSecrets(QString text)
+{
+    const TSecretSettings& s = SecretSettings();
+    for (const QString& secret : {s.DbPassword, s.DbUserName})
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
+{
+    Form1 = this;
+    QFont font(QStringLiteral("Arial Unicode MS"));
+    font.setPixelSize(16);
+    setFont(font);
+    resize(DesignedWidth, DesignedHeight);
+
+    Timer1.setInterval(20);
+    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1.start();
+    Timer2.setInterval(5000);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    Timer1.stop();
+    // The screen frees its windows while the host still exists; the host is freed by Qt afterwards.
+    if (RgnScreen == FScreen.get())
+        RgnScreen = nullptr;
+    FScreen.reset();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    FBusy = false;
+    FHost = new host::HostWidget(this);
+    FHost->setGeometry(rect());
+    FScreen = std::make_unique<TRgnScreen>(width(), height(), FHost);
+    RgnScreen = FScreen.get();
+    FScreen->SetBackgroundMode(bmStretch);
+    FScreen->SetBackgroundImage(ImgDir + QStringLiteral("bg_login.jpg"));
+
+    ObjectPtr<TWndLogin> login = Make<TWndLogin>(400, 200, 10, 10, wkNormal);
+    WndLogin = login.get();
+    CentreLoginWindow();
+    login->Paint();
+    FScreen->AddWindow(ObjectPtr<TRgnObject>(std::move(login)));
+
+    UserName.clear();
+}
+
+void TForm1::FormShow()
+{
+    ++FFormShowRuns;
+    const QString folder = FIniFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FIniFolder;
+    MainIni = std::make_unique<TMemIniFile>(folder + QStringLiteral("/main.ini"));
+    const MainSettings settings = ReadMainSettings(*MainIni);
+
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    QRect work = FWorkArea;
+    if (!work.isValid()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        work = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
+    }
+    setGeometry(MainFormBounds(work));
+    FHost->setGeometry(rect());
+
+    RandomSource::the().Randomize();
+    CentreLoginWindow();
+    FHost->setFocus();
+    FScreen->Render(false);
+
+    const QString driver = settings.ConnectionType.toUpper() == QLatin1String("AUTO")
+        ? FindOdbcDriver(QStringLiteral("MySQL")) : QString();
+    MainConnection.SetConnectionString(ChooseConnectionString(settings, driver));
+    OpenMainConnection();
+}
+
+void TForm1::OpenMainConnection()
+{
+    try {
+        // Saved before the open, so every later reconnection tries the same string even when this
+        // open fails.
+        DBConnectionString = MainConnection.ConnectionString();
+        const TSecretSettings& s = SecretSettings();
+        MainConnection.Open(s.DbUserName, s.DbPassword);
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+        const QString reason = db ? db->Message() : QString::fromLocal8Bit(e.what());
+        std::fprintf(stderr, "zelvan: no connection to the database: %s\n", qUtf8Printable(WithoutSecrets(reason)));
+        if (TWndLogin* login = WndLogin.get())
+            login->ShowNoConnection();
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    if (FScreen)
+        FScreen->ProcessReleaseList();
+}
+
+void TForm1::CentreLoginWindow()
+{
+    if (TWndLogin* login = WndLogin.get()) {
+        login->SetLeft(width() / 2 - login->Width() / 2);
+        login->SetTop(height() / 2 - login->Height() / 2);
+    }
+}
+
+void TForm1::setVisible(bool Visible)
+{
+    // The show-time steps run before the window first appears, and only then.
+    if (Visible && FFormShowRuns == 0 && !isVisible())
+        FormShow();
+    QWidget::setVisible(Visible);
+}
+
+void TForm1::resizeEvent(QResizeEvent* E)
+{
+    QWidget::resizeEvent(E);
+    if (FHost)
+        FHost->setGeometry(rect());
+}
+
+} // namespace ortelan

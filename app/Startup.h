@@ -1,0 +1,15 @@
+#pragma once
+// What runs before any window exists, and after the main form is gone.
+namespace ortelan {
+
+// In this order: font substitutions for the names the widgets use; the image folder "Img/" and the
+// result folder "Res/" beside the executable; the secret settings (database user, password, digest key)
+// from DefaultSecretSettingsPath(). A settings file that cannot be used is named on standard error
+// (never a value of it) and the program goes on with empty credentials: the first open then fails and
+// the login window says so.
+void InitializeUnits();
+
+// Empties the sign-in state and the engine's folders and saved connection string.
+void FinalizeUnits();
+
+} // namespace ortelan

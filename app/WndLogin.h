@@ -1,0 +1,57 @@
+#pragma once
+// The login window: login name, password, "Вход" and "Отмена", a connection status line and the
+// program's version. A successful sign-in closes it and builds the main screen; closing it in any
+// other way ends the program.
+#include "toolkit/RgnButtons.h"
+#include "toolkit/RgnEdit.h"
+#include "toolkit/RgnLabel.h"
+#include "toolkit/RgnWindow.h"
+
+namespace ortelan {
+
+// The messages of the refused sign-ins.
+inline const QString MsgNoUser = QStringLiteral("Не найден пользователь с таким именем!");
+inline const QString MsgBadPassword = QStringLiteral("Неверный пароль!");
+inline const QString MsgLockedPrefix = QStringLiteral("Пользователь заблокирован!\rПричина блокировки:\r");
+inline const QString MsgAuthFailed = QStringLiteral("Ошибка авторизации! Проверьте сетевое соединение.");
+inline const QString StatusConnected = QStringLiteral("соединение с БД установлено");
+inline const QString StatusNoConnection = QStringLiteral("нет соединения с сервером");
+
+class TWndLogin : public TRgnWindow {
+public:
+    // OnClick of "Вход" and OnReturn of the password edit.
+    void LoginClick(TRgnObject* Sender);
+    // OnClick of "Отмена": closes the window without a sign-in, which ends the program.
+    void CancelClick(TRgnObject* Sender);
+    // OnClose: without a sign-in the main form closes.
+    void WindowClose(TRgnObject* Sender);
+    // The first open failed: the status line turns red and "Вход" is hidden (Enter still signs in).
+    void ShowNoConnection();
+
+    [[nodiscard]] bool LoggedIn() const { return FLoggedIn; }
+    [[nodiscard]] TRgnLabel* StatusLabel() const { return FStatusLabel.get(); }
+    [[nodiscard]] TRgnLabel* UserLabel() const { return FUserLabel.get(); }
+    [[nodiscard]] TRgnLabel* PasswordLabel() const { return FPasswordLabel.get(); }
+    [[nodiscard]] TRgnLabel* VersionLabel() const { return FVersionLabel.get(); }
+    [[nodiscard]] TRgnEdit* UserEdit() const { return FUserEdit.get(); }
+    [[nodiscard]] TRgnEdit* PasswordEdit() const { return FPasswordEdit.get(); }
+    [[nodiscard]] TRgnButton* LoginButton() const { return FLoginButton.get(); }
+    [[nodiscard]] TRgnButton* CancelButton() const { return FCancelButton.get(); }
+
+protected:
+    using TRgnWindow::TRgnWindow;
+    void Init() override;
+
+private:
+    WeakRef<TRgnLabel> FUserLabel;
+    WeakRef<TRgnLabel> FPasswordLabel;
+    WeakRef<TRgnLabel> FStatusLabel;
+    WeakRef<TRgnLabel> FVersionLabel;
+    WeakRef<TRgnEdit> FUserEdit;
+    WeakRef<TRgnEdit> FPasswordEdit;
+    WeakRef<TRgnButton> FLoginButton;
+    WeakRef<TRgnButton> FCancelButton;
+    bool FLoggedIn = false;
+};
+
+} // namespace ortelan

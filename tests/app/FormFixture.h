@@ -1,0 +1,123 @@
+#pragma once
+// The main form in-process, offscreen, with main.ini in a folder of the test's own, scripted dialogs,
+// and input through the screen's routing in the order the host delivers it.
+#include "app/uTest.h"
+
+#include "engine/Digest.h"
+#include "engine/KvrUnit.h"
+#include "platform/system/Dialogs.h"
+#include "platform/system/SecretSettings.h"
+#include "tests/platform/data/TestDatabase.h"
+#include "toolkit/RgnCtrls.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ortelan::apptest {
+
+class FormFixture : public ::testing::Test {
+protected:
+    FormFixture()
+    {
+        SetSysErrLogPath(dir.filePath(QStringLiteral("sys_err.log")));
+        InitKvrObjects();
+    }
+    ~FormFixture() override
+    {
+        form.reset();
+        ReleaseOrphans();
+        SetSysErrLogPath({});
+        DBConnectionString.clear();
+        SetSecretSettings(TSecretSettings{});
+    }
+
+    void WriteIni(const QString& text)
+    {
+        QFile f(dir.filePath(QStringLiteral("main.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    // An ini that reaches database Db of Server through a connection string given whole.
+    void WriteIniFor(const testdb::Server& Server, const QString& Db)
+    {
+        WriteIni(QStringLiteral("[main]\nconnectiontype=direct\nConnectionString=") + testdb::ConnectionString(Server, Db)
+                 + QStringLiteral("\n"));
+        TSecretSettings s;
+        s.DbUserName = Db;
+        s.DbPassword = testdb::Password();
+        SetSecretSettings(s);
+    }
+
+    // Creates and shows the form in a work area of 1366 x 728.
+    void ShowForm(const QRect& WorkArea = QRect(0, 0, 1366, 728))
+    {
+        form = std::make_unique<TForm1>(dir.path());
+        form->SetWorkArea(WorkArea);
+        form->show();
+    }
+
+    TRgnScreen& Screen() { return form->Screen(); }
+    TWndLogin& Login()
+    {
+        TWndLogin* w = WndLogin.get();
+        if (!w)
+            throw std::runtime_error("the login window is gone");
+        return *w;
+    }
+
+    void Key(TVirtualKey K, QChar Char = QChar())
+    {
+        TWMKey msg{K, 0, 0};
+        Screen().KeyPreDown(msg);
+        Screen().KeyDown(K, 0);
+        if (!Char.isNull())
+            Screen().KeyPress(Char);
+        TWMKey up{K, 0, 0};
+        Screen().KeyPreUp(up);
+        Screen().KeyUp(K, 0);
+    }
+    void Type(const QString& Text)
+    {
+        for (QChar c : Text) {
+            const char16_t u = c.toUpper().unicode();
+            const bool latinOrDigit = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+            Key(latinOrDigit ? TVirtualKey(u) : TVirtualKey(0), c);
+        }
+    }
+    void ClickOn(const TRgnObject& Obj)
+    {
+        const int x = Obj.GetAbsLeft() + Obj.Width() / 2;
+        const int y = Obj.GetAbsTop() + Obj.Height() / 2;
+        Screen().MouseMove(0, x, y);
+        Screen().MouseDown(mbLeft, ssLeft, x, y);
+        Screen().Click();
+        Screen().MouseUp(mbLeft, 0, x, y);
+    }
+
+    enum class Submit { Enter, Button };
+    // Empties both edits, types the login name, Tab, the password, then Enter or a click on "Вход".
+    void SignInAs(const QString& LoginName, const QString& Password, Submit How = Submit::Enter)
+    {
+        Login().UserEdit()->SetText(QString());
+        Login().PasswordEdit()->SetText(QString());
+        Login().UserEdit()->SetFocus();
+        Type(LoginName);
+        Key(VK_TAB, QChar(9));
+        ASSERT_TRUE(Login().PasswordEdit()->Focused());
+        Type(Password);
+        if (How == Submit::Enter)
+            Key(VK_RETURN, QChar(13));
+        else
+            ClickOn(*Login().LoginButton());
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace ortelan::apptest

@@ -1,0 +1,254 @@
+// The main form: its place, the login window's layout, the show-time steps, and the first open of
+// the connection when the database is not there or goes away later.
+#include "FormFixture.h"
+
+#include "foundation/GDIP_Ext.h"
+#include "foundation/VersionFuncs.h"
+#include "platform/data/ADODB.h"
+#include "platform/host/HostWidget.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace ortelan;
+using namespace ortelan::apptest;
+
+namespace {
+
+// Nothing listens on port 1 of the loopback: every open is refused at once.
+const QString kNoServerIni = QStringLiteral("[Main]\nConnectionType=Auto\nServer=127.0.0.1\nPort=1\n");
+
+using MainForm = FormFixture;
+
+TEST_F(MainForm, TakesItsPlaceInTheWorkAreaOnceAndCarriesTheScreen)
+{
+    WriteIni(kNoServerIni);
+    struct Case { QRect work; QRect form; };
+    const Case cases[] = {
+        {{0, 0, 1366, 728}, {83, 0, 1200, 728}},
+        {{0, 0, 1920, 1040}, {360, 120, 1200, 800}},
+        {{0, 30, 1024, 738}, {0, 30, 1024, 738}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work.width());
+        form = std::make_unique<TForm1>(dir.path());
+        EXPECT_EQ(Form1, form.get());
+        EXPECT_EQ(RgnScreen, &form->Screen());
+        // Created with the designed size: the login window is centred on it.
+        EXPECT_EQ(Login().Left(), TForm1::DesignedWidth / 2 - 200);
+        EXPECT_EQ(Login().Top(), TForm1::DesignedHeight / 2 - 100);
+        EXPECT_EQ(form->FormShowRuns(), 0);
+
+        form->SetWorkArea(c.work);
+        form->show();
+        EXPECT_EQ(form->FormShowRuns(), 1);
+        EXPECT_EQ(form->geometry(), c.form);
+        EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(form->Host().geometry(), QRect(QPoint(0, 0), c.form.size()));
+        EXPECT_EQ(Screen().Width(), c.form.width());
+        EXPECT_EQ(Screen().Height(), c.form.height());
+        EXPECT_EQ(Login().Left(), c.form.width() / 2 - 200);
+        EXPECT_EQ(Login().Top(), c.form.height() / 2 - 100);
+        EXPECT_EQ(Screen().BackgroundMode(), bmStretch);
+        EXPECT_EQ(Screen().BackgroundFile(), ImgDir + "bg_login.jpg");
+
+        // Restoring or showing again does not run the show-time steps again.
+        Login().SetLeft(5);
+        form->showMinimized();
+        form->hide();
+        form->showNormal();
+        EXPECT_EQ(form->FormShowRuns(), 1);
+        EXPECT_EQ(Login().Left(), 5);
+        EXPECT_EQ(form->geometry(), c.form);
+    }
+    EXPECT_EQ(form->Timer1.interval(), 20);
+    EXPECT_TRUE(form->Timer1.isActive());
+    EXPECT_EQ(form->Timer2.interval(), 5000);
+    EXPECT_FALSE(form->Timer2.isActive());
+    form.reset();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(RgnScreen, nullptr);
+    EXPECT_EQ(WndLogin.get(), nullptr);
+}
+
+TEST_F(MainForm, LoginWindowLayout)
+{
+    // As FormCreate leaves it, before the show-time steps.
+    form = std::make_unique<TForm1>(dir.path());
+    TWndLogin& w = Login();
+    EXPECT_EQ(w.Width(), 400);
+    EXPECT_EQ(w.Height(), 200);
+    EXPECT_EQ(w.RoundX, 10);
+    EXPECT_EQ(w.RoundY, 10);
+    EXPECT_EQ(w.Kind(), wkNormal);
+    EXPECT_EQ(w.Caption(), "Вход в систему ЮЛК");
+    EXPECT_NE(w.CloseButton(), nullptr);
+
+    struct Child { TRgnObject* obj; QRect rect; };
+    const Child children[] = {
+        {w.StatusLabel(), {12, 28, 240, 28}},   {w.UserLabel(), {16, 60, 160, 28}},
+        {w.PasswordLabel(), {16, 90, 160, 28}}, {w.VersionLabel(), {204, 8, 120, 20}},
+        {w.UserEdit(), {184, 60, 184, 28}},     {w.PasswordEdit(), {184, 90, 184, 28}},
+        {w.LoginButton(), {176, 144, 80, 32}},  {w.CancelButton(), {264, 144, 96, 32}},
+    };
+    // Added in this order, after the window's own close button.
+    int previous = -1;
+    for (const Child& c : children) {
+        ASSERT_NE(c.obj, nullptr);
+        EXPECT_EQ(QRect(c.obj->Left(), c.obj->Top(), c.obj->Width(), c.obj->Height()), c.rect) << c.obj->ClassName().toStdString();
+        const int index = w.IndexOf(c.obj);
+        EXPECT_GT(index, previous);
+        previous = index;
+    }
+
+    EXPECT_EQ(w.StatusLabel()->Text(), "соединение с БД установлено");
+    EXPECT_EQ(w.StatusLabel()->Font().Size(), 10);
+    EXPECT_EQ(w.StatusLabel()->Font().Color(), TColor(0xB0FFB0));
+    EXPECT_EQ(w.UserLabel()->Text(), "Имя пользователя:");
+    EXPECT_EQ(w.PasswordLabel()->Text(), "Пароль:");
+    for (TRgnLabel* l : {w.UserLabel(), w.PasswordLabel()}) {
+        EXPECT_EQ(l->Alignment(), 2);
+        EXPECT_EQ(l->LineAlignment(), 1);
+        EXPECT_EQ(l->Font().Color(), TColor(0xFFFFFF));
+        EXPECT_EQ(l->Font().Size(), 12);
+    }
+    EXPECT_EQ(w.VersionLabel()->Text(), "версия " + GetFileVersionStr(QString()));
+    EXPECT_EQ(w.VersionLabel()->Font().Color(), TColor(0xD0D0D0));
+    EXPECT_EQ(w.VersionLabel()->Font().Size(), 9);
+    EXPECT_EQ(w.UserEdit()->Font().Size(), 12);
+    EXPECT_EQ(w.PasswordEdit()->PasswordChar(), QChar(PasswordBullet));
+    EXPECT_TRUE(w.UserEdit()->PasswordChar().isNull());
+    EXPECT_TRUE(w.UserEdit()->Focused());
+
+    EXPECT_EQ(w.LoginButton()->Caption(), "Вход");
+    EXPECT_EQ(w.LoginButton()->Color(), ARGB(0xFF008000));
+    EXPECT_EQ(w.CancelButton()->Caption(), "Отмена");
+    EXPECT_EQ(w.CancelButton()->Color(), ARGB(0xFF602020));
+    for (TRgnButton* b : {w.LoginButton(), w.CancelButton()}) {
+        EXPECT_EQ(b->RoundX, 6);
+        EXPECT_EQ(b->RoundY, 14);
+        EXPECT_EQ(b->Font().Spec(), w.UserLabel()->Font().Spec());
+    }
+}
+
+TEST_F(MainForm, WithoutADatabaseTheStatusTurnsRedAndEnterStillTriesTheCheck)
+{
+    WriteIni(kNoServerIni);
+    TSecretSettings s;
+    s.DbUserName = QStringLiteral("secret-user");
+    s.DbPassword = QStringLiteral("secret-password");
+    SetSecretSettings(s);
+
+    ::testing::internal::CaptureStderr();
+    ShowForm();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zelvan: no connection to the database"), std::string::npos) << err;
+    EXPECT_EQ(err.find("secret-password"), std::string::npos);
+    EXPECT_EQ(err.find("secret-user"), std::string::npos);
+
+    // No box; the status line and the hidden (not disabled) button tell the user.
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_FALSE(form->MainConnection.Connected());
+    EXPECT_EQ(Login().StatusLabel()->Text(), "нет соединения с сервером");
+    EXPECT_EQ(Login().StatusLabel()->Font().Color(), TColor(0xB0B0FF));
+    EXPECT_FALSE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(Login().CancelButton()->Visible());
+    // The string built for AUTO is saved for every later reconnection, also after the failed open.
+    EXPECT_EQ(DBConnectionString, form->MainConnection.ConnectionString());
+    EXPECT_TRUE(DBConnectionString.endsWith("};DATABASE=girm;PORT=1;COLUMN_SIZE_S32=1\""));
+    EXPECT_TRUE(DBConnectionString.contains("SERVER={127.0.0.1}"));
+    EXPECT_FALSE(DBConnectionString.contains("secret"));
+
+    SignInAs("student7", "stu7");
+    const QStringList got = dialogs.texts();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_TRUE(got[0].startsWith("Ошибка при авторизации:\r"));
+    EXPECT_EQ(got[1], MsgAuthFailed);
+    EXPECT_FALSE(Login().LoggedIn());
+}
+
+TEST_F(MainForm, AMissingIniTriesTheDefaultsAndFails)
+{
+    ShowForm();
+    EXPECT_FALSE(form->MainConnection.Connected());
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_TRUE(DBConnectionString.contains("SERVER={};DATABASE=girm;PORT=3306;"));
+}
+
+// The server goes away after start-up: a server of the test's own, stopped while the form runs.
+TEST_F(MainForm, AServerLostAfterStartUpGivesBothCheckMessages)
+{
+    QTemporaryDir state;
+    ASSERT_EQ(testdb::Run({testdb::Script("server.sh"), "start", state.path()}), 0);
+    struct Stop {
+        QString state;
+        ~Stop() { testdb::Run({testdb::Script("server.sh"), "stop", state}); }
+    } stop{state.path()};
+    const testdb::Server server = testdb::ReadServer(state.path());
+    ASSERT_GT(server.port, 0);
+    ASSERT_TRUE(testdb::FreshDatabase(server, "girm"));
+    {
+        TADOConnection c;
+        c.SetConnectionString(testdb::ConnectionString(server, "girm"));
+        c.Open("girm", testdb::Password());
+        c.Execute("insert into privileges(id, priv_name, priv_note) values (4,'STU','Студент')");
+        c.Execute(QStringLiteral("insert into accounts_list(aname, apsw, id_priv) values ('student7', '%1', 4)")
+                      .arg(PasswordStorageHash("stu7")));
+    }
+
+    // AUTO finds the driver registered under a name with "MySQL" and reaches database girm.
+    WriteIni(QStringLiteral("[Main]\nServer=127.0.0.1\nPort=%1\n").arg(server.port));
+    TSecretSettings s;
+    s.DbUserName = "girm";
+    s.DbPassword = testdb::Password();
+    SetSecretSettings(s);
+    ShowForm();
+    ASSERT_TRUE(form->MainConnection.Connected()) << "is a driver with MySQL in its name registered?";
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusConnected);
+    EXPECT_TRUE(Login().LoginButton()->Visible());
+    EXPECT_EQ(DBConnectionString, BuildAutoConnectionString(FindOdbcDriver("MySQL"), "127.0.0.1",
+                                                            QString::number(server.port)));
+
+    ASSERT_EQ(testdb::Run({testdb::Script("server.sh"), "halt", state.path()}), 0);
+    SignInAs("student7", "stu7", Submit::Button);
+    const QStringList got = dialogs.texts();
+    ASSERT_EQ(got.size(), 2) << got.join(" | ").toStdString();
+    EXPECT_TRUE(got[0].startsWith("Ошибка при авторизации:\r"));
+    EXPECT_GT(got[0].size(), QString("Ошибка при авторизации:\r").size());
+    EXPECT_FALSE(got[0].contains(testdb::Password()));
+    EXPECT_EQ(got[1], MsgAuthFailed);
+    ASSERT_NE(WndLogin.get(), nullptr);
+    EXPECT_FALSE(Login().LoggedIn());
+    EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Keys reach the login window through the host control as Qt delivers them; Tab stays with the
+// screen, which moves the focus between the edits.
+TEST_F(MainForm, KeysThroughTheHostControl)
+{
+    WriteIni(kNoServerIni);
+    ShowForm();
+    const auto send = [this](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&form->Host(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&form->Host(), &up);
+    };
+    send(Qt::Key_A, "a");
+    send(Qt::Key_B, "b");
+    send(Qt::Key_Tab, "\t");
+    EXPECT_TRUE(Login().PasswordEdit()->Focused());
+    send(Qt::Key_C, "c");
+    EXPECT_EQ(Login().UserEdit()->GetText(), "ab");
+    EXPECT_EQ(Login().PasswordEdit()->GetText(), "c");
+    // Enter in the password edit runs the check, here on a closed connection.
+    send(Qt::Key_Return, "\r");
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts().value(1), MsgAuthFailed);
+}
+
+} // namespace
