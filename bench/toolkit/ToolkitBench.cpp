@@ -79,6 +79,15 @@ struct Scene {
     ~Scene() { screen.reset(); }
 };
 
+// The windows' own images where they stand, for the plain QPainter baselines.
+std::vector<std::pair<QPoint, QImage>> WindowImages(const TRgnScreen& Screen)
+{
+    std::vector<std::pair<QPoint, QImage>> images;
+    for (const auto& w : Screen.GetWindows())
+        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    return images;
+}
+
 void BM_ScreenRenderAndPresent(benchmark::State& State)
 {
     Scene scene(true);
@@ -114,9 +123,7 @@ BENCHMARK(BM_ScreenRenderOnly)->Unit(benchmark::kMillisecond);
 void BM_PlainQPainter(benchmark::State& State)
 {
     Scene scene(false);
-    std::vector<std::pair<QPoint, QImage>> images;
-    for (const auto& w : scene.screen->GetWindows())
-        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    const auto images = WindowImages(*scene.screen);
     QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
     target.fill(Qt::white);
     for (auto _ : State) {
@@ -132,9 +139,7 @@ BENCHMARK(BM_PlainQPainter)->Unit(benchmark::kMillisecond);
 void BM_PlainQPainterSubRect(benchmark::State& State)
 {
     Scene scene(false);
-    std::vector<std::pair<QPoint, QImage>> images;
-    for (const auto& w : scene.screen->GetWindows())
-        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    const auto images = WindowImages(*scene.screen);
     QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
     target.fill(Qt::white);
     for (auto _ : State) {
@@ -153,9 +158,7 @@ BENCHMARK(BM_PlainQPainterSubRect)->Unit(benchmark::kMillisecond);
 void BM_PlainQPainterOverPicture(benchmark::State& State)
 {
     Scene scene(false, true);
-    std::vector<std::pair<QPoint, QImage>> images;
-    for (const auto& w : scene.screen->GetWindows())
-        images.emplace_back(QPoint(w->Left(), w->Top()), w->GetBitmap()->Image());
+    const auto images = WindowImages(*scene.screen);
     const QImage background = QImage(BackgroundPicture(scene.dir))
                                   .scaled(kScreenW, kScreenH)
                                   .convertToFormat(QImage::Format_RGB32);

@@ -109,10 +109,11 @@ Reference<XText> CellText(const Reference<XTextTable>& table, int row, int colum
     throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(row).arg(column));
 }
 
-// The Word text of one paragraph: its characters, with one kPictureChar per picture set as a character.
-QString ParagraphText(const Reference<XTextContent>& paragraph)
+// Walks one paragraph in order: the characters of each text portion, and each picture set as a
+// character. A visitor that returns false ends the walk.
+template <class OnText, class OnPicture>
+void WalkParagraph(const css::uno::BaseReference& paragraph, OnText onText, OnPicture onPicture)
 {
-    QString text;
     Reference<XEnumerationAccess> access(paragraph, UNO_QUERY_THROW);
     auto portions = access->createEnumeration();
     while (portions->hasMoreElements()) {
@@ -122,7 +123,8 @@ QString ParagraphText(const Reference<XTextContent>& paragraph)
         ::rtl::OUString type;
         portion->getPropertyValue("TextPortionType") >>= type;
         if (type == "Text" || type == "TextField") {
-            text += FromOU(Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)->getString());
+            if (!onText(Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)->getString()))
+                return;
         } else if (type == "Frame") {
             Reference<css::container::XContentEnumerationAccess> contents(portion, UNO_QUERY);
             if (!contents.is())
@@ -132,11 +134,20 @@ QString ParagraphText(const Reference<XTextContent>& paragraph)
                 Reference<XPropertySet> frame(frames->nextElement(), UNO_QUERY);
                 css::text::TextContentAnchorType anchor{};
                 if (frame.is() && (frame->getPropertyValue("AnchorType") >>= anchor)
-                    && anchor == css::text::TextContentAnchorType_AS_CHARACTER)
-                    text += QChar(kPictureChar);
+                    && anchor == css::text::TextContentAnchorType_AS_CHARACTER && !onPicture(frame))
+                    return;
             }
         }
     }
+}
+
+// The Word text of one paragraph: its characters, with one kPictureChar per picture set as a character.
+QString ParagraphText(const Reference<XTextContent>& paragraph)
+{
+    QString text;
+    WalkParagraph(
+        paragraph, [&](const ::rtl::OUString& s) { text += FromOU(s); return true; },
+        [&](const Reference<XPropertySet>&) { text += QChar(kPictureChar); return true; });
     return text;
 }
 
@@ -300,35 +311,20 @@ Reference<XPropertySet> PictureObjectAt(const StoryModel& model, int position)
         if (!e.Paragraph.is() || position < e.Start || position >= e.Start + e.Length)
             continue;
         int at = e.Start;
-        Reference<XEnumerationAccess> access(e.Paragraph, UNO_QUERY_THROW);
-        auto portions = access->createEnumeration();
-        while (portions->hasMoreElements()) {
-            Reference<XPropertySet> portion(portions->nextElement(), UNO_QUERY);
-            if (!portion.is())
-                continue;
-            ::rtl::OUString type;
-            portion->getPropertyValue("TextPortionType") >>= type;
-            if (type == "Text" || type == "TextField") {
-                at += Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)->getString().getLength();
-            } else if (type == "Frame") {
-                Reference<css::container::XContentEnumerationAccess> contents(portion, UNO_QUERY);
-                if (!contents.is())
-                    continue;
-                auto frames = contents->createContentEnumeration("com.sun.star.text.TextContent");
-                while (frames->hasMoreElements()) {
-                    Reference<XPropertySet> frame(frames->nextElement(), UNO_QUERY);
-                    css::text::TextContentAnchorType anchor{};
-                    if (!frame.is() || !(frame->getPropertyValue("AnchorType") >>= anchor)
-                        || anchor != css::text::TextContentAnchorType_AS_CHARACTER)
-                        continue;
-                    if (at == position)
-                        return frame;
-                    ++at;
+        Reference<XPropertySet> found;
+        WalkParagraph(
+            e.Paragraph,
+            [&](const ::rtl::OUString& s) { at += s.getLength(); return at <= position; },
+            [&](const Reference<XPropertySet>& frame) {
+                if (at == position) {
+                    found = frame;
+                    return false;
                 }
-            }
-            if (at > position)
-                break;
-        }
+                ++at;
+                return at <= position;
+            });
+        if (found.is())
+            return found;
     }
     throw OfficeError("В этом месте текста нет рисунка.");
 }
