@@ -258,7 +258,8 @@ TEST_F(LibreOffice, AKilledOfficeGivesAClearErrorAndTheNextCallGetsANewOne)
 TEST_F(LibreOffice, AHungOfficeIsStoppedByTheWatchdog)
 {
     LibreOfficeSettings settings;
-    settings.CallTimeoutMs = 1500;
+    // Long enough for a new office to load Writer on a slow, busy machine; short enough for a test.
+    settings.CallTimeoutMs = 5000;
     ConfigureLibreOffice(settings);
     // The setting takes effect with the next office: end the running one first.
     const long long old = LibreOfficePid();
