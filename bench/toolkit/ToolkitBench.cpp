@@ -88,27 +88,18 @@ std::vector<std::pair<QPoint, QImage>> WindowImages(const TRgnScreen& Screen)
     return images;
 }
 
-void BM_ScreenRenderAndPresent(benchmark::State& State)
+// Over a plain colour, or over a stretched picture (the background step is then a copy of the layer).
+void BM_ScreenRenderAndPresent(benchmark::State& State, bool Picture)
 {
-    Scene scene(true);
+    Scene scene(true, Picture);
     for (auto _ : State) {
         scene.screen->Render(false);
         scene.screen->Present();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ScreenRenderAndPresent)->Unit(benchmark::kMillisecond);
-
-void BM_ScreenRenderAndPresentOverPicture(benchmark::State& State)
-{
-    Scene scene(true, true);
-    for (auto _ : State) {
-        scene.screen->Render(false);
-        scene.screen->Present();
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ScreenRenderAndPresentOverPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenRenderAndPresent, Colour, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenRenderAndPresent, OverPicture, true)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenRenderOnly(benchmark::State& State)
 {
@@ -120,7 +111,8 @@ void BM_ScreenRenderOnly(benchmark::State& State)
 }
 BENCHMARK(BM_ScreenRenderOnly)->Unit(benchmark::kMillisecond);
 
-void BM_PlainQPainter(benchmark::State& State)
+// Whole window images, or without their last column and row as the screen copies them.
+void BM_PlainQPainter(benchmark::State& State, bool SubRect)
 {
     Scene scene(false);
     const auto images = WindowImages(*scene.screen);
@@ -128,29 +120,18 @@ void BM_PlainQPainter(benchmark::State& State)
     target.fill(Qt::white);
     for (auto _ : State) {
         QPainter p(&target);
-        for (const auto& [at, image] : images)
-            p.drawImage(at, image);
+        for (const auto& [at, image] : images) {
+            if (SubRect)
+                p.drawImage(at, image, QRect(0, 0, image.width() - 1, image.height() - 1));
+            else
+                p.drawImage(at, image);
+        }
         p.end();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PlainQPainter)->Unit(benchmark::kMillisecond);
-
-void BM_PlainQPainterSubRect(benchmark::State& State)
-{
-    Scene scene(false);
-    const auto images = WindowImages(*scene.screen);
-    QImage target(kScreenW, kScreenH, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    for (auto _ : State) {
-        QPainter p(&target);
-        for (const auto& [at, image] : images)
-            p.drawImage(at, image, QRect(0, 0, image.width() - 1, image.height() - 1));
-        p.end();
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_PlainQPainterSubRect)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainQPainter, Whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainQPainter, SubRect, true)->Unit(benchmark::kMillisecond);
 
 // The plain QPainter over the same stretched picture: the background is drawn first, as any program
 // that recomposes a screen with a picture behind its windows must do. Compare with
