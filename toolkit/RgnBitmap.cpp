@@ -35,38 +35,6 @@ bool TScanLinedBMP::LoadFromFile(const QString& FileName)
     return loaded;
 }
 
-TAlphaDrawer::TAlphaDrawer(gfx::Bitmap& Dest) : FDest(Dest)
-{
-    if (Dest.Canvas().IsPainting() || Dest.IsEmpty())
-        return; // a painter is already open on the bitmap (or there is nothing to draw on)
-    FPainter = std::make_unique<QPainter>();
-    if (!FPainter->begin(&Dest.Image()))
-        FPainter.reset();
-    else
-        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
-TAlphaDrawer::~TAlphaDrawer()
-{
-    if (FPainter)
-        FPainter->end();
-}
-
-void TAlphaDrawer::Draw(const gfx::Bitmap& Source, int X, int Y, const TRect& R)
-{
-    if (Source.IsEmpty() || FDest.IsEmpty())
-        return;
-    if (!FPainter) {
-        gfx::AlphaBlend(FDest, X, Y, Source, R);
-        return;
-    }
-    const QRect src = R.ToQRect().intersected(QRect(0, 0, Source.Width(), Source.Height()));
-    if (src.isEmpty())
-        return;
-    // The part of R cut off at the source's top-left moves the destination with it.
-    FPainter->drawImage(QPoint(X + (src.left() - R.Left), Y + (src.top() - R.Top)), Source.Image(), src);
-}
-
 void AlphaDraw(gfx::Bitmap& Dest, const gfx::Bitmap& Source, int X, int Y, const TRect& R)
 {
     TAlphaDrawer drawer(Dest);

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <QPainter>
 
 #include <cstdint>
 #include <memory>
@@ -48,21 +47,9 @@ private:
 // source pixel's alpha (premultiplied), constant alpha 255. Parts outside either bitmap are skipped.
 void AlphaDraw(gfx::Bitmap& Dest, const gfx::Bitmap& Source, int X, int Y, const TRect& R);
 
-// AlphaDraw of many sources onto one destination through one plain painter (no anti-aliasing, no
-// transform), so that the copies take the fast integer path: the screen's composition and
-// PaintChildren use it. When a graphics object is open on Dest, its painter is used instead.
-class TAlphaDrawer {
-public:
-    explicit TAlphaDrawer(gfx::Bitmap& Dest);
-    ~TAlphaDrawer();
-    TAlphaDrawer(const TAlphaDrawer&) = delete;
-    TAlphaDrawer& operator=(const TAlphaDrawer&) = delete;
-    void Draw(const gfx::Bitmap& Source, int X, int Y, const TRect& R);
-
-private:
-    gfx::Bitmap& FDest;
-    std::unique_ptr<QPainter> FPainter;
-};
+// AlphaDraw of many sources onto one destination through one painter: the screen's composition and
+// PaintChildren use it.
+using TAlphaDrawer = gfx::AlphaBlender;
 
 // Blends the 24-bit Source through the grey Mask into Dest at column X, row Y: each channel c becomes
 // c + Round((s - c) / 255 x m), m the mean of the mask pixel's channels. Rows and columns outside Dest

@@ -127,16 +127,27 @@ void Bitmap::SetPixel(int X, int Y, ARGB Color)
     row[X] = m_format == PixelFormat::Bits24 ? (0xFF000000u | Color) : qPremultiply(Color);
 }
 
-void AlphaBlend(DC& Dest, int X, int Y, const Bitmap& Source, const TRect& SourceRect)
+namespace {
+
+// Clips SourceRect to Source; the part cut off at the source's top-left moves the destination with it.
+// False when nothing is left.
+bool ClipSource(const Bitmap& Source, int X, int Y, const TRect& SourceRect, QRect& Src, QPoint& At)
 {
     if (Source.IsEmpty())
+        return false;
+    Src = SourceRect.ToQRect().intersected(QRect(0, 0, Source.Width(), Source.Height()));
+    At = QPoint(X + (Src.left() - SourceRect.Left), Y + (Src.top() - SourceRect.Top));
+    return !Src.isEmpty();
+}
+
+} // namespace
+
+void AlphaBlend(DC& Dest, int X, int Y, const Bitmap& Source, const TRect& SourceRect)
+{
+    QRect src;
+    QPoint at;
+    if (!ClipSource(Source, X, Y, SourceRect, src, at))
         return;
-    const QRect src = SourceRect.ToQRect().intersected(QRect(0, 0, Source.Width(), Source.Height()));
-    if (src.isEmpty())
-        return;
-    // The part of SourceRect cut off at the source's top-left moves the destination with it.
-    const int dx = X + (src.left() - SourceRect.Left);
-    const int dy = Y + (src.top() - SourceRect.Top);
     Graphics g(Dest);
     QPainter* p = g.Painter();
     if (p == nullptr)
@@ -145,13 +156,45 @@ void AlphaBlend(DC& Dest, int X, int Y, const Bitmap& Source, const TRect& Sourc
     p->resetTransform();
     p->setClipping(false);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->drawImage(QPoint(dx, dy), Source.Image(), src);
+    p->drawImage(at, Source.Image(), src);
     p->restore();
 }
 
 void AlphaBlend(Bitmap& Dest, int X, int Y, const Bitmap& Source, const TRect& SourceRect)
 {
     AlphaBlend(Dest.Canvas(), X, Y, Source, SourceRect);
+}
+
+AlphaBlender::AlphaBlender(Bitmap& Dest)
+    : m_dest(Dest)
+{
+    if (Dest.Canvas().IsPainting() || Dest.IsEmpty())
+        return; // a painter is already open on the bitmap (or there is nothing to draw on)
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(&Dest.Image()))
+        m_painter.reset();
+    else
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+AlphaBlender::~AlphaBlender()
+{
+    if (m_painter)
+        m_painter->end();
+}
+
+void AlphaBlender::Draw(const Bitmap& Source, int X, int Y, const TRect& SourceRect)
+{
+    if (m_dest.IsEmpty())
+        return;
+    if (!m_painter) {
+        AlphaBlend(m_dest, X, Y, Source, SourceRect);
+        return;
+    }
+    QRect src;
+    QPoint at;
+    if (ClipSource(Source, X, Y, SourceRect, src, at))
+        m_painter->drawImage(at, Source.Image(), src);
 }
 
 } // namespace ortelan::gfx

@@ -105,4 +105,20 @@ private:
 void AlphaBlend(DC& Dest, int X, int Y, const Bitmap& Source, const TRect& SourceRect);
 void AlphaBlend(Bitmap& Dest, int X, int Y, const Bitmap& Source, const TRect& SourceRect);
 
+// AlphaBlend of many sources onto one destination through one plain painter (no anti-aliasing, no
+// transform), so that the copies take the fast integer path. When a graphics object is open on Dest,
+// each blend goes through its painter instead.
+class AlphaBlender {
+public:
+    explicit AlphaBlender(Bitmap& Dest);
+    ~AlphaBlender();
+    AlphaBlender(const AlphaBlender&) = delete;
+    AlphaBlender& operator=(const AlphaBlender&) = delete;
+    void Draw(const Bitmap& Source, int X, int Y, const TRect& SourceRect);
+
+private:
+    Bitmap& m_dest;
+    std::unique_ptr<QPainter> m_painter;
+};
+
 } // namespace ortelan::gfx

@@ -46,27 +46,6 @@ std::vector<std::pair<int, int>> CellsOf(Sheet& sheet, const SheetRange& r)
     return cells;
 }
 
-QVariant Stored(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::Bool:
-        return value.toBool() ? 1.0 : 0.0;
-    default: {
-        const QString text = value.toString();
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
-    }
-}
-
 QString Shown(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Double)
@@ -145,7 +124,7 @@ void FakeOffice::SetValues(const SheetRange& range, const QList<QVariantList>& v
                        range.Left + width - 1});
     for (int r = 0; r < values.size(); ++r)
         for (int c = 0; c < width; ++c)
-            sheet.Cells[{range.Top + r, range.Left + c}].Value = Stored(c < values[r].size() ? values[r][c] : QVariant());
+            sheet.Cells[{range.Top + r, range.Left + c}].Value = SheetCellValue(c < values[r].size() ? values[r][c] : QVariant());
 }
 
 QString FakeOffice::DisplayText(const SheetRange& cell)

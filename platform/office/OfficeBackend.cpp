@@ -51,4 +51,25 @@ bool OpenDocumentForUser(const QUrl& url)
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
+QVariant SheetCellValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    default: {
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    }
+}
+
 } // namespace ortelan

@@ -34,6 +34,10 @@ inline constexpr char16_t kPictureChar = 0x0001;
 // Word's end-of-cell mark follows a cell's last '\r'.
 inline constexpr char16_t kCellEndChar = 0x0007;
 
+// A value as a sheet cell keeps it: numbers and booleans as a double (true is 1), everything else as
+// text (a text beginning with '=' stays text); an empty text or no value is an empty cell (invalid).
+[[nodiscard]] QVariant SheetCellValue(const QVariant& value);
+
 using DocumentId = int;
 
 // Which text a Word range lies in: the body (Table == 0) or cell (Row, Column) of table Table, all 1-based.

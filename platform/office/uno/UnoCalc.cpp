@@ -114,22 +114,11 @@ QVariant FromAny(const Any& value)
 
 Any ToAny(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return Any(::rtl::OUString());
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Any(value.toDouble());
-    case QMetaType::Bool:
-        return Any(value.toBool() ? 1.0 : 0.0);
-    default:
-        // Texts stay texts: a value beginning with '=' is never taken for a formula.
-        return Any(ToOU(value.toString()));
-    }
+    // Texts stay texts: a value beginning with '=' is never taken for a formula.
+    const QVariant cell = SheetCellValue(value);
+    if (cell.typeId() == QMetaType::Double)
+        return Any(cell.toDouble());
+    return Any(ToOU(cell.toString()));
 }
 
 } // namespace
