@@ -14,6 +14,7 @@ class TForm1;
 class TRgnScreen;
 class TRgnWindow;
 class TWndLogin;
+class TWorkWnd;
 
 inline TForm1* Form1 = nullptr;           // the main form; set while it exists
 inline std::unique_ptr<TMemIniFile> MainIni; // "main.ini" beside the executable, read at show time
@@ -23,7 +24,7 @@ inline WeakRef<TWndLogin> WndLogin;       // the login window while it exists
 // The main screen's three windows, and the dialog windows that stay open while the user works in them.
 inline WeakRef<TRgnWindow> HeaderWnd;
 inline WeakRef<TRgnWindow> CalendarWnd;
-inline WeakRef<TRgnWindow> WorkWnd;
+inline WeakRef<TWorkWnd> WorkWnd;        // the work window with the role's pages (Workspace.h)
 inline WeakRef<TRgnWindow> AddTestWnd;    // the open test-choice window
 inline WeakRef<TRgnWindow> TestViewWnd;   // the window of the running test
 inline WeakRef<TRgnWindow> CopyAttachWnd; // the attachment-copy window

@@ -18,20 +18,6 @@
 #include <cstdio>
 
 namespace ortelan {
-namespace {
-
-// The reason of a failed open for standard error: the driver's text with the database user name and
-// password cut out (the driver names the user in "Access denied for user ...").
-QString WithoutSecrets(QString text)
-{
-    const TSecretSettings& s = SecretSettings();
-    for (const QString& secret : {s.DbPassword, s.DbUserName})
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("***"));
-    return text;
-}
-
-} // namespace
 
 TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
 {
@@ -84,7 +70,6 @@ void TForm1::FormShow()
     ++FFormShowRuns;
     const QString folder = FIniFolder.isEmpty() ? QCoreApplication::applicationDirPath() : FIniFolder;
     MainIni = std::make_unique<TMemIniFile>(folder + QStringLiteral("/main.ini"));
-    const MainSettings settings = ReadMainSettings(*MainIni);
 
     setWindowFlag(Qt::FramelessWindowHint, true);
     QRect work = FWorkArea;
@@ -100,6 +85,31 @@ void TForm1::FormShow()
     FHost->setFocus();
     FScreen->Render(false);
 
+    // The driver lookup and the first open wait for the server, longer than everything before them:
+    // they run right after the window's first paint, so the login window shows at once. Input reaches
+    // the window only after they have run.
+    FStartUpPending = true;
+    FHost->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* E)
+{
+    if (FStartUpPending && Watched == FHost && E->type() == QEvent::Paint) {
+        // Two turns of the event loop: the first lets the painted picture reach the display.
+        QMetaObject::invokeMethod(
+            this, [this] { QMetaObject::invokeMethod(this, [this] { FinishStartUp(); }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(Watched, E);
+}
+
+void TForm1::FinishStartUp()
+{
+    if (!FStartUpPending)
+        return;
+    FStartUpPending = false;
+    FHost->removeEventFilter(this);
+    const MainSettings settings = ReadMainSettings(*MainIni);
     const QString driver = settings.ConnectionType.toUpper() == QLatin1String("AUTO")
         ? FindOdbcDriver(QStringLiteral("MySQL")) : QString();
     MainConnection.SetConnectionString(ChooseConnectionString(settings, driver));

@@ -4,8 +4,8 @@
 //
 // Start-up order: the constructor runs FormCreate (screen, login background, login window); the first
 // show runs FormShow before the window appears (main.ini, borderless, size and place in the work
-// area, random seed, the first open of MainConnection). Restoring or showing the form again does not
-// run FormShow again.
+// area, random seed); right after the first paint FinishStartUp makes the first open of
+// MainConnection. Restoring or showing the form again does not run FormShow again.
 #include "platform/data/ADOConnection.h"
 
 #include <QRect>
@@ -17,6 +17,7 @@
 
 namespace ortelan {
 
+class TRgnObject;
 class TRgnScreen;
 namespace host {
 class HostWidget;
@@ -40,10 +41,107 @@ public:
     // anything.
     void Timer1Timer();
 
+    // The handlers of the screens after the sign-in. Each group's bodies live in the file named, one
+    // file pair per feature; Sender is the widget whose event fired, RecNo a record list's record.
+
+    // The main screen (MainScreen.cpp).
+    void BuildMainScreen(const QString& Role);
+    void QuitButtonClick(TRgnObject* Sender);
+    void MinimizeButtonClick(TRgnObject* Sender);
+    void ReconnectButtonClick(TRgnObject* Sender);
+    void CalendarDayClick(TRgnObject* Sender);
+
+    // The role's pages (Workspace.cpp).
+    void BuildRoleWorkspace(const QString& Role);
+
+    // Students and groups (StudentsPage.cpp).
+    void GroupsComboChange(TRgnObject* Sender);
+    void GroupsComboRefresh(TRgnObject* Sender);
+    void ReloadGroupsCombo();
+    void ShowAddGroup(TRgnObject* Sender);
+    void ShowEditGroup(TRgnObject* Sender);
+    void DeleteGroup(TRgnObject* Sender);
+    void ShowStudentPersonalData(TRgnObject* Sender, int RecNo);
+    void ToggleStudentLock(TRgnObject* Sender);
+    void ResetStudentPassword(TRgnObject* Sender);
+    void ShowMoveStudent(TRgnObject* Sender);
+    void FindStudents(TRgnObject* Sender);
+    void ImportStudents(TRgnObject* Sender);
+
+    // Marks, retakes and attempts (MarksPage.cpp).
+    void StudentsListClick(TRgnObject* Sender, int RecNo);
+    void StudentsListScroll(TRgnObject* Sender);
+    void ShowAttempts(TRgnObject* Sender);
+    void ClearTestResult(TRgnObject* Sender);
+    void ShowEditMark(TRgnObject* Sender, int RecNo);
+
+    // Specialities, curriculum positions, attachments and linked tests (CurriculumPage.cpp).
+    void ShowAddFaculty(TRgnObject* Sender);
+    void ShowEditFaculty(TRgnObject* Sender);
+    void DeleteFaculty(TRgnObject* Sender);
+    void FacultiesComboChange(TRgnObject* Sender);
+    void FacultiesComboRefresh(TRgnObject* Sender);
+    void ReloadFacultiesCombo();
+    void PositionsListClick(TRgnObject* Sender, int RecNo);
+    void PositionsListDblClick(TRgnObject* Sender, int RecNo);
+    void PositionsListScroll(TRgnObject* Sender);
+    void ShowAddPosition(TRgnObject* Sender);
+    void ShowEditPosition(TRgnObject* Sender);
+    void DeletePosition(TRgnObject* Sender);
+    void AttachFile(TRgnObject* Sender);
+    void ShowCopyAttachments(TRgnObject* Sender);
+    void DeleteAttachment(TRgnObject* Sender);
+    void ShowAddPositionTest(TRgnObject* Sender);
+    void DeletePositionTest(TRgnObject* Sender);
+
+    // Academic differences (AcadDifPage.cpp).
+    void AcadDifListClick(TRgnObject* Sender, int RecNo);
+    void ShowAddAcadDif(TRgnObject* Sender);
+    void ShowEditAcadDif(TRgnObject* Sender);
+    void DeleteAcadDif(TRgnObject* Sender);
+    void ShowAcadDifStudents(TRgnObject* Sender);
+    void AcadDifDisciplinesListClick(TRgnObject* Sender, int RecNo);
+    void ShowAddAcadDifDiscipline(TRgnObject* Sender);
+    void ShowEditAcadDifDiscipline(TRgnObject* Sender);
+    void DeleteAcadDifDiscipline(TRgnObject* Sender);
+    void ShowAddAcadDifTest(TRgnObject* Sender);
+    void DeleteAcadDifTest(TRgnObject* Sender);
+
+    // The tests list (TestsPage.cpp) and tests to Word (WordRoundTrips.cpp).
+    void ShowEditTest(TRgnObject* Sender, int RecNo);
+    void ShowTestImportChoice(TRgnObject* Sender);
+    void DeleteTest(TRgnObject* Sender);
+    void ExportTestToWord(TRgnObject* Sender);
+
+    // The pages "Импорт" and "Администрирование" (ImportPage.cpp).
+    void ImportCurriculum(TRgnObject* Sender);
+    void ImportMarksClick(TRgnObject* Sender);
+    void AddUserClick(TRgnObject* Sender);
+
+    // The student's pages and starting a test (StudentPages.cpp).
+    void DownloadAttachment(TRgnObject* Sender, int RecNo);
+    void SessionPositionsListClick(TRgnObject* Sender, int RecNo);
+    void SessionPositionsListScroll(TRgnObject* Sender);
+    void DebtPositionsListClick(TRgnObject* Sender, int RecNo);
+    void DebtPositionsListScroll(TRgnObject* Sender);
+    void StudentAcadDifListClick(TRgnObject* Sender, int RecNo);
+    void StartSessionTest(TRgnObject* Sender, int RecNo);
+    void StartDebtTest(TRgnObject* Sender, int RecNo);
+    void StartAcadDifTest(TRgnObject* Sender, int RecNo);
+
+    // Reports (Reports.cpp).
+    void PrintStudentCard(TRgnObject* Sender);
+    void PrintGroupSheet(TRgnObject* Sender);
+    void ShowExamSheetDiscipline(TRgnObject* Sender);
+
     [[nodiscard]] TRgnScreen& Screen() const { return *FScreen; }
     [[nodiscard]] host::HostWidget& Host() const { return *FHost; }
     // How often FormShow ran (once for the life of the form).
     [[nodiscard]] int FormShowRuns() const { return FFormShowRuns; }
+    // The last steps of FormShow, which wait for the window's first paint: the connection string is
+    // chosen and MainConnection opened. Runs once; tests that do not paint call it themselves.
+    void FinishStartUp();
+    [[nodiscard]] bool StartUpPending() const { return FStartUpPending; }
     // The work area the form is placed in; the primary screen's available area unless a test set one.
     void SetWorkArea(const QRect& Area) { FWorkArea = Area; }
 
@@ -54,6 +152,7 @@ public:
 protected:
     void setVisible(bool Visible) override;
     void resizeEvent(QResizeEvent* E) override;
+    bool eventFilter(QObject* Watched, QEvent* E) override;
 
 private:
     void CentreLoginWindow();
@@ -65,6 +164,7 @@ private:
     host::HostWidget* FHost = nullptr; // a child widget: Qt's parent frees it, after FScreen
     std::unique_ptr<TRgnScreen> FScreen;
     int FFormShowRuns = 0;
+    bool FStartUpPending = false; // FormShow ran, FinishStartUp has not
 };
 
 } // namespace ortelan

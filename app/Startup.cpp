@@ -1,19 +1,63 @@
 #include "Startup.h"
 
 #include "AppState.h"
+#include "MainConfig.h"
 
 #include "engine/KvrUnit.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/PicturePreload.h"
 #include "platform/system/SecretSettings.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cstdio>
+#include <thread>
 
 namespace ortelan {
+namespace {
 
-void InitializeUnits()
+// Work started ahead of the main form on worker threads, joined before the units are finalized: the
+// first font lookup makes the font database read the system's fonts, tens of milliseconds.
+struct StartWarmUp {
+    std::thread worker;
+    ~StartWarmUp() { Join(); }
+    void Join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+StartWarmUp& TheStartWarmUp()
+{
+    static StartWarmUp warmUp;
+    return warmUp;
+}
+
+} // namespace
+
+void InitializeUnits(const QString& ProgramFolder)
 {
     gfx::InstallFontSubstitutions();
     InitKvrObjects();
+    if (!ProgramFolder.isEmpty())
+        ImgDir = ProgramFolder + QStringLiteral("/Img/");
+    // The login background is the largest picture of the start, stretched over the whole form: decode
+    // it at the form's size while the form is built.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect();
+    gfx::PreloadPicture(ImgDir + QStringLiteral("bg_login.jpg"), work.isValid() ? MainFormBounds(work).size() : QSize());
+    StartWarmUp& warmUp = TheStartWarmUp();
+    if (!warmUp.worker.joinable())
+        warmUp.worker = std::thread([] {
+            (void)QFontDatabase::families();
+            (void)QFontInfo(QFont(QStringLiteral("Verdana"))).family();
+        });
+
     TSecretSettings secrets = SecretSettings();
     const TSecretLoadResult loaded = LoadSecretSettings(DefaultSecretSettingsPath(), secrets);
     if (loaded.Status == TSecretFileStatus::Loaded)
@@ -24,6 +68,8 @@ void InitializeUnits()
 
 void FinalizeUnits()
 {
+    TheStartWarmUp().Join();
+    gfx::DropPreloadedPictures();
     UserName.clear();
     LockCause.clear();
     UserInfo.clear();

@@ -3,7 +3,6 @@
 #include "AppState.h"
 #include "Authorize.h"
 #include "MainForm.h"
-#include "MainScreen.h"
 
 #include "foundation/GDIP_Ext.h"
 #include "foundation/VersionFuncs.h"
@@ -120,7 +119,7 @@ void TWndLogin::LoginClick(TRgnObject* /*Sender*/)
         FLoggedIn = true;
         // Close only queues this window for release, so it stays usable until this handler returns.
         Close();
-        BuildMainScreen(result);
+        Form1->BuildMainScreen(result);
         return;
     }
     if (result == AUTH_NOUSER)

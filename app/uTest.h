@@ -8,3 +8,4 @@
 #include "app/MainScreen.h"
 #include "app/Startup.h"
 #include "app/WndLogin.h"
+#include "app/Workspace.h"

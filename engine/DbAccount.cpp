@@ -99,19 +99,22 @@ int LogAccountLogin(TADOConnection& Conn, int AccountId)
     return result;
 }
 
-void LogAccountLogout(TADOConnection& Conn, int LogId)
+QString LogAccountLogout(TADOConnection& Conn, int LogId)
 {
     TADOCommand command(&Conn);
     command.SetCommandText(QStringLiteral("UPDATE log_accounts SET id=:id WHERE id=:id1"));
     if (!Conn.Connected())
         OpenWithSettings(Conn);
+    QString failure;
     try {
         command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(LogId);
         command.Parameters.ParamByName(QStringLiteral("id1")).SetInteger(LogId);
         command.Execute();
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+        failure = e.Message();
     }
     Conn.Close();
+    return failure;
 }
 
 bool CheckSessionAccess(TADOConnection& Conn, int AccountId)

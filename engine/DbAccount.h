@@ -19,8 +19,9 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect);
 // commit or read-back failed. A failure to begin the transaction throws.
 int LogAccountLogin(TADOConnection& Conn, int AccountId);
 // Touches the sign-in's row again (opening Conn first when it is closed, which may throw), then
-// closes Conn. A failing update is ignored.
-void LogAccountLogout(TADOConnection& Conn, int LogId);
+// closes Conn. A failing update is ignored: its message is returned (empty when the update ran) so
+// that the caller may log it.
+QString LogAccountLogout(TADOConnection& Conn, int LogId);
 
 // check_ses_access(AccountId) > 0: the study calendar lets the account take a test now. False on
 // any failure and for NULL.

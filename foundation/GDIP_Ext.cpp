@@ -240,11 +240,18 @@ int CharsToWidth(DC& Dc, const QString& Text, TPoint Pt, gfx::TextRenderingHint 
     const int n = static_cast<int>(Text.size());
     if (TextWidthGP(Dc, Text, Hint) < x)
         return n;
-    for (int i = 0; i < n; ++i) {
-        if (TextWidthGP(Dc, Text.left(i), Hint) >= x)
-            return i;
+    // Prefix widths only grow with the prefix, so the first prefix that reaches x is found by bisection:
+    // a click in a line of thousands of characters measures a dozen prefixes, not every one.
+    int lo = 0; // prefixes shorter than lo are narrower than x
+    int hi = n; // the prefix of hi characters reaches x
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (TextWidthGP(Dc, Text.left(mid), Hint) >= x)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
-    return n;
+    return lo;
 }
 
 void MeasureCharRanges(DC& Dc, const TRect& R, const QString& Text, gfx::CharacterRange Range, int Flags,

@@ -57,9 +57,9 @@ INSERT INTO mark_types(id, mname, is_num) VALUES (1,'Экзамен',1), (2,'З�
 
 -- Curriculum positions: speciality, term, discipline, course project, kind of mark.
 INSERT INTO discipline_to(id, id_faculty, `session`, gr_num, id_discipline, project, id_mark_type) VALUES
-  (1,3,1,NULL,1,0,1), (2,3,1,NULL,3,0,2), (3,3,2,NULL,2,1,1), (4,3,2,NULL,5,0,2), (5,3,2,NULL,6,0,3),
-  (6,4,1,NULL,1,0,1), (7,4,2,NULL,7,0,1), (8,4,2,NULL,5,0,2),
-  (9,5,1,NULL,4,0,1), (10,5,1,NULL,3,0,2);
+  (1,3,1,NULL,1,NULL,1), (2,3,1,NULL,3,NULL,2), (3,3,2,NULL,2,1,1), (4,3,2,NULL,5,NULL,2), (5,3,2,NULL,6,NULL,3),
+  (6,4,1,NULL,1,NULL,1), (7,4,2,NULL,7,NULL,1), (8,4,2,NULL,5,NULL,2),
+  (9,5,1,NULL,4,NULL,1), (10,5,1,NULL,3,NULL,2);
 INSERT INTO discipline_attach(id, id_discipline_to, attach_name, attach_fname, attach_size, attach_body,
   attach_date) VALUES
   (1,1,'Программа курса','programma.txt',84,X'CFF0EEE3F0E0ECECE020EAF3F0F1E03A20EFF0E5E4E5EBFB2C20EFF0EEE8E7E2EEE4EDFBE52C20E8EDF2E5E3F0E0EBFB2E0D0ACBE8F2E5F0E0F2F3F0E03A20F3F7E5E1EDE8EA2C20E3EBE0E2FB20312D352E0D0A',CURDATE());

@@ -1,4 +1,4 @@
--- Ortelan database: 29 tables and three stored functions, for MariaDB 10.11.
+-- Ortelan database: 29 tables, three stored functions and the triggers that keep them, for MariaDB 10.11.
 -- Load it into an empty database created with code page 1251, for example
 --   CREATE DATABASE girm CHARACTER SET cp1251 COLLATE cp1251_general_ci;
 -- (scripts/db/load.sh does that). The server runs with lower_case_table_names=1, because the
@@ -13,12 +13,21 @@
 -- * tests.try_count defaults to 3, the number of attempts the client allows.
 -- * test_quests_to has a row id, so the variants of an attempt can be read in the order drawn.
 -- * marks and marks_ad are unique per account and position / test link: a second plain insert
---   fails (error 1062), while INSERT ... ON DUPLICATE KEY UPDATE replaces the mark.
--- * Foreign keys: rows that only describe their parent (answers of a question, pictures, attached
---   files, contents of an academic difference, personal data of an account) go with it; rows that
---   record what happened (marks, attempts, ticked answers, drawn variants, the account log) and
---   structure that is still in use (a speciality with groups or positions, a group with students)
---   refuse the delete with error 1451, which the client reports.
+--   fails (error 1062), while INSERT ... ON DUPLICATE KEY UPDATE replaces the mark. An emptied mark
+--   is NULL and keeps its row.
+-- * The client writes 0 for "nothing chosen" (a group without a speciality, a move to no group, an
+--   unknown control form, a link without a test...) and NULL for an empty value (no course project,
+--   no mark, no start date). So a column that the client fills from a choice has no foreign key;
+--   foreign keys stay only on links that every statement fills from a row it has just read or made
+--   (the account of personal data, marks, attempts and answers; the pictures of an answer).
+-- * Deletes: a test row goes alone (its questions, links and attempts stay), a question row goes
+--   alone (its answers, pictures and older releases stay, so an older release never becomes current
+--   again). Rows that only describe their parent go with it, by the triggers at the end: the files
+--   and test links of a curriculum position, the disciplines and students of an academic
+--   difference, the test links of such a discipline. A faculty or speciality that groups, positions,
+--   academic differences or specialities still use, and a group that still has students, refuse
+--   their delete with error 1451, which the client reports.
+-- * An empty start-date text of a group is stored as NULL (STR_TO_DATE makes a zero date of "").
 
 SET NAMES utf8mb4;
 SET foreign_key_checks = 0;
@@ -75,8 +84,7 @@ CREATE TABLE faculties (
   id         INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   fname      VARCHAR(255) NOT NULL,
   id_parent  INT NULL,
-  KEY ix_faculties_parent (id_parent),
-  CONSTRAINT fk_faculties_parent FOREIGN KEY (id_parent) REFERENCES faculties (id)
+  KEY ix_faculties_parent (id_parent)
 ) ENGINE=InnoDB;
 
 CREATE TABLE `groups` (
@@ -84,8 +92,7 @@ CREATE TABLE `groups` (
   gname       VARCHAR(64) NOT NULL,
   id_faculty  INT NULL,
   cdate       DATE NULL,
-  KEY ix_groups_faculty (id_faculty),
-  CONSTRAINT fk_groups_faculty FOREIGN KEY (id_faculty) REFERENCES faculties (id)
+  KEY ix_groups_faculty (id_faculty)
 ) ENGINE=InnoDB;
 
 CREATE TABLE group_struct (
@@ -93,8 +100,7 @@ CREATE TABLE group_struct (
   id_group    INT NOT NULL,
   KEY ix_group_struct_account (id_account),
   KEY ix_group_struct_group (id_group),
-  CONSTRAINT fk_group_struct_account FOREIGN KEY (id_account) REFERENCES accounts_list (id) ON DELETE CASCADE,
-  CONSTRAINT fk_group_struct_group FOREIGN KEY (id_group) REFERENCES `groups` (id)
+  CONSTRAINT fk_group_struct_account FOREIGN KEY (id_account) REFERENCES accounts_list (id) ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
 -- One row per sign-in. The sign-out statement "UPDATE log_accounts SET id=:id WHERE id=:id1"
@@ -129,13 +135,10 @@ CREATE TABLE discipline_to (
   `session`      INT NOT NULL DEFAULT 1,
   gr_num         INT NULL,
   id_discipline  INT NOT NULL,
-  project        TINYINT NOT NULL DEFAULT 0,
+  project        TINYINT NULL DEFAULT NULL,
   id_mark_type   INT NULL,
   KEY ix_discipline_to_faculty (id_faculty, `session`),
-  KEY ix_discipline_to_discipline (id_discipline),
-  CONSTRAINT fk_discipline_to_faculty FOREIGN KEY (id_faculty) REFERENCES faculties (id),
-  CONSTRAINT fk_discipline_to_discipline FOREIGN KEY (id_discipline) REFERENCES disciplines (id),
-  CONSTRAINT fk_discipline_to_mark_type FOREIGN KEY (id_mark_type) REFERENCES mark_types (id)
+  KEY ix_discipline_to_discipline (id_discipline)
 ) ENGINE=InnoDB;
 
 CREATE TABLE discipline_attach (
@@ -143,29 +146,26 @@ CREATE TABLE discipline_attach (
   id_discipline_to  INT NOT NULL,
   attach_name       VARCHAR(255) NULL,
   attach_fname      VARCHAR(255) NULL,
-  attach_size       INT NULL,
+  attach_size       BIGINT NULL,
   attach_body       LONGBLOB NULL,
   attach_date       DATE NULL,
-  KEY ix_discipline_attach_to (id_discipline_to),
-  CONSTRAINT fk_discipline_attach_to FOREIGN KEY (id_discipline_to) REFERENCES discipline_to (id) ON DELETE CASCADE
+  KEY ix_discipline_attach_to (id_discipline_to)
 ) ENGINE=InnoDB;
 
 CREATE TABLE marks (
-  mark              INT NOT NULL,
+  mark              INT NULL,
   id_account        INT NOT NULL,
   id_discipline_to  INT NOT NULL,
   UNIQUE KEY uq_marks (id_account, id_discipline_to),
   KEY ix_marks_discipline_to (id_discipline_to),
-  CONSTRAINT fk_marks_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
-  CONSTRAINT fk_marks_discipline_to FOREIGN KEY (id_discipline_to) REFERENCES discipline_to (id)
+  CONSTRAINT fk_marks_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE acad_dif_list (
   id          INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_faculty  INT NOT NULL,
   adname      VARCHAR(255) NOT NULL,
-  KEY ix_acad_dif_list_faculty (id_faculty),
-  CONSTRAINT fk_acad_dif_list_faculty FOREIGN KEY (id_faculty) REFERENCES faculties (id)
+  KEY ix_acad_dif_list_faculty (id_faculty)
 ) ENGINE=InnoDB;
 
 CREATE TABLE acad_dif_content (
@@ -173,10 +173,7 @@ CREATE TABLE acad_dif_content (
   id_acad_dif    INT NOT NULL,
   id_discipline  INT NOT NULL,
   id_mark_type   INT NULL,
-  KEY ix_acad_dif_content_ad (id_acad_dif),
-  CONSTRAINT fk_acad_dif_content_ad FOREIGN KEY (id_acad_dif) REFERENCES acad_dif_list (id) ON DELETE CASCADE,
-  CONSTRAINT fk_acad_dif_content_discipline FOREIGN KEY (id_discipline) REFERENCES disciplines (id),
-  CONSTRAINT fk_acad_dif_content_mark_type FOREIGN KEY (id_mark_type) REFERENCES mark_types (id)
+  KEY ix_acad_dif_content_ad (id_acad_dif)
 ) ENGINE=InnoDB;
 
 CREATE TABLE acad_dif_to (
@@ -184,9 +181,7 @@ CREATE TABLE acad_dif_to (
   id_acad_dif  INT NOT NULL,
   id_account   INT NOT NULL,
   KEY ix_acad_dif_to_ad (id_acad_dif),
-  KEY ix_acad_dif_to_account (id_account),
-  CONSTRAINT fk_acad_dif_to_ad FOREIGN KEY (id_acad_dif) REFERENCES acad_dif_list (id) ON DELETE CASCADE,
-  CONSTRAINT fk_acad_dif_to_account FOREIGN KEY (id_account) REFERENCES accounts_list (id) ON DELETE CASCADE
+  KEY ix_acad_dif_to_account (id_account)
 ) ENGINE=InnoDB;
 
 -- ---------------------------------------------------------------------------------------------
@@ -206,9 +201,7 @@ CREATE TABLE tests (
 CREATE TABLE test_on_dis (
   id_test        INT NOT NULL,
   id_discipline  INT NOT NULL,
-  PRIMARY KEY (id_test, id_discipline),
-  CONSTRAINT fk_test_on_dis_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE,
-  CONSTRAINT fk_test_on_dis_discipline FOREIGN KEY (id_discipline) REFERENCES disciplines (id) ON DELETE CASCADE
+  PRIMARY KEY (id_test, id_discipline)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests (
@@ -218,9 +211,7 @@ CREATE TABLE test_quests (
   gr_num        INT NOT NULL DEFAULT 1,
   next_release  INT NULL,
   KEY ix_test_quests_test (id_test, next_release),
-  KEY ix_test_quests_next (next_release),
-  CONSTRAINT fk_test_quests_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE,
-  CONSTRAINT fk_test_quests_next FOREIGN KEY (next_release) REFERENCES test_quests (id) ON DELETE SET NULL
+  KEY ix_test_quests_next (next_release)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests_img (
@@ -228,8 +219,7 @@ CREATE TABLE test_quests_img (
   id_quest  INT NOT NULL,
   img       LONGBLOB NULL,
   letter    INT NOT NULL DEFAULT 1,
-  KEY ix_test_quests_img_quest (id_quest),
-  CONSTRAINT fk_test_quests_img_quest FOREIGN KEY (id_quest) REFERENCES test_quests (id) ON DELETE CASCADE
+  KEY ix_test_quests_img_quest (id_quest)
 ) ENGINE=InnoDB;
 
 CREATE TABLE tq_answers (
@@ -237,8 +227,7 @@ CREATE TABLE tq_answers (
   id_quest  INT NOT NULL,
   atext     TEXT NULL,
   is_true   TINYINT NOT NULL DEFAULT 0,
-  KEY ix_tq_answers_quest (id_quest),
-  CONSTRAINT fk_tq_answers_quest FOREIGN KEY (id_quest) REFERENCES test_quests (id) ON DELETE CASCADE
+  KEY ix_tq_answers_quest (id_quest)
 ) ENGINE=InnoDB;
 
 CREATE TABLE tq_answers_img (
@@ -250,15 +239,12 @@ CREATE TABLE tq_answers_img (
   CONSTRAINT fk_tq_answers_img_answer FOREIGN KEY (id_answer) REFERENCES tq_answers (id) ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
--- Deleting a test takes its links along, unless ticked answers or marks refer to them.
 CREATE TABLE test_to (
   id                INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_discipline_to  INT NOT NULL,
   id_test           INT NOT NULL,
   KEY ix_test_to_discipline_to (id_discipline_to),
-  KEY ix_test_to_test (id_test),
-  CONSTRAINT fk_test_to_discipline_to FOREIGN KEY (id_discipline_to) REFERENCES discipline_to (id) ON DELETE CASCADE,
-  CONSTRAINT fk_test_to_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE
+  KEY ix_test_to_test (id_test)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_to_ad (
@@ -266,19 +252,16 @@ CREATE TABLE test_to_ad (
   id_acad_dif_content  INT NOT NULL,
   id_test              INT NOT NULL,
   KEY ix_test_to_ad_content (id_acad_dif_content),
-  KEY ix_test_to_ad_test (id_test),
-  CONSTRAINT fk_test_to_ad_content FOREIGN KEY (id_acad_dif_content) REFERENCES acad_dif_content (id) ON DELETE CASCADE,
-  CONSTRAINT fk_test_to_ad_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE
+  KEY ix_test_to_ad_test (id_test)
 ) ENGINE=InnoDB;
 
 CREATE TABLE marks_ad (
-  mark           INT NOT NULL,
+  mark           INT NULL,
   id_account     INT NOT NULL,
   id_test_to_ad  INT NOT NULL,
   UNIQUE KEY uq_marks_ad (id_account, id_test_to_ad),
   KEY ix_marks_ad_test_to_ad (id_test_to_ad),
-  CONSTRAINT fk_marks_ad_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
-  CONSTRAINT fk_marks_ad_test_to_ad FOREIGN KEY (id_test_to_ad) REFERENCES test_to_ad (id)
+  CONSTRAINT fk_marks_ad_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests_to (
@@ -288,7 +271,6 @@ CREATE TABLE test_quests_to (
   try_num         INT NOT NULL,
   KEY ix_test_quests_to_account (id_account, try_num),
   KEY ix_test_quests_to_quest (id_test_quests),
-  CONSTRAINT fk_test_quests_to_quest FOREIGN KEY (id_test_quests) REFERENCES test_quests (id),
   CONSTRAINT fk_test_quests_to_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
 ) ENGINE=InnoDB;
 
@@ -300,8 +282,7 @@ CREATE TABLE log_test_passing (
   tdate       DATETIME NULL,
   KEY ix_log_test_passing (id_test, id_account),
   KEY ix_log_test_passing_account (id_account),
-  CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
-  CONSTRAINT fk_log_test_passing_test FOREIGN KEY (id_test) REFERENCES tests (id)
+  CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_answers_from (
@@ -315,8 +296,6 @@ CREATE TABLE test_answers_from (
   KEY ix_test_answers_from_answer (id_answer),
   CONSTRAINT fk_test_answers_from_answer FOREIGN KEY (id_answer) REFERENCES tq_answers (id),
   CONSTRAINT fk_test_answers_from_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
-  CONSTRAINT fk_test_answers_from_test_to FOREIGN KEY (id_test_to) REFERENCES test_to (id),
-  CONSTRAINT fk_test_answers_from_test_to_ad FOREIGN KEY (id_test_to_ad) REFERENCES test_to_ad (id),
   CONSTRAINT ck_test_answers_from_link CHECK (id_test_to IS NULL OR id_test_to_ad IS NULL)
 ) ENGINE=InnoDB;
 
@@ -373,6 +352,73 @@ END //
 CREATE TRIGGER log_accounts_touch BEFORE UPDATE ON log_accounts FOR EACH ROW
 BEGIN
   SET NEW.logout_time = NOW();
+END //
+
+-- ---------------------------------------------------------------------------------------------
+-- Start dates: STR_TO_DATE gives the zero date for an empty text (NULL for other non-dates), and
+-- the group page sends the date field's text as it stands; an empty field means "no date".
+
+CREATE TRIGGER groups_no_zero_date_ins BEFORE INSERT ON `groups` FOR EACH ROW
+BEGIN
+  IF NEW.cdate = '0000-00-00' THEN
+    SET NEW.cdate = NULL;
+  END IF;
+END //
+
+CREATE TRIGGER groups_no_zero_date_upd BEFORE UPDATE ON `groups` FOR EACH ROW
+BEGIN
+  IF NEW.cdate = '0000-00-00' THEN
+    SET NEW.cdate = NULL;
+  END IF;
+END //
+
+-- ---------------------------------------------------------------------------------------------
+-- Deletes. A faculty or speciality in use refuses its delete with the error a foreign key would
+-- give (1451), which the faculty page explains to the user; the columns that refer to it may hold
+-- 0 for "none", so no foreign key can say it. Like a foreign key, the rule is off while
+-- foreign_key_checks is 0 (loading a dump, clearing a database).
+
+CREATE TRIGGER faculties_in_use BEFORE DELETE ON faculties FOR EACH ROW
+BEGIN
+  IF @@foreign_key_checks = 1 AND (EXISTS (SELECT 1 FROM `groups` WHERE id_faculty = OLD.id)
+     OR EXISTS (SELECT 1 FROM discipline_to WHERE id_faculty = OLD.id)
+     OR EXISTS (SELECT 1 FROM acad_dif_list WHERE id_faculty = OLD.id)
+     OR EXISTS (SELECT 1 FROM faculties WHERE id_parent = OLD.id)) THEN
+    SIGNAL SQLSTATE '23000'
+      SET MYSQL_ERRNO = 1451,
+          MESSAGE_TEXT = 'Cannot delete or update a parent row: the faculty or speciality is in use';
+  END IF;
+END //
+
+-- A group that still has students refuses its delete the same way: its members would otherwise
+-- keep a group that no longer exists.
+CREATE TRIGGER groups_in_use BEFORE DELETE ON `groups` FOR EACH ROW
+BEGIN
+  IF @@foreign_key_checks = 1 AND EXISTS (SELECT 1 FROM group_struct WHERE id_group = OLD.id) THEN
+    SIGNAL SQLSTATE '23000'
+      SET MYSQL_ERRNO = 1451,
+          MESSAGE_TEXT = 'Cannot delete or update a parent row: the group has students';
+  END IF;
+END //
+
+-- The files and test links of a curriculum position go with it.
+CREATE TRIGGER discipline_to_parts AFTER DELETE ON discipline_to FOR EACH ROW
+BEGIN
+  DELETE FROM discipline_attach WHERE id_discipline_to = OLD.id;
+  DELETE FROM test_to WHERE id_discipline_to = OLD.id;
+END //
+
+-- The disciplines and the students of an academic difference go with it.
+CREATE TRIGGER acad_dif_list_parts AFTER DELETE ON acad_dif_list FOR EACH ROW
+BEGIN
+  DELETE FROM acad_dif_content WHERE id_acad_dif = OLD.id;
+  DELETE FROM acad_dif_to WHERE id_acad_dif = OLD.id;
+END //
+
+-- The test links of an academic-difference discipline go with it.
+CREATE TRIGGER acad_dif_content_parts AFTER DELETE ON acad_dif_content FOR EACH ROW
+BEGIN
+  DELETE FROM test_to_ad WHERE id_acad_dif_content = OLD.id;
 END //
 
 DELIMITER ;

@@ -119,6 +119,18 @@ ObjectPtr<TRgnObject> TRgnContainer::TakeChild(const TRgnObject* Obj)
     const auto it = std::find_if(FObjects.begin(), FObjects.end(), [Obj](const auto& p) { return p.get() == Obj; });
     if (it == FObjects.end())
         return nullptr;
+    // A widget that leaves the window takes the window's focus with it: keys must not reach a widget
+    // that is queued for release or held elsewhere.
+    if (WeakRef<TRgnObject> alive(this); alive) {
+        auto* window = dynamic_cast<TRgnWindow*>(this);
+        if (!window)
+            window = GetParentWindow();
+        if (const TRgnInputObject* focused = window ? window->Focused() : nullptr) {
+            const auto* c = dynamic_cast<const TRgnContainer*>(Obj);
+            if (focused == Obj || (c && c->Contains(focused)))
+                window->SetFocusedObject(nullptr);
+        }
+    }
     ObjectPtr<TRgnObject> owned = std::move(*it);
     FObjects.erase(it);
     return owned;

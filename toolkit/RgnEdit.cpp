@@ -108,6 +108,11 @@ void TRgnEdit::SetText(const QString& Value)
     if (FTopLine >= FCaret.Line)
         FTopLine = FCaret.Line - 1;
     FVisibleLines = CalcVisibleLines();
+    // The sideways offset of the old text must not hide the new one: it follows the caret into view.
+    const int oldScrollX = FScrollX;
+    ScrollToCaret();
+    if (FScrollX != oldScrollX && FCaret.Shown)
+        PaintCaret();
     Paint();
 }
 

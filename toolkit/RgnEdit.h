@@ -48,7 +48,8 @@ public:
     // --- the text ---
     // The first line, or "" when the edit holds no line.
     [[nodiscard]] QString GetText() const;
-    // Replaces the text (split at CR LF, CR or LF); the caret goes to line 1 and stays inside it.
+    // Replaces the text (split at CR LF, CR or LF); the caret goes to line 1 and stays inside it, and
+    // the view scrolls to the caret.
     // Hides TRgnAutoHeightObject::SetText: an edit keeps its text in Lines, not in Text().
     void SetText(const QString& Value);
     // One entry per line; none when the edit is empty.

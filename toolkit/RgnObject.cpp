@@ -423,10 +423,17 @@ void TRgnObject::CopyToClipboard()
 {
     if (!FBitmap)
         return;
+    Clipboard().SetImage(ImageOverWhite());
+}
+
+QImage TRgnObject::ImageOverWhite() const
+{
+    if (!FBitmap)
+        return {};
     gfx::Bitmap flat(FBitmap->Width(), FBitmap->Height(), gfx::PixelFormat::Bits24);
     flat.Clear(0xFFFFFFFF);
     AlphaDraw(flat, *FBitmap, 0, 0, Rect(0, 0, FBitmap->Width(), FBitmap->Height()));
-    Clipboard().SetImage(flat.Image().convertToFormat(QImage::Format_RGB888));
+    return flat.Image().convertToFormat(QImage::Format_RGB888);
 }
 
 } // namespace ortelan

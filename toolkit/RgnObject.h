@@ -15,6 +15,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Region.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -182,6 +183,8 @@ public:
 
     // A 24-bit copy of the image blended over white goes to the clipboard.
     void CopyToClipboard();
+    // That copy itself (RGB888; a null image when the widget has no bitmap), for documents.
+    [[nodiscard]] QImage ImageOverWhite() const;
 
     // The life token the WeakRef links watch.
     [[nodiscard]] const WeakToken& LifeToken() const { return FLife; }

@@ -73,7 +73,9 @@ void TRgnTimerBox::SetInterval(int Ms)
 void TRgnTimerBox::SetActive(bool Value)
 {
     if (Value) {
-        FTimer->start();
+        // A running timer is left alone: starting it again would put the next tick off by a whole interval.
+        if (!FTimer->isActive())
+            FTimer->start();
         return;
     }
     FTimer->stop();

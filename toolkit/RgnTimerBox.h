@@ -23,10 +23,11 @@ public:
     [[nodiscard]] int Interval() const { return FInterval; }
     // The timer's interval in milliseconds (the test widget sets 1000); every tick takes one second.
     void SetInterval(int Ms);
-    // Starts the timer, or stops it and fires OnTimeOut, whether or not the time has run out: the
-    // application clears its handler before it switches a running countdown off.
+    // Starts the timer (a running one keeps its phase), or stops it and fires OnTimeOut, whether or not
+    // the time has run out: the application clears its handler before it switches a running countdown off.
     void SetActive(bool Value);
     [[nodiscard]] bool Active() const;
+    [[nodiscard]] const QTimer& Timer() const { return *FTimer; }
 
     [[nodiscard]] int RemainingSeconds() const { return FRemaining; }
     // The time left as a fraction of a day.

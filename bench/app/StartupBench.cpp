@@ -59,9 +59,8 @@ private:
 int RunProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    ortelan::InitializeUnits();
     // The pictures beside the real executable, not beside this one.
-    ortelan::ImgDir = AppDir() + QStringLiteral("/Img/");
+    ortelan::InitializeUnits(AppDir());
     FirstPaint watch;
     ortelan::TForm1 form(AppDir());
     form.Host().installEventFilter(&watch);
@@ -83,6 +82,7 @@ int RunBare(int argc, char** argv)
 }
 
 std::map<std::string, double> g_meanMs;
+bool g_failed = false;
 
 void StartChild(benchmark::State& state, const char* mode)
 {
@@ -98,12 +98,21 @@ void StartChild(benchmark::State& state, const char* mode)
         QElapsedTimer clock;
         clock.start();
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(mode)});
-        bool presented = false;
-        while (!presented && child.waitForReadyRead(30000))
-            presented = child.readAllStandardOutput().contains("presented");
+        // A child that writes its line and exits at once may be finished before the wait returns:
+        // what it wrote is still in the buffer.
+        QByteArray out;
+        while (!out.contains("presented") && child.waitForReadyRead(30000))
+            out += child.readAllStandardOutput();
         const double seconds = clock.nsecsElapsed() / 1e9;
+        out += child.readAllStandardOutput();
+        const bool presented = out.contains("presented");
         if (!presented) {
+            child.kill();
+            child.waitForFinished(5000);
+            const QByteArray why = child.readAllStandardError().right(2000);
+            std::fprintf(stderr, "%s child: %s\n", mode, why.constData());
             state.SkipWithError("the child never presented its window");
+            g_failed = true;
             break;
         }
         state.SetIterationTime(seconds);
@@ -130,7 +139,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_meanMs.count("program") && g_meanMs.count("bare") && g_meanMs["bare"] > 0)
+    if (!g_failed && g_meanMs.count("program") && g_meanMs.count("bare") && g_meanMs["bare"] > 0)
         std::printf("start-up to the login window: %.1f ms; bare Qt window: %.1f ms; ratio %.2f\n",
                     g_meanMs["program"], g_meanMs["bare"], g_meanMs["program"] / g_meanMs["bare"]);
     return 0;

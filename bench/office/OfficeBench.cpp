@@ -1,9 +1,12 @@
-// How long the office takes to start, and to take a 30-question test as the Word export writes it.
+// How long the office takes to start, and to take a 30-question test as the Word export writes it and
+// read it back as the import does.
 // Run: office_bench [--benchmark_filter=...]; set ORTELAN_OFFICE_PROFILE to keep the profile elsewhere.
 #include "UnoOffice.h"
 #include "Word.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +97,41 @@ void BM_TestTableFill30(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 30);
 }
 BENCHMARK(BM_TestTableFill30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Reading that document back the way the import does (every row's three cells, one at a time), with a
+// merged section row in the middle of the question table: open, read, close.
+void BM_TestTableRead30(benchmark::State& state)
+{
+    StartLibreOffice();
+    const QString path = QDir(QDir::tempPath()).filePath("ortelan-bench-test.doc");
+    {
+        WordApplication word = WordApplication::Create();
+        FillTestDocument(word);
+        WordTable table = word.ActiveDocument().Tables().Item(2);
+        table.Cell(16, 1).Merge(table.Cell(16, 3));
+        word.ActiveDocument().SaveAs(path);
+        word.Quit();
+    }
+    for (auto _ : state) {
+        WordApplication word = WordApplication::Create();
+        WordTable table = word.Documents().Open(path).Tables().Item(2);
+        int characters = 0;
+        for (int r = 2; r <= table.Rows().Count(); ++r) {
+            for (int c = 1; c <= 3; ++c) {
+                try {
+                    characters += table.Cell(r, c).Range().Text().size();
+                } catch (const OfficeError&) {
+                    // the merged row has one cell
+                }
+            }
+        }
+        benchmark::DoNotOptimize(characters);
+        word.Quit();
+    }
+    QFile::remove(path);
+    state.SetItemsProcessed(state.iterations() * 30);
+}
+BENCHMARK(BM_TestTableRead30)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/data/ADOQuery.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/DbError.h"
 #include "platform/data/FieldTypes.h"
 #include "platform/data/OdbcDrivers.h"

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include "Graphics.h"
+#include "PicturePreload.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -98,6 +99,11 @@ std::unique_ptr<Bitmap> Bitmap::Clone() const
 bool Bitmap::LoadFromFile(const QString& FileName)
 {
     assert(!m_canvas.IsPainting() && "LoadFromFile while a Graphics is open on the bitmap");
+    if (std::optional<QImage> preloaded = TakePreloadedPicture(FileName)) {
+        m_format = PixelFormat::Bits32;
+        m_image = std::move(*preloaded);
+        return !m_image.isNull();
+    }
     QImageReader reader(FileName);
     QImage img = reader.read();
     m_format = PixelFormat::Bits32;

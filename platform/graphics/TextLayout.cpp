@@ -142,17 +142,28 @@ TextLayoutResult LayoutText(const QString& Text, const QFont& Font, const QRectF
     const Measure m(Text, Font, Measurer, Format.Has(StringFormatFlags::MeasureTrailingSpaces));
 
     std::vector<Span> spans;
+    std::vector<int> paragraphEnds; // for each line, the end of its paragraph
     for (const Span& p : Paragraphs(Text)) {
         if (wrap)
             BreakParagraph(Text, p, avail, m, spans);
         else
             spans.push_back(p);
+        paragraphEnds.resize(spans.size(), p.End);
+    }
+    const auto wholeLines = [&] {
+        return static_cast<std::size_t>(std::max(1.0, Layout.height() / r.LineHeight + 1e-6));
+    };
+    // Wrapped text that does not fit the height is trimmed on its last visible line, which then stands
+    // for the rest of its paragraph: "first line of the text and some mo…".
+    int trimmedEnd = -1;
+    if (wrap && hasHeight && Format.Trimming != StringTrimming::None && spans.size() > wholeLines()) {
+        spans.resize(wholeLines());
+        trimmedEnd = paragraphEnds[spans.size() - 1];
     }
     if (hasHeight && Format.Has(StringFormatFlags::LineLimit)) {
         // Only whole lines; at least one.
-        const auto whole = static_cast<std::size_t>(std::max(1.0, Layout.height() / r.LineHeight + 1e-6));
-        if (spans.size() > whole)
-            spans.resize(whole);
+        if (spans.size() > wholeLines())
+            spans.resize(wholeLines());
     }
 
     StringAlignment align = Format.Alignment;
@@ -183,6 +194,15 @@ TextLayoutResult LayoutText(const QString& Text, const QFont& Font, const QRectF
         if (hasWidth && !wrap && Format.Trimming != StringTrimming::None && line.Width > avail + 1e-6) {
             line.Shown = Trim(Text, s, avail, Format.Trimming, m);
             line.Width = m.Of(line.Shown);
+        } else if (trimmedEnd >= 0 && i + 1 == spans.size()) {
+            const Span rest{s.Start, trimmedEnd};
+            if (m.Counted(rest.Start, rest.End) > avail + 1e-6) {
+                line.Shown = Trim(Text, rest, avail, Format.Trimming, m);
+                line.Width = m.Of(line.Shown);
+            } else {
+                line.Shown = Text.mid(rest.Start, rest.End - rest.Start);
+                line.Width = m.Counted(rest.Start, rest.End);
+            }
         }
         switch (align) {
         case StringAlignment::Near:

@@ -31,7 +31,8 @@ struct TextLayoutResult {
 
 // Lays Text out in Layout. A Layout width or height of 0 or less means no limit in that direction.
 // Lines break at CR LF, CR or LF, and (without NoWrap and with a width) at blanks, or inside a word
-// that is wider than the line.
+// that is wider than the line. Trimming cuts an unwrapped line that is too wide; in wrapped text it
+// acts on the last line that fits the height, as GDI+ does.
 [[nodiscard]] TextLayoutResult LayoutText(const QString& Text, const QFont& Font, const QRectF& Layout,
                                           const StringFormat& Format, const TextMeasurer& Measurer);
 

@@ -84,8 +84,8 @@ public:
     [[nodiscard]] ExcelRange Columns(int column) const;
     [[nodiscard]] ExcelRange Rows(const QString& numbers) const;    // "4:4", "4"
     [[nodiscard]] ExcelRange Rows(int row) const;
-    // The workbook is stored into a new temporary file and opened with the desktop's default handler,
-    // whose own office offers the preview; the headless office has no screen of its own.
+    // The workbook is stored into a new file in UserDocumentsFolder() and opened with the desktop's
+    // default handler, whose own office offers the preview; the headless office has no screen of its own.
     void PrintPreview() const;
 
 private:
@@ -148,8 +148,8 @@ public:
     [[nodiscard]] ExcelRange Rows(const QString& numbers) const { return ActiveSheet().Rows(numbers); }
     [[nodiscard]] ExcelRange Selection() const; // the range last selected
     [[nodiscard]] bool Visible() const;
-    // True stores every workbook (a new temporary file each) and opens it with the desktop's default
-    // handler; nothing is saved otherwise.
+    // True stores every workbook (a new file each, in UserDocumentsFolder()) and opens it with the
+    // desktop's default handler; nothing is saved otherwise.
     void SetVisible(bool visible) const;
     [[nodiscard]] bool DisplayAlerts() const;
     void SetDisplayAlerts(bool display) const; // the headless office asks nothing: remembered only

@@ -109,6 +109,9 @@ DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, Open
                               .arg(path));
     auto doc = it->second->Copy();
     doc->Path = how == OpenAs::UserFile ? Key(path) : QString();
+    // The stored file's bookmarks name the document they were made in: they belong to this one now.
+    for (auto& entry : doc->Bookmarks)
+        entry.second.Where.Document = m_nextId;
     m_open[m_nextId] = doc;
     return m_nextId++;
 }
@@ -140,7 +143,7 @@ void FakeOffice::Close(DocumentId id)
 QString FakeOffice::ShowToUser(DocumentId id)
 {
     Document& doc = Live(id);
-    const QString path = QString("/tmp/ortelan-fake-office/%1.%2").arg(id).arg(doc.Kind == DocumentKind::Text ? "docx" : "xlsx");
+    const QString path = QString("%1/%2.%3").arg(UserDocumentsFolder()).arg(id).arg(doc.Kind == DocumentKind::Text ? "docx" : "xlsx");
     m_files[path] = doc.Copy();
     m_shown.append(path);
     if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))

@@ -4,7 +4,9 @@
 // differences that tests must know:
 // * Files live in the fake's own memory, by absolute path: SaveAs then Open of the same path
 //   round-trips, but a file on disk cannot be opened and nothing is written to disk.
-// * ShowToUser hands the opener a made-up path under /tmp/ortelan-fake-office/ (no file is written).
+// * ShowToUser hands the opener a made-up path in UserDocumentsFolder() (no file is written).
+// * Documents as users make them can be built: merged cells (WordCell::Merge), embedded objects
+// (InsertObject); bookmark names are found ignoring case, as in Word and in LibreOffice.
 // * Formats of whole rows or columns apply to the cells that hold something; AutoFit makes a column as
 //   wide as its longest shown text plus one character.
 #include "OfficeBackend.h"
@@ -28,6 +30,11 @@ public:
     [[nodiscard]] QStringList ShownFiles() const { return m_shown; }
     // As if the office died: every open document is lost and the next call fails once.
     void SimulateCrash();
+    // An embedded object (a formula, a sheet) set as one character in place of [start, end), shown as
+    // the given picture: it reads back as that picture, as LibreOffice gives an object's replacement
+    // image.
+    void InsertObject(const WordStory& story, int start, int end, const QByteArray& shownPicture,
+                      double widthPoints, double heightPoints);
 
     DocumentId NewDocument(DocumentKind kind) override;
     DocumentId OpenDocument(DocumentKind kind, const QString& path, OpenAs how) override;
@@ -48,14 +55,17 @@ public:
     void AddTableRow(DocumentId doc, int table) override;
     double ColumnWidth(DocumentId doc, int table, int column) override;
     void SetColumnWidth(DocumentId doc, int table, int column, double points) override;
+    void MergeCells(DocumentId doc, int table, int row, int firstColumn, int lastColumn) override;
     int AddTable(DocumentId doc, int start, int end, int rows, int columns) override;
     QList<QStringList> TableTexts(DocumentId doc, int table) override;
+    QStringList RowTexts(DocumentId doc, int table, int row) override;
     bool BookmarkExists(DocumentId doc, const QString& name) override;
     void AddBookmark(const WordStory& story, int start, int end, const QString& name) override;
     QString BookmarkText(DocumentId doc, const QString& name) override;
     void SetBookmarkText(DocumentId doc, const QString& name, const QString& text) override;
     int ShapeCount(DocumentId doc) override;
     double ShapeWidth(DocumentId doc, int shape) override;
+    double ShapeHeight(DocumentId doc, int shape) override;
     void SetShapeWidth(DocumentId doc, int shape, double points) override;
     ShapeWrap ShapeWrapType(DocumentId doc, int shape) override;
     void SetShapeWrapType(DocumentId doc, int shape, ShapeWrap wrap) override;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,17 +16,29 @@ struct Char {
     Char(QChar ch = {}, int color = kWordAutomaticColor) : Ch(ch), Color(color) {}
     QChar Ch;
     int Color = kWordAutomaticColor;
-    QByteArray Picture;
+    QByteArray Picture; // for an embedded object, the picture shown for it
+    bool Object = false;
     double Width = 0;
+    double Height = 0;
     int Shape = 0; // drawing order of the picture
     ShapeWrap Wrap = ShapeWrap::Square;
     bool Behind = false;
 };
 using Story = std::vector<Char>;
 
+// Rows hold the cells they have: a merged cell is one, so rows may differ in length. Widths are those
+// of the grid the table was made with.
 struct Table {
     std::vector<std::vector<Story>> Cells;
     std::vector<double> Widths;
+
+    [[nodiscard]] bool Uniform() const
+    {
+        for (const auto& row : Cells)
+            if (row.size() != Widths.size())
+                return false;
+        return true;
+    }
 };
 
 // The body: runs of paragraphs with a table between two runs; it always starts and ends with a run.
@@ -75,7 +88,7 @@ struct FakeOffice::Document {
     DocumentKind Kind = DocumentKind::Text;
     QString Path; // where Save stores it; empty for new documents and templates' copies
     std::vector<Block> Body{Block{}};
-    std::map<QString, Bookmark> Bookmarks;
+    std::map<QString, Bookmark> Bookmarks; // by the name as written; found ignoring case (FindBookmark)
     std::vector<Sheet> Sheets{Sheet{}};
 
     std::shared_ptr<Document> Copy() const
@@ -108,7 +121,7 @@ struct FakeOffice::Document {
     {
         Table& t = TableAt(s.Table);
         if (s.Row < 1 || s.Row > static_cast<int>(t.Cells.size()) || s.Column < 1
-            || s.Column > static_cast<int>(t.Cells[0].size()))
+            || s.Column > static_cast<int>(t.Cells[s.Row - 1].size()))
             throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(s.Row).arg(s.Column));
         return t.Cells[s.Row - 1][s.Column - 1];
     }
@@ -121,6 +134,16 @@ struct FakeOffice::Document {
         for (const Block& b : Body)
             text += b.Grid ? TableText(*b.Grid) : TextOf(b.Run);
         return text;
+    }
+
+    // Word finds bookmarks and form fields without regard to case.
+    std::map<QString, Bookmark>::iterator FindBookmark(const QString& name)
+    {
+        auto it = Bookmarks.find(name);
+        if (it != Bookmarks.end())
+            return it;
+        return std::find_if(Bookmarks.begin(), Bookmarks.end(),
+                            [&](const auto& b) { return b.first.compare(name, Qt::CaseInsensitive) == 0; });
     }
 
     // The characters [start, end) as one editable story and the offset of start in it. In the body the

@@ -26,7 +26,8 @@ void FakeOffice::ReplaceText(const WordStory& s, int start, int end, const QStri
     doc.Edited(s, start, end, text.size());
 }
 
-void FakeOffice::InsertPicture(const WordStory& s, int start, int end, const QByteArray& image, double widthPoints, double)
+void FakeOffice::InsertPicture(const WordStory& s, int start, int end, const QByteArray& image, double widthPoints,
+                               double heightPoints)
 {
     Document& doc = Doc(s.Document, DocumentKind::Text);
     auto [story, at] = doc.Locate(s, start, end);
@@ -34,9 +35,18 @@ void FakeOffice::InsertPicture(const WordStory& s, int start, int end, const QBy
     Char picture{QChar(kPictureChar)};
     picture.Picture = image;
     picture.Width = widthPoints;
+    picture.Height = heightPoints;
     picture.Shape = m_nextShape++;
     story->insert(story->begin() + at, picture);
     doc.Edited(s, start, end, 1);
+}
+
+void FakeOffice::InsertObject(const WordStory& s, int start, int end, const QByteArray& shownPicture,
+                              double widthPoints, double heightPoints)
+{
+    InsertPicture(s, start, end, shownPicture, widthPoints, heightPoints);
+    auto [story, at] = Doc(s.Document, DocumentKind::Text).Locate(s, start, start);
+    (*story)[at].Object = true;
 }
 
 QByteArray FakeOffice::PictureAt(const WordStory& s, int position)
@@ -77,18 +87,30 @@ int FakeOffice::TableRows(DocumentId id, int table)
 
 int FakeOffice::TableColumns(DocumentId id, int table)
 {
-    return static_cast<int>(Doc(id, DocumentKind::Text).TableAt(table).Widths.size());
+    size_t widest = 0;
+    for (const auto& row : Doc(id, DocumentKind::Text).TableAt(table).Cells)
+        widest = std::max(widest, row.size());
+    return static_cast<int>(widest);
 }
 
 void FakeOffice::AddTableRow(DocumentId id, int table)
 {
     Table& t = Doc(id, DocumentKind::Text).TableAt(table);
-    t.Cells.emplace_back(t.Widths.size());
+    t.Cells.emplace_back(t.Cells.empty() ? t.Widths.size() : t.Cells.back().size());
 }
+
+namespace {
+void RequireUniform(const Table& t)
+{
+    if (!t.Uniform())
+        throw OfficeError("В таблице есть объединённые ячейки: у её столбцов нет общей ширины.");
+}
+} // namespace
 
 double FakeOffice::ColumnWidth(DocumentId id, int table, int column)
 {
     Table& t = Doc(id, DocumentKind::Text).TableAt(table);
+    RequireUniform(t);
     if (column < 1 || column > static_cast<int>(t.Widths.size()))
         throw OfficeError(QString("В таблице нет столбца %1.").arg(column));
     return t.Widths[column - 1];
@@ -97,9 +119,41 @@ double FakeOffice::ColumnWidth(DocumentId id, int table, int column)
 void FakeOffice::SetColumnWidth(DocumentId id, int table, int column, double points)
 {
     Table& t = Doc(id, DocumentKind::Text).TableAt(table);
+    RequireUniform(t);
     if (column < 1 || column > static_cast<int>(t.Widths.size()))
         throw OfficeError(QString("В таблице нет столбца %1.").arg(column));
     t.Widths[column - 1] = points;
+}
+
+void FakeOffice::MergeCells(DocumentId id, int table, int row, int firstColumn, int lastColumn)
+{
+    Document& doc = Doc(id, DocumentKind::Text);
+    doc.CellAt(WordStory{id, table, row, firstColumn});
+    doc.CellAt(WordStory{id, table, row, lastColumn});
+    auto& cells = doc.TableAt(table).Cells[row - 1];
+    // Word keeps each non-empty cell's text as paragraphs of the merged cell.
+    Story merged;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        const Story& cell = cells[c - 1];
+        if (cell.empty())
+            continue;
+        if (!merged.empty())
+            merged.push_back(Char('\r'));
+        merged.insert(merged.end(), cell.begin(), cell.end());
+    }
+    cells[firstColumn - 1] = std::move(merged);
+    cells.erase(cells.begin() + firstColumn, cells.begin() + lastColumn);
+    // Bookmarks of the cells that went are gone; those of later cells move left.
+    for (auto it = doc.Bookmarks.begin(); it != doc.Bookmarks.end();) {
+        WordStory& where = it->second.Where;
+        if (where.Table == table && where.Row == row && where.Column > firstColumn && where.Column <= lastColumn) {
+            it = doc.Bookmarks.erase(it);
+            continue;
+        }
+        if (where.Table == table && where.Row == row && where.Column > lastColumn)
+            where.Column -= lastColumn - firstColumn;
+        ++it;
+    }
 }
 
 int FakeOffice::AddTable(DocumentId id, int start, int end, int rows, int columns)
@@ -129,6 +183,17 @@ int FakeOffice::AddTable(DocumentId id, int start, int end, int rows, int column
     return static_cast<int>(std::find(tables.begin(), tables.end(), table) - tables.begin()) + 1;
 }
 
+QStringList FakeOffice::RowTexts(DocumentId id, int table, int row)
+{
+    const Table& t = Doc(id, DocumentKind::Text).TableAt(table);
+    if (row < 1 || row > static_cast<int>(t.Cells.size()))
+        throw OfficeError(QString("В таблице нет строки %1.").arg(row));
+    QStringList texts;
+    for (const Story& cell : t.Cells[row - 1])
+        texts.append(TextOf(cell));
+    return texts;
+}
+
 QList<QStringList> FakeOffice::TableTexts(DocumentId id, int table)
 {
     QList<QStringList> texts;
@@ -143,20 +208,25 @@ QList<QStringList> FakeOffice::TableTexts(DocumentId id, int table)
 
 bool FakeOffice::BookmarkExists(DocumentId id, const QString& name)
 {
-    return Doc(id, DocumentKind::Text).Bookmarks.contains(name);
+    Document& doc = Doc(id, DocumentKind::Text);
+    return doc.FindBookmark(name) != doc.Bookmarks.end();
 }
 
 void FakeOffice::AddBookmark(const WordStory& s, int start, int end, const QString& name)
 {
     Document& doc = Doc(s.Document, DocumentKind::Text);
     doc.Locate(s, start, end);
+    // One name, in any case, is one bookmark: a new one takes the place of the old.
+    auto old = doc.FindBookmark(name);
+    if (old != doc.Bookmarks.end())
+        doc.Bookmarks.erase(old);
     doc.Bookmarks[name] = Bookmark{s, start, end};
 }
 
 QString FakeOffice::BookmarkText(DocumentId id, const QString& name)
 {
     Document& doc = Doc(id, DocumentKind::Text);
-    auto it = doc.Bookmarks.find(name);
+    auto it = doc.FindBookmark(name);
     if (it == doc.Bookmarks.end())
         throw OfficeError(QString("В документе нет поля «%1».").arg(name));
     return doc.Content(it->second.Where).mid(it->second.Start, it->second.End - it->second.Start);
@@ -165,12 +235,13 @@ QString FakeOffice::BookmarkText(DocumentId id, const QString& name)
 void FakeOffice::SetBookmarkText(DocumentId id, const QString& name, const QString& text)
 {
     Document& doc = Doc(id, DocumentKind::Text);
-    auto it = doc.Bookmarks.find(name);
+    auto it = doc.FindBookmark(name);
     if (it == doc.Bookmarks.end())
         throw OfficeError(QString("В документе нет поля «%1».").arg(name));
+    const QString stored = it->first;
     const Bookmark b = it->second;
     ReplaceText(b.Where, b.Start, b.End, text);
-    doc.Bookmarks[name] = Bookmark{b.Where, b.Start, b.Start + static_cast<int>(text.size())};
+    doc.Bookmarks[stored] = Bookmark{b.Where, b.Start, b.Start + static_cast<int>(text.size())};
 }
 
 int FakeOffice::ShapeCount(DocumentId id)
@@ -192,9 +263,17 @@ double FakeOffice::ShapeWidth(DocumentId id, int shape)
     return std::round(ShapeOf(Doc(id, DocumentKind::Text).Pictures(), shape).Width * 10.0) / 10.0;
 }
 
+double FakeOffice::ShapeHeight(DocumentId id, int shape)
+{
+    return std::round(ShapeOf(Doc(id, DocumentKind::Text).Pictures(), shape).Height * 10.0) / 10.0;
+}
+
 void FakeOffice::SetShapeWidth(DocumentId id, int shape, double points)
 {
-    ShapeOf(Doc(id, DocumentKind::Text).Pictures(), shape).Width = points;
+    Char& picture = ShapeOf(Doc(id, DocumentKind::Text).Pictures(), shape);
+    if (picture.Width > 0)
+        picture.Height *= points / picture.Width;
+    picture.Width = points;
 }
 
 ShapeWrap FakeOffice::ShapeWrapType(DocumentId id, int shape)

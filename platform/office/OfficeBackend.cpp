@@ -3,6 +3,9 @@
 #include "UnoOffice.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <mutex>
 
@@ -13,10 +16,17 @@ OfficeError::OfficeError(const QString& message)
 {
 }
 
+OfficeError::OfficeError(const QString& message, const QString& detail)
+    : std::runtime_error(message.toStdString())
+    , m_detail(detail)
+{
+}
+
 namespace {
 std::mutex g_hooksMutex;
 OfficeBackendFactory g_factory;
 DocumentOpener g_opener;
+QString g_documentsFolder;
 } // namespace
 
 void SetOfficeBackendFactory(OfficeBackendFactory factory)
@@ -49,6 +59,39 @@ bool OpenDocumentForUser(const QUrl& url)
         opener = g_opener;
     }
     return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+QString UserDocumentsFolder()
+{
+    {
+        std::lock_guard lock(g_hooksMutex);
+        if (!g_documentsFolder.isEmpty())
+            return g_documentsFolder;
+    }
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return documents + "/Ortelan";
+}
+
+void SetUserDocumentsFolder(const QString& folder)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_documentsFolder = folder;
+}
+
+QString NewUserDocumentPath(const QString& fileName)
+{
+    const QString folder = UserDocumentsFolder();
+    if (!QDir().mkpath(folder))
+        throw OfficeError(QString("Не удаётся создать папку «%1» для документа.").arg(folder));
+    const QFileInfo name(fileName);
+    const QString base = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : "." + name.suffix();
+    QString path = folder + "/" + base + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QString("%1/%2 (%3)%4").arg(folder, base).arg(n).arg(suffix);
+    return path;
 }
 
 QVariant SheetCellValue(const QVariant& value)

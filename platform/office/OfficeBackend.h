@@ -10,6 +10,7 @@
 //   the paragraph before a table keeps its '\r'. Positions are 0-based offsets into that content.
 // * Sheet ranges are 1-based and inclusive.
 // * Every failure is an OfficeError with a message that can be shown to the user.
+// * A table row holds the cells it has: a merged cell is one cell, so rows may differ in length.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,11 +23,18 @@
 
 namespace ortelan {
 
-// A failure of the office or of an office call; what() is UTF-8 text fit for a message box.
+// A failure of the office or of an office call; what() is UTF-8 text fit for a message box: a short
+// Russian sentence on what failed. The office's own text, when there was one, is kept apart in Detail()
+// (and written to "sys_err.log" where the failure was caught); it never reaches the message.
 class OfficeError : public std::runtime_error {
 public:
     explicit OfficeError(const QString& message);
+    OfficeError(const QString& message, const QString& detail);
     [[nodiscard]] QString Message() const { return QString::fromUtf8(what()); }
+    [[nodiscard]] QString Detail() const { return m_detail; }
+
+private:
+    QString m_detail;
 };
 
 // The character that stands for an inline picture in Word-shaped text.
@@ -87,7 +95,7 @@ public:
     virtual void SaveAs(DocumentId doc, const QString& path) = 0;
     // Closes without storing anything. Unknown ids are ignored.
     virtual void Close(DocumentId doc) = 0;
-    // Stores the document into a new file in a temporary folder and hands it to the desktop's default
+    // Stores the document into a new file in UserDocumentsFolder() and hands it to the desktop's default
     // handler (SetDocumentOpener). Later reads of the document see that file as the user saves it.
     virtual QString ShowToUser(DocumentId doc) = 0;
 
@@ -98,7 +106,8 @@ public:
     // Replaces [start, end) with one inline picture (encoded image bytes, e.g. PNG).
     virtual void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image,
                                double widthPoints, double heightPoints) = 0;
-    // The picture at a kPictureChar position, as PNG bytes.
+    // The picture at a kPictureChar position, as PNG bytes; for an embedded object (a formula, a sheet)
+    // the picture the document shows for it.
     virtual QByteArray PictureAt(const WordStory& story, int position) = 0;
     virtual void SetFontColor(const WordStory& story, int start, int end, int wordColor) = 0;
     virtual int FontColor(const WordStory& story, int position) = 0;
@@ -106,16 +115,24 @@ public:
     // ---- Word: tables (1-based, in document order)
     virtual int TableCount(DocumentId doc) = 0;
     virtual int TableRows(DocumentId doc, int table) = 0;
+    // The cell count of the widest row.
     virtual int TableColumns(DocumentId doc, int table) = 0;
+    // A row at the end shaped like the last one (merged cells stay merged).
     virtual void AddTableRow(DocumentId doc, int table) = 0;
+    // Column widths exist only while every row has the same cells; otherwise these throw, as in Word.
     virtual double ColumnWidth(DocumentId doc, int table, int column) = 0;
     virtual void SetColumnWidth(DocumentId doc, int table, int column, double points) = 0;
+    // Cells first..last of a row become one cell, holding their texts as paragraphs.
+    virtual void MergeCells(DocumentId doc, int table, int row, int firstColumn, int lastColumn) = 0;
     // Inserts a table in place of body [start, end); returns its 1-based index.
     virtual int AddTable(DocumentId doc, int start, int end, int rows, int columns) = 0;
-    // Every cell's story content of a table, row by row, in one call.
+    // Every cell's story content of a table, row by row, in one call; each row as long as its cells.
     virtual QList<QStringList> TableTexts(DocumentId doc, int table) = 0;
+    // The same for one row.
+    virtual QStringList RowTexts(DocumentId doc, int table, int row) = 0;
 
-    // ---- Word: bookmarks and form fields (a form field is reached through its bookmark)
+    // ---- Word: bookmarks and form fields (a form field is reached through its bookmark). Names are
+    // matched without regard to case, as Word matches them.
     virtual bool BookmarkExists(DocumentId doc, const QString& name) = 0;
     virtual void AddBookmark(const WordStory& story, int start, int end, const QString& name) = 0;
     virtual QString BookmarkText(DocumentId doc, const QString& name) = 0;
@@ -124,6 +141,8 @@ public:
     // ---- Word: shapes (every picture of the document, in drawing order)
     virtual int ShapeCount(DocumentId doc) = 0;
     virtual double ShapeWidth(DocumentId doc, int shape) = 0;
+    virtual double ShapeHeight(DocumentId doc, int shape) = 0;
+    // The height follows in proportion: a picture keeps its aspect, as Word's pictures do.
     virtual void SetShapeWidth(DocumentId doc, int shape, double points) = 0;
     virtual ShapeWrap ShapeWrapType(DocumentId doc, int shape) = 0;
     virtual void SetShapeWrapType(DocumentId doc, int shape, ShapeWrap wrap) = 0;
@@ -172,5 +191,14 @@ void SetOfficeBackendFactory(OfficeBackendFactory factory);
 using DocumentOpener = std::function<bool(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);
 bool OpenDocumentForUser(const QUrl& url);
+
+// Where documents handed to the user are stored: a folder of the program's own ("Ortelan") in the
+// user's documents folder, so that a plain Save by the user keeps their work. Tests move it; an
+// empty path puts the default back.
+[[nodiscard]] QString UserDocumentsFolder();
+void SetUserDocumentsFolder(const QString& folder);
+// A file name in UserDocumentsFolder() (created when missing) that no file has yet: "name.ext", then
+// "name (2).ext" and so on.
+[[nodiscard]] QString NewUserDocumentPath(const QString& fileName);
 
 } // namespace ortelan

@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 
+#include <exception>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct WordState {
     std::map<DocumentId, QString> Shown;
     std::map<DocumentId, bool> Shaded;
     std::map<std::tuple<DocumentId, int, int, int>, QString> Stories;
+    std::set<std::pair<DocumentId, int>> Looked; // tables whose whole read was tried
 
     QString Content(const WordStory& story)
     {
@@ -45,24 +48,46 @@ struct WordState {
         auto it = Stories.find(key);
         if (it != Stories.end())
             return it->second;
-        if (story.Table == 0 || TableRead(story))
+        std::exception_ptr wholeFailed;
+        if (story.Table != 0 && Looked.insert({story.Document, story.Table}).second) {
+            // The first look into a table reads all of its cells in one call: callers walk its cells and
+            // their characters one at a time. Rows hold the cells they have (a merged cell is one).
+            try {
+                const QList<QStringList> texts = Backend->TableTexts(story.Document, story.Table);
+                for (int r = 0; r < texts.size(); ++r)
+                    for (int c = 0; c < texts[r].size(); ++c)
+                        Stories[std::make_tuple(story.Document, story.Table, r + 1, c + 1)] = texts[r][c];
+            } catch (const OfficeError&) {
+                // A table that cannot be read whole is read cell by cell below: a cell that fails then
+                // fails alone.
+                wholeFailed = std::current_exception();
+            }
+            it = Stories.find(key);
+            if (it != Stories.end())
+                return it->second;
+        }
+        // Anything not read yet (a body, a cell written since, a cell the whole read did not give) is
+        // asked for alone; the office says when there is no such cell.
+        try {
             return Stories[key] = Backend->StoryText(story);
-        // The first look into a table reads all of it in one call: callers walk its cells and their
-        // characters one at a time.
-        const QList<QStringList> texts = Backend->TableTexts(story.Document, story.Table);
-        for (int r = 0; r < texts.size(); ++r)
-            for (int c = 0; c < texts[r].size(); ++c)
-                Stories[std::make_tuple(story.Document, story.Table, r + 1, c + 1)] = texts[r][c];
-        it = Stories.find(key);
-        if (it == Stories.end())
-            throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(story.Row).arg(story.Column));
-        return it->second;
+        } catch (const OfficeError&) {
+            if (wholeFailed)
+                std::rethrow_exception(wholeFailed); // the first failure says more (a dead office, say)
+            throw;
+        }
     }
 
-    bool TableRead(const WordStory& story) const
+    bool TableLooked(DocumentId doc, int table) const { return Looked.contains({doc, table}); }
+
+    // Everything read of one table (and of the body, which shows it) goes: its cells changed shape.
+    void TableReshaped(DocumentId doc, int table)
     {
-        auto it = Stories.lower_bound(std::make_tuple(story.Document, story.Table, 0, 0));
-        return it != Stories.end() && std::get<0>(it->first) == story.Document && std::get<1>(it->first) == story.Table;
+        for (auto it = Stories.begin(); it != Stories.end();) {
+            const int t = std::get<1>(it->first);
+            const bool stale = std::get<0>(it->first) == doc && (t == 0 || t == table);
+            it = stale ? Stories.erase(it) : std::next(it);
+        }
+        Looked.erase({doc, table});
     }
 
     // A write into one story changes it and the body (which shows every table's text), nothing else.
@@ -112,6 +137,9 @@ struct WordState {
             const bool stale = std::get<0>(it->first) == doc && (std::get<1>(it->first) == 0 || std::get<1>(it->first) >= index);
             it = stale ? Stories.erase(it) : std::next(it);
         }
+        for (auto it = Looked.begin(); it != Looked.end();)
+            it = it->first == doc && it->second >= index ? Looked.erase(it) : std::next(it);
+        Looked.insert({doc, index});
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= columns; ++c)
                 Stories[std::make_tuple(doc, index, r, c)] = QString();
@@ -122,6 +150,8 @@ struct WordState {
     {
         for (auto it = Stories.begin(); it != Stories.end();)
             it = std::get<0>(it->first) == doc ? Stories.erase(it) : std::next(it);
+        for (auto it = Looked.begin(); it != Looked.end();)
+            it = it->first == doc ? Looked.erase(it) : std::next(it);
     }
 
     void Forget(DocumentId doc)
@@ -402,6 +432,24 @@ WordRange WordCell::Range() const
     return WordRange(m_state, m_story, 0, 0, true);
 }
 
+void WordCell::Merge(const WordCell& mergeTo) const
+{
+    const WordStory& to = mergeTo.m_story;
+    if (to.Document != m_story.Document || to.Table != m_story.Table || to.Row != m_story.Row)
+        throw OfficeError("Объединить можно только ячейки одной строки таблицы.");
+    const int first = std::min(m_story.Column, to.Column);
+    const int last = std::max(m_story.Column, to.Column);
+    if (first == last)
+        return;
+    try {
+        m_state->Backend->MergeCells(m_story.Document, m_story.Table, m_story.Row, first, last);
+    } catch (...) {
+        m_state->TableReshaped(m_story.Document, m_story.Table);
+        throw;
+    }
+    m_state->TableReshaped(m_story.Document, m_story.Table);
+}
+
 int WordRows::Count() const
 {
     return m_state->Backend->TableRows(m_doc, m_table);
@@ -409,16 +457,16 @@ int WordRows::Count() const
 
 void WordRows::Add() const
 {
-    const WordStory anyCell{m_doc, m_table, 1, 1};
-    const bool known = m_state->TableRead(anyCell);
     m_state->Stories.erase(std::make_tuple(m_doc, 0, 0, 0));
     m_state->Backend->AddTableRow(m_doc, m_table);
-    if (!known)
+    if (!m_state->TableLooked(m_doc, m_table))
         return;
+    // The new row is shaped like the last one: read what it holds, so a table filled row by row is not
+    // read whole again after every new row.
     const int row = m_state->Backend->TableRows(m_doc, m_table);
-    const int columns = m_state->Backend->TableColumns(m_doc, m_table);
-    for (int c = 1; c <= columns; ++c)
-        m_state->Stories[std::make_tuple(m_doc, m_table, row, c)] = QString();
+    const QStringList texts = m_state->Backend->RowTexts(m_doc, m_table, row);
+    for (int c = 0; c < texts.size(); ++c)
+        m_state->Stories[std::make_tuple(m_doc, m_table, row, c + 1)] = texts[c];
 }
 
 double WordColumn::Width() const
@@ -455,7 +503,11 @@ WordColumns WordTable::Columns() const
 
 WordCell WordTable::Cell(int row, int column) const
 {
-    return WordCell(m_state, WordStory{m_doc, m_table, row, column});
+    const WordStory story{m_doc, m_table, row, column};
+    if (row < 1 || column < 1)
+        throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(row).arg(column));
+    m_state->Content(story); // as in Word, a cell that the row does not have fails here
+    return WordCell(m_state, story);
 }
 
 QList<QStringList> WordTable::CellTexts() const
@@ -556,6 +608,11 @@ void WordWrapFormat::SetType(int type) const
 double WordShape::Width() const
 {
     return m_state->Backend->ShapeWidth(m_doc, m_shape);
+}
+
+double WordShape::Height() const
+{
+    return m_state->Backend->ShapeHeight(m_doc, m_shape);
 }
 
 void WordShape::SetWidth(double points) const

@@ -32,6 +32,8 @@ private:
     std::shared_ptr<const WordRange> m_range;
 };
 
+// A picture set as a character; an embedded object (a formula, a sheet) counts as one too and reads as
+// the picture the document shows for it.
 class WordInlineShape {
 public:
     [[nodiscard]] WordRange Range() const;
@@ -136,6 +138,9 @@ private:
 class WordCell {
 public:
     [[nodiscard]] WordRange Range() const;
+    // Word's Cell.Merge(MergeTo): this cell and mergeTo, cells of one row, and those between them become
+    // one cell holding their texts as paragraphs. The row then has fewer cells.
+    void Merge(const WordCell& mergeTo) const;
 
 private:
     friend class WordTable;
@@ -174,7 +179,7 @@ private:
 
 class WordColumns {
 public:
-    [[nodiscard]] int Count() const;
+    [[nodiscard]] int Count() const; // the cells of the widest row
     [[nodiscard]] WordColumn Item(int index) const;
 
 private:
@@ -185,12 +190,16 @@ private:
     int m_table;
 };
 
+// Word's model of a table: each row has the cells it has (a merged cell is one), so rows may differ in
+// length; Cell(row, column) fails for a cell that its row does not have, and for that cell alone.
+// Column widths exist only while every row has the same cells (Word refuses them otherwise too).
 class WordTable {
 public:
     [[nodiscard]] WordRows Rows() const;
     [[nodiscard]] WordColumns Columns() const;
     [[nodiscard]] WordCell Cell(int row, int column) const;
-    // Every cell's Word-shaped text (ending in "\r\a"), row by row, in one office call.
+    // Every cell's Word-shaped text (ending in "\r\a"), row by row, in one office call; each row as
+    // long as its cells.
     [[nodiscard]] QList<QStringList> CellTexts() const;
 
 private:
@@ -232,6 +241,7 @@ private:
 };
 
 // Form fields are reached through the bookmark of the same name that Word keeps for each of them.
+// Names are found without regard to case, as Word finds them.
 class WordFormFields {
 public:
     [[nodiscard]] WordFormField Item(const QString& name) const;
@@ -274,6 +284,8 @@ private:
 class WordShape {
 public:
     [[nodiscard]] double Width() const; // points
+    [[nodiscard]] double Height() const; // points
+    // The height follows in proportion (Word's pictures keep their aspect ratio).
     void SetWidth(double points) const;
     [[nodiscard]] WordWrapFormat WrapFormat() const;
     // msoBringInFrontOfText (4) and msoSendBehindText (5) are honoured; the others keep the order.
@@ -364,8 +376,9 @@ public:
     [[nodiscard]] WordDocument ActiveDocument() const; // throws when no document is open
     [[nodiscard]] WordSelection Selection() const;
     [[nodiscard]] bool Visible() const;
-    // True stores every document of this application (a new temporary file each) and opens it with
-    // the desktop's default handler; the user's own office then has it. Nothing is saved otherwise.
+    // True stores every document of this application (a new file each, in UserDocumentsFolder()) and
+    // opens it with the desktop's default handler; the user's own office then has it. Nothing is saved
+    // otherwise.
     void SetVisible(bool visible) const;
     // Closes the documents of this application without saving.
     void Quit() const;

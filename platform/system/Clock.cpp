@@ -43,6 +43,10 @@ RandomSource& RandomSource::the()
 
 void RandomSource::Randomize()
 {
+    if (fixedSeed_) {
+        engine_.seed(*fixedSeed_);
+        return;
+    }
     std::random_device device;
     engine_.seed(device() ^ static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
 }
@@ -57,6 +61,17 @@ int RandomSource::Random(int range)
     if (range <= 0)
         return 0;
     return std::uniform_int_distribution<int>(0, range - 1)(engine_);
+}
+
+FixedRandomSeed::FixedRandomSeed(std::uint32_t Seed)
+    : previous_(RandomSource::the().fixedSeed_)
+{
+    RandomSource::the().fixedSeed_ = Seed;
+}
+
+FixedRandomSeed::~FixedRandomSeed()
+{
+    RandomSource::the().fixedSeed_ = previous_;
 }
 
 } // namespace ortelan

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace ortelan {
@@ -40,7 +41,22 @@ public:
     [[nodiscard]] int Random(int range); // 0 <= result < range; 0 when range <= 0
 
 private:
+    friend class FixedRandomSeed;
     std::mt19937 engine_{5489u};
+    std::optional<std::uint32_t> fixedSeed_; // Randomize uses it while set
+};
+
+// While it lives, Randomize reseeds with Seed instead of the clock, so that a routine which reseeds
+// before it draws (the question variants) draws a known sequence in tests and benchmarks.
+class FixedRandomSeed {
+public:
+    explicit FixedRandomSeed(std::uint32_t Seed);
+    ~FixedRandomSeed();
+    FixedRandomSeed(const FixedRandomSeed&) = delete;
+    FixedRandomSeed& operator=(const FixedRandomSeed&) = delete;
+
+private:
+    std::optional<std::uint32_t> previous_;
 };
 
 } // namespace ortelan

@@ -55,8 +55,9 @@ void TMemIniFile::Parse(const QString& text)
         const auto eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        // The first occurrence of a key wins, as a name lookup in a string list finds it.
-        current->entries.push_back({line.left(eq).trimmed(), line.mid(eq + 1)});
+        // The first occurrence of a key wins, as a name lookup in a string list finds it. Blanks around
+        // the name and around the value do not count: "ConnectionType = AUTO" reads as "AUTO".
+        current->entries.push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // An INI file read whole into memory, by the class library's rules: section and key names ignore case,
-// the value is everything after the first '=', and a key that is present with an empty value gives the
+// the value is everything after the first '=' with the blanks around it trimmed, and a key that is present with an empty value gives the
 // empty text, not the default. Nothing is ever written back.
 #include <QString>
 #include <QStringList>

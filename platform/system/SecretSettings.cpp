@@ -86,4 +86,13 @@ void SetSecretSettings(const TSecretSettings& settings)
     Current() = settings;
 }
 
+QString WithoutSecrets(QString text)
+{
+    const TSecretSettings& s = Current();
+    for (const QString& secret : {s.DbPassword, s.DbUserName})
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
 } // namespace ortelan

@@ -46,4 +46,8 @@ TSecretLoadResult LoadSecretSettings(const QString& path, TSecretSettings& out);
 [[nodiscard]] const TSecretSettings& SecretSettings();
 void SetSecretSettings(const TSecretSettings& settings);
 
+// Text with the database password and user name of the settings in force replaced by "***": for a
+// driver's message on its way to a log (the driver names the user in "Access denied for user ...").
+[[nodiscard]] QString WithoutSecrets(QString text);
+
 } // namespace ortelan

@@ -137,9 +137,9 @@ def main():
     w("")
     w("-- Curriculum positions: speciality, term, discipline, course project, kind of mark.")
     w("INSERT INTO discipline_to(id, id_faculty, `session`, gr_num, id_discipline, project, id_mark_type) VALUES")
-    w("  (1,3,1,NULL,1,0,1), (2,3,1,NULL,3,0,2), (3,3,2,NULL,2,1,1), (4,3,2,NULL,5,0,2), (5,3,2,NULL,6,0,3),")
-    w("  (6,4,1,NULL,1,0,1), (7,4,2,NULL,7,0,1), (8,4,2,NULL,5,0,2),")
-    w("  (9,5,1,NULL,4,0,1), (10,5,1,NULL,3,0,2);")
+    w("  (1,3,1,NULL,1,NULL,1), (2,3,1,NULL,3,NULL,2), (3,3,2,NULL,2,1,1), (4,3,2,NULL,5,NULL,2), (5,3,2,NULL,6,NULL,3),")
+    w("  (6,4,1,NULL,1,NULL,1), (7,4,2,NULL,7,NULL,1), (8,4,2,NULL,5,NULL,2),")
+    w("  (9,5,1,NULL,4,NULL,1), (10,5,1,NULL,3,NULL,2);")
     note = "Программа курса: пределы, производные, интегралы.\r\nЛитература: учебник, главы 1-5.\r\n"
     w("INSERT INTO discipline_attach(id, id_discipline_to, attach_name, attach_fname, attach_size, attach_body,")
     w("  attach_date) VALUES")

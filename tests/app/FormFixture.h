@@ -52,12 +52,14 @@ protected:
         SetSecretSettings(s);
     }
 
-    // Creates and shows the form in a work area of 1366 x 728.
+    // Creates and shows the form in a work area of 1366 x 728, with the steps that follow its first
+    // paint (the first open of MainConnection) done.
     void ShowForm(const QRect& WorkArea = QRect(0, 0, 1366, 728))
     {
         form = std::make_unique<TForm1>(dir.path());
         form->SetWorkArea(WorkArea);
         form->show();
+        form->FinishStartUp();
     }
 
     TRgnScreen& Screen() { return form->Screen(); }

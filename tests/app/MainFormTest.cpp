@@ -167,6 +167,31 @@ TEST_F(MainForm, WithoutADatabaseTheStatusTurnsRedAndEnterStillTriesTheCheck)
     EXPECT_FALSE(Login().LoggedIn());
 }
 
+// The login window does not wait for the server: the connection string is chosen and the first open
+// made right after the window's first paint, once.
+TEST_F(MainForm, TheFirstOpenFollowsTheFirstPaint)
+{
+    WriteIni(kNoServerIni);
+    form = std::make_unique<TForm1>(dir.path());
+    form->SetWorkArea(QRect(0, 0, 1366, 728));
+    ::testing::internal::CaptureStderr();
+    form->show();
+    EXPECT_TRUE(form->StartUpPending());
+    EXPECT_TRUE(DBConnectionString.isEmpty());
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusConnected);
+
+    for (int i = 0; i < 100 && form->StartUpPending(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    form->FinishStartUp(); // a second call does nothing
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(form->StartUpPending());
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_TRUE(DBConnectionString.contains("PORT=1;"));
+    const auto first = err.find("no connection to the database");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("no connection to the database", first + 1), std::string::npos) << "opened twice";
+}
+
 TEST_F(MainForm, AMissingIniTriesTheDefaultsAndFails)
 {
     ShowForm();

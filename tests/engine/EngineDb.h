@@ -9,11 +9,10 @@
 
 namespace ortelan::testdb {
 
-// Opens `conn` on a fresh database `name` (schema only) and puts its user into the secret settings,
-// as the program would have read them.
-inline void OpenFresh(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
+// Opens `conn` on the database `name` and puts its user into the secret settings, as the program
+// would have read them.
+inline void Connect(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
 {
-    ASSERT_TRUE(FreshDatabase(server, name));
     TSecretSettings s = SecretSettings();
     s.DbUserName = name;
     s.DbPassword = Password();
@@ -21,6 +20,49 @@ inline void OpenFresh(const Server& server, const QString& name, std::unique_ptr
     conn = std::make_unique<TADOConnection>();
     conn->SetConnectionString(ConnectionString(server, name));
     conn->Open(s.DbUserName, s.DbPassword);
+}
+
+// Connect on a fresh database `name` (schema only).
+inline void OpenFresh(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
+{
+    ASSERT_TRUE(FreshDatabase(server, name));
+    Connect(server, name, conn);
+}
+
+// Like OpenFresh, but only the program's first call for `name` makes the database; later calls delete
+// every row of it (new ids go on counting), which is much cheaper for a suite of many small tests.
+inline void OpenEmptied(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
+{
+    static QStringList made;
+    if (!made.contains(name)) {
+        OpenFresh(server, name, conn);
+        if (!::testing::Test::HasFatalFailure())
+            made << name;
+        return;
+    }
+    Connect(server, name, conn);
+    QStringList left;
+    {
+        TADOQuery tables(conn.get());
+        tables.SetSQL("select table_name from information_schema.tables where table_schema=database() and "
+                      "table_type='BASE TABLE'");
+        tables.Open();
+        for (; !tables.Eof(); tables.Next())
+            left << tables.Fields(0)->AsString();
+    }
+    // DELETE is quick on small tables; a table whose trigger refuses it (a row that another still uses,
+    // possibly its own) is truncated instead, which fires no trigger.
+    conn->Execute("SET foreign_key_checks = 0");
+    for (const QString& table : QStringList(left)) {
+        try {
+            conn->Execute("DELETE FROM `" + table + "`");
+        } catch (const std::exception&) {
+            conn->Execute("TRUNCATE TABLE `" + table + "`");
+        }
+        left.removeOne(table);
+    }
+    conn->Execute("SET foreign_key_checks = 1");
+    ASSERT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 inline int ScalarInt(TADOConnection& conn, const QString& sql)

@@ -641,3 +641,74 @@ TEST(EditCursorTest, IBeamOverTheEdit)
 }
 
 } // namespace
+
+// A short text set into an edit scrolled sideways is drawn inside the field, the caret at its end.
+TEST_F(EditTest, NewTextBringsTheScrolledViewBackToTheCaret)
+{
+    Focus(edit);
+    Type(QString(30, u'w'));
+    ASSERT_EQ(edit.ScrollX(), 52);
+
+    edit.SetText(QStringLiteral("ab"));
+    EXPECT_EQ(edit.ScrollX(), 0);
+    EXPECT_EQ(edit.CaretPixelX(), 2 * 8 + 6);
+    EXPECT_EQ(OverlayCaretColumn(edit, 12), 2 * 8 + 6);
+    EXPECT_GT(InkInside(*edit.GetBitmap()), 0) << "the text is drawn in the field";
+
+    // A longer text keeps the caret's column and scrolls only as far as the caret needs: 244 pixels of
+    // text left of it, the line's end (31 characters, 252) at the right margin.
+    Type(QString(28, u'w'));
+    edit.SetText(QString(31, u'x'));
+    EXPECT_EQ(edit.CaretPos(), QPoint(30, 1));
+    EXPECT_EQ(edit.ScrollX(), 252 - 200 + 8);
+
+    edit.SetText(QString());
+    EXPECT_EQ(edit.ScrollX(), 0);
+}
+
+namespace {
+
+// Fixed-width measuring that counts the characters it was asked to measure.
+class CountingMeasurer final : public gfx::TextMeasurer {
+public:
+    explicit CountingMeasurer(long long& Measured) : measured_(Measured) {}
+    double Advance(const QFont&, const QString& Text) const override
+    {
+        measured_ += Text.size();
+        return 8.0 * static_cast<double>(Text.size());
+    }
+    double LineHeight(const QFont&) const override { return 16; }
+    double Ascent(const QFont&) const override { return 12; }
+    double Padding(const QFont&) const override { return 2; }
+
+private:
+    long long& measured_;
+};
+
+} // namespace
+
+// A click in a long line finds its character without measuring every prefix: with 5 000 characters
+// that was 12.5 million characters measured, now a few dozen lines' worth.
+TEST_F(EditTest, AClickInALongLineMeasuresFewPrefixes)
+{
+    long long measured = 0;
+    gfx::ScopedTextMeasurer counting(std::make_unique<CountingMeasurer>(measured));
+    const int n = 5000;
+    edit.SetText(QString(n, u'w'));
+    Focus(edit);
+
+    struct Case { TVirtualKey From; int X; int Col; };
+    // The caret goes after the character under the point: x = X + ScrollX - MarginX against the padded
+    // prefix widths 8c + 4. At the line's end the view is scrolled by 8 * 5000 + 4 - 200 + 8 = 39812.
+    const Case cases[] = {
+        {VK_HOME, 4, 0}, {VK_HOME, 5, 1}, {VK_HOME, 16, 1}, {VK_HOME, 17, 2},
+        {VK_END, 100, 4988}, {VK_END, 101, 4989}, {VK_END, 196, 5000},
+    };
+    for (const Case& c : cases) {
+        Tap(c.From);
+        measured = 0;
+        ClickAt(edit, c.X, 12);
+        EXPECT_EQ(edit.CaretPos(), QPoint(c.Col, 1)) << "x " << c.X;
+        EXPECT_LT(measured, 60LL * n) << "x " << c.X;
+    }
+}

@@ -85,3 +85,19 @@ TEST_F(LabelTest, AutoHeightFollowsTheWrappedText)
     label->SetWidth(60);
     EXPECT_EQ(label->Height(), 64);
 }
+
+// A label always wraps; its trimming acts on the last line that fits, so a long caption in a one-line
+// label ends with an ellipsis instead of losing its second line below the edge. 96 pixels of room: the
+// trimmed line "aaaa bbbb c…" is exactly what a label drawing that text untrimmed shows.
+TEST_F(LabelTest, TrimmingEndsTheLastVisibleLineWithAnEllipsis)
+{
+    ObjectPtr<TRgnLabel> trimmed = Make<TRgnLabel>(100, 24);
+    trimmed->SetText(QStringLiteral("aaaa bbbb cccc dddd"));
+    ObjectPtr<TRgnLabel> plain = Make<TRgnLabel>(100, 24);
+    plain->SetText(QStringLiteral("aaaa bbbb c") + QChar(0x2026));
+    EXPECT_NE(trimmed->GetBitmap()->Image(), plain->GetBitmap()->Image()); // untrimmed: two lines, centred
+
+    trimmed->SetTrimming(3);
+    EXPECT_EQ(trimmed->GetBitmap()->Image(), plain->GetBitmap()->Image());
+    ASSERT_GE(InkLeft(*trimmed->GetBitmap()), 0);
+}

@@ -9,6 +9,8 @@
 #include "WidgetPixels.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,22 @@ TEST(TimerBoxTest, SwitchingOffFiresOnceAndResumesFromTheTimeLeft)
     box->Tick();
     EXPECT_EQ(box->DisplayText(), QStringLiteral("00:49"));
     EXPECT_EQ(timeOuts, 1);
+}
+
+// Switching on a countdown that already runs keeps the timer's phase: the next tick is not put off.
+// Only a lower bound of the sleep matters, so the check does not depend on the machine's speed.
+TEST(TimerBoxTest, SwitchingOnARunningCountdownKeepsItsPhase)
+{
+    ObjectPtr<TRgnTimerBox> box = Make<TRgnTimerBox>(80, 30);
+    box->SetMinutes(1);
+    box->SetInterval(1000);
+    box->SetActive(true);
+    QThread::msleep(200);
+    box->SetActive(true);
+    EXPECT_TRUE(box->Active());
+    // A coarse timer may move its tick by 5 % (50 ms); a restart would leave about 1000 ms.
+    EXPECT_LE(box->Timer().remainingTime(), 1000 - 100);
+    EXPECT_EQ(box->DisplayText(), QStringLiteral("01:00"));
 }
 
 TEST(TimerBoxTest, TimeOutHandlerMayClearItselfOrFreeTheBox)

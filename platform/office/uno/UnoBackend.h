@@ -24,14 +24,17 @@ public:
     void AddTableRow(DocumentId doc, int table) override;
     double ColumnWidth(DocumentId doc, int table, int column) override;
     void SetColumnWidth(DocumentId doc, int table, int column, double points) override;
+    void MergeCells(DocumentId doc, int table, int row, int firstColumn, int lastColumn) override;
     int AddTable(DocumentId doc, int start, int end, int rows, int columns) override;
     QList<QStringList> TableTexts(DocumentId doc, int table) override;
+    QStringList RowTexts(DocumentId doc, int table, int row) override;
     bool BookmarkExists(DocumentId doc, const QString& name) override;
     void AddBookmark(const WordStory& story, int start, int end, const QString& name) override;
     QString BookmarkText(DocumentId doc, const QString& name) override;
     void SetBookmarkText(DocumentId doc, const QString& name, const QString& text) override;
     int ShapeCount(DocumentId doc) override;
     double ShapeWidth(DocumentId doc, int shape) override;
+    double ShapeHeight(DocumentId doc, int shape) override;
     void SetShapeWidth(DocumentId doc, int shape, double points) override;
     ShapeWrap ShapeWrapType(DocumentId doc, int shape) override;
     void SetShapeWrapType(DocumentId doc, int shape, ShapeWrap wrap) override;
@@ -58,6 +61,7 @@ public:
     bool WrapText(const SheetRange& range) override;
     void SetWrapText(const SheetRange& range, bool wrap) override;
     int Orientation(const SheetRange& range) override;
-    void SetOrientation(const SheetRange& range, int degrees) override;};
+    void SetOrientation(const SheetRange& range, int degrees) override;
+};
 
 } // namespace ortelan::uno_detail

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUuid>
 
 namespace ortelan {
 
@@ -125,6 +124,7 @@ DocumentId UnoOffice::NewDocument(DocumentKind kind)
     auto& s = Session();
     return s.RunStarting([&] {
         s.EnsureOffice();
+        s.Doing(CallKind::Create, QString());
         Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
         const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true))});
         LiveDocument doc;
@@ -146,6 +146,7 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
     auto& s = Session();
     return s.RunStarting([&] {
         s.EnsureOffice();
+        s.Doing(CallKind::Open, info.fileName());
         Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
         // Documents come from users: their macros never run and their links are not updated.
         const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true)),
@@ -159,7 +160,7 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
         doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
         // An empty result also comes for a file still locked by an office that was killed.
         if (!doc.Component.is())
-            throw OfficeError(QString("Не удаётся открыть файл %1.").arg(path));
+            throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(info.fileName()));
         if (!IsKind(doc.Component, kind)) {
             CloseComponent(doc.Component);
             throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
@@ -179,6 +180,7 @@ void UnoOffice::Save(DocumentId id)
         LiveDocument& doc = s.Document(id);
         if (doc.Url.isEmpty())
             throw OfficeError("Документ ещё не сохранялся: у него нет файла.");
+        s.Doing(CallKind::Save, doc.Name());
         Reference<css::frame::XStorable> storable(doc.Component, css::uno::UNO_QUERY_THROW);
         storable->store();
     });
@@ -187,7 +189,11 @@ void UnoOffice::Save(DocumentId id)
 void UnoOffice::SaveAs(DocumentId id, const QString& path)
 {
     auto& s = Session();
-    s.Run([&] { StoreTo(s.Document(id).Component, path); });
+    s.Run([&] {
+        LiveDocument& doc = s.Document(id);
+        s.Doing(CallKind::Save, QFileInfo(path).fileName());
+        StoreTo(doc.Component, path);
+    });
 }
 
 void UnoOffice::Close(DocumentId id)
@@ -217,16 +223,14 @@ QString UnoOffice::ShowToUser(DocumentId id)
                                                           : (ext == "xls" || ext == "xlsx" || ext == "ods");
         if (!known)
             name = doc.Kind == DocumentKind::Text ? "Документ.docx" : "Книга.xlsx";
-        const QString folder = QDir::tempPath() + "/ortelan-documents/" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        QDir().mkpath(folder);
-        const QString target = folder + "/" + name;
+        // The user's own folder, not a temporary one: a plain Save there keeps their work.
+        const QString target = NewUserDocumentPath(name);
+        s.Doing(CallKind::Save, QFileInfo(target).fileName());
         StoreTo(doc.Component, target);
         // Ours is closed: from here on the user's office has it, and later reads see their file.
         Reference<css::lang::XComponent> component = doc.Component;
         doc.Component.clear();
-        doc.Tables.clear();
-        doc.TablesKnown = false;
-        doc.Cells.clear();
+        doc.ForgetTables();
         doc.HandedPath = target;
         doc.Url.clear();
         CloseComponent(component);

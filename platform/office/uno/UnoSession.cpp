@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 #include <QUuid>
+
+#include "toolkit/SysErrLog.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,7 +32,10 @@
 #include <cstdio>
 #include <cxxabi.h>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+extern char** environ;
 
 namespace ortelan::uno_detail {
 
@@ -91,23 +97,89 @@ void SeedProfile(const QString& folder)
          "</oor:items>\n";
 }
 
-// soffice runs oosplash, which starts soffice.bin from a worker thread: the real office is a child
-// of one of oosplash's tasks.
-pid_t FindOfficePid(pid_t splash)
+// The office asks to be started again (after it first sets up a new profile) by exiting with this.
+constexpr int kRestartExitCode = 81;
+
+// The folder where the office's runtime keeps its pipe files.
+constexpr const char* kPipeFolder = "/tmp";
+
+// The paths of the Unix sockets that are bound now (a dead office's pipe file is bound by nobody).
+// Read from the kernel's list rather than by connecting, which a live office would take for a client.
+bool BoundSockets(QSet<QString>& paths)
 {
-    QDir tasks(QString("/proc/%1/task").arg(splash));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task) + "/children");
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        const QString pid = QString::fromLatin1(children.readAll()).trimmed().section(' ', 0, 0);
-        if (!pid.isEmpty())
-            return pid.toInt();
+    QFile list("/proc/net/unix");
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    list.readLine(); // the header
+    while (!list.atEnd()) {
+        const QString line = QString::fromLocal8Bit(list.readLine()).trimmed();
+        const QString path = line.section(' ', 7, -1, QString::SectionSkipEmpty);
+        if (path.startsWith('/'))
+            paths.insert(path);
     }
-    return 0;
+    return true;
+}
+
+// The environment of the office: ours, plus what its launcher script would set.
+std::vector<QByteArray> OfficeEnvironment()
+{
+    std::vector<QByteArray> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("SAL_ENABLE_FILE_LOCKING=1");
+    return env;
+}
+
+QString DetailOf(std::exception_ptr error, bool& disposed, bool& runtime)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const css::lang::DisposedException& e) {
+        disposed = true;
+        return FromOU(e.Message);
+    } catch (const css::uno::RuntimeException& e) {
+        runtime = true;
+        return FromOU(e.Message);
+    } catch (const css::uno::Exception& e) {
+        return FromOU(e.Message);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return "неизвестная ошибка";
+    }
 }
 
 } // namespace
+
+void CleanStaleOfficeFiles()
+{
+    // Pipes of our offices: "OSL_PIPE_<uid>_ortelan<id>". A killed office leaves its socket file.
+    const QString prefix = QString("OSL_PIPE_%1_ortelan").arg(getuid());
+    const QDir pipes(kPipeFolder);
+    QSet<QString> bound;
+    if (BoundSockets(bound)) {
+        for (const QString& name : pipes.entryList({prefix + "*"}, QDir::System | QDir::Files | QDir::Hidden)) {
+            const QString path = pipes.filePath(name);
+            if (!bound.contains(path))
+                QFile::remove(path);
+        }
+    }
+    // Temporary folders of our earlier runs whose process is gone.
+    const QDir temp(QDir::tempPath());
+    for (const QString& name : temp.entryList({"ortelan-office-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t pid = name.mid(int(std::strlen("ortelan-office-"))).toInt(&ok);
+        if (ok && pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
+QString LiveDocument::Name() const
+{
+    const QString path = !HandedPath.isEmpty() ? HandedPath : SourcePath;
+    return QFileInfo(path).fileName();
+}
 
 QString FromOU(const ::rtl::OUString& s)
 {
@@ -226,38 +298,35 @@ void UnoSession::Shutdown()
 
 OfficeError UnoSession::Translate(std::exception_ptr error)
 {
-    QString detail;
-    bool dead = false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const css::lang::DisposedException& e) {
-        dead = true;
-        detail = FromOU(e.Message);
-    } catch (const css::uno::RuntimeException& e) {
-        dead = !OfficeAlive();
-        detail = FromOU(e.Message);
-    } catch (const css::uno::Exception& e) {
-        detail = FromOU(e.Message);
-    } catch (const std::exception& e) {
-        detail = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        detail = "неизвестная ошибка";
-    }
+    bool disposed = false;
+    bool runtime = false;
+    const QString detail = DetailOf(error, disposed, runtime);
+    const bool dead = disposed || (runtime && !OfficeAlive());
+    // The user reads one short sentence on what failed; the office's own text (often with its source
+    // paths and error codes) goes to the log only.
+    QString message;
     if (m_hung.exchange(false)) {
         m_died = true;
         DropOffice();
-        return OfficeError(QString("LibreOffice не отвечал %1 с и был остановлен; открытые документы закрыты.")
-                               .arg((m_settings.CallTimeoutMs + 999) / 1000));
-    }
-    if (dead || (m_child != 0 && !OfficeAlive())) {
+        message = QString("LibreOffice не отвечал %1 с и был остановлен; открытые документы закрыты.")
+                      .arg((m_settings.CallTimeoutMs + 999) / 1000);
+    } else if (dead || (m_child != 0 && !OfficeAlive())) {
         m_died = true;
         DropOffice();
-        return OfficeError("LibreOffice неожиданно завершил работу; открытые документы закрыты. "
-                           "Повторите действие.");
+        message = "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
+    } else if (m_kind == CallKind::Create) {
+        message = "Не удаётся создать новый документ.";
+    } else if (m_kind == CallKind::Open) {
+        message = QString("Не удаётся открыть файл «%1».").arg(m_file);
+    } else if (m_kind == CallKind::Save) {
+        message = QString("Не удаётся сохранить файл «%1».").arg(m_file);
+    } else if (!m_file.isEmpty()) {
+        message = QString("Не удаётся прочитать или изменить документ «%1».").arg(m_file);
+    } else {
+        message = "Не удаётся прочитать или изменить новый документ.";
     }
-    if (detail.isEmpty())
-        detail = "LibreOffice отказал в выполнении действия.";
-    return OfficeError(detail);
+    AppendSysErrLog("LibreOffice", message + " " + detail);
+    return OfficeError(message, detail);
 }
 
 bool UnoSession::OfficeAlive() const
@@ -284,11 +353,11 @@ bool UnoSession::OfficeAlive() const
 
 void UnoSession::KillOffice(int signal)
 {
-    const long long office = m_officePid.load();
-    if (office > 0)
-        kill(static_cast<pid_t>(office), signal);
-    if (m_child > 0)
+    // The office leads its own process group: whatever it started goes with it.
+    if (m_child > 0) {
+        kill(-m_child, signal);
         kill(m_child, signal);
+    }
 }
 
 Reference<css::lang::XMultiComponentFactory> UnoSession::Factory() const
@@ -342,43 +411,14 @@ void UnoSession::StartOffice()
         m_local = ::cppu::defaultBootstrap_InitialComponentContext();
     }
 
-    const QString pipe = "ortelan" + QUuid::createUuid().toString(QUuid::Id128);
-    m_pipe = pipe;
-    const QByteArray program = QByteArray(kProgramFolder) + "/soffice";
-    const QList<QByteArray> args = {
-        program,
-        "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toEncoded(),
-        "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
-        "--accept=pipe,name=" + pipe.toLatin1() + ";urp;StarOffice.ComponentContext"};
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-
-    const pid_t child = fork();
-    if (child < 0)
-        throw OfficeError("Не удаётся запустить LibreOffice: ошибка создания процесса.");
-    if (child == 0) {
-        // Only async-signal-safe calls here. The office ends with us.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (devNull >= 0) {
-            dup2(devNull, 0);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (devNull >= 0)
-        close(devNull);
-    m_child = child;
-    m_officePid = 0;
+    CleanStaleOfficeFiles();
+    m_pipe = "ortelan" + QUuid::createUuid().toString(QUuid::Id128);
+    SpawnOffice(profile);
 
     Reference<css::bridge::XUnoUrlResolver> resolver(
         m_local->getServiceManager()->createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", m_local),
         css::uno::UNO_QUERY_THROW);
-    const ::rtl::OUString url = ToOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+    const ::rtl::OUString url = ToOU("uno:pipe,name=" + m_pipe + ";urp;StarOffice.ComponentContext");
     const long long deadline = NowMs() + m_settings.ConnectTimeoutMs;
     for (;;) {
         try {
@@ -386,8 +426,16 @@ void UnoSession::StartOffice()
             break;
         } catch (const css::connection::NoConnectException&) {
         }
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+        int status = 0;
+        if (waitpid(m_child, &status, WNOHANG) == m_child) {
+            m_child = 0;
+            m_officePid = 0;
+            // A new profile is set up first, then the office wants to be started again (its launcher
+            // script would do that for it).
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kRestartExitCode && NowMs() < deadline) {
+                SpawnOffice(profile);
+                continue;
+            }
             DropOffice();
             throw OfficeError("LibreOffice завершился при запуске (установлены ли пакеты LibreOffice Writer и Calc?).");
         }
@@ -397,8 +445,58 @@ void UnoSession::StartOffice()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
-    m_officePid = FindOfficePid(m_child);
     m_desktop = css::frame::Desktop::create(m_remote);
+}
+
+// Runs soffice.bin itself, not the soffice script: the script's launcher would get the parent-death
+// signal and ignore it, and a killed program would leave the office running. The office leads a new
+// process group and is killed with us.
+void UnoSession::SpawnOffice(const QString& profile)
+{
+    const QByteArray program = QByteArray(kProgramFolder) + "/soffice.bin";
+    const QList<QByteArray> args = {
+        program,
+        "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toEncoded(),
+        "--headless", "--invisible", "--nologo", "--nodefault", "--norestore", "--nolockcheck",
+        "--accept=pipe,name=" + m_pipe.toLatin1() + ";urp;StarOffice.ComponentContext"};
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const std::vector<QByteArray> environment = OfficeEnvironment();
+    std::vector<char*> envp;
+    for (const QByteArray& e : environment)
+        envp.push_back(const_cast<char*>(e.constData()));
+    envp.push_back(nullptr);
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t parent = getpid();
+
+    const pid_t child = fork();
+    if (child < 0) {
+        if (devNull >= 0)
+            close(devNull);
+        throw OfficeError("Не удаётся запустить LibreOffice: ошибка создания процесса.");
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls here. SIGKILL cannot be caught or blocked: the office ends with
+        // us whatever it does with its signals.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127); // we died before the signal was armed
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (devNull >= 0)
+        close(devNull);
+    setpgid(child, child); // also from here, so that a kill of the group finds it at once
+    m_child = child;
+    m_officePid = child;
 }
 
 void UnoSession::StopOffice()
@@ -437,9 +535,7 @@ void UnoSession::DropOffice()
     m_remote.clear();
     for (auto it = m_documents.begin(); it != m_documents.end();) {
         it->second.Component.clear();
-        it->second.Tables.clear();
-        it->second.TablesKnown = false;
-        it->second.Cells.clear();
+        it->second.ForgetTables();
         if (it->second.HandedPath.isEmpty())
             it = m_documents.erase(it);
         else
@@ -478,6 +574,10 @@ LiveDocument& UnoSession::Document(DocumentId id)
     if (it == m_documents.end())
         throw OfficeError("Документ закрыт.");
     LiveDocument& doc = it->second;
+    if (!m_fileKnown) {
+        m_file = doc.Name();
+        m_fileKnown = true;
+    }
     if (!doc.Component.is()) {
         // Handed to the user: read the file as they keep it, never running its macros.
         EnsureOffice();
@@ -488,11 +588,9 @@ LiveDocument& UnoSession::Document(DocumentId id)
         doc.Component = loader->loadComponentFromURL(ToOU(QUrl::fromLocalFile(doc.HandedPath).toString()),
                                                      "_blank", 0, props);
         if (!doc.Component.is())
-            throw OfficeError(QString("Не удаётся открыть файл %1.").arg(doc.HandedPath));
+            throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(doc.Name()));
         doc.Url = QUrl::fromLocalFile(doc.HandedPath).toString();
-        doc.Tables.clear();
-        doc.TablesKnown = false;
-        doc.Cells.clear();
+        doc.ForgetTables();
     }
     return doc;
 }

@@ -50,6 +50,14 @@ css::uno::Sequence<T> MakeSeq(std::initializer_list<T> items)
 css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
 ::rtl::OUString ToOU(const QString& s);
 
+// One cell of a table as Word counts it: its Writer name ("B2") and its text.
+struct GridCell {
+    ::rtl::OUString Name;
+    Reference<css::text::XText> Text;
+};
+// A table's cells row by row; each row holds the cells it has (a merged cell is one).
+using CellGrid = std::vector<std::vector<GridCell>>;
+
 struct LiveDocument {
     Reference<css::lang::XComponent> Component; // empty after the office died or after a hand-over
     DocumentKind Kind = DocumentKind::Text;
@@ -59,9 +67,21 @@ struct LiveDocument {
     // The body's tables in document order, once looked up; only AddTable changes them.
     std::vector<Reference<css::text::XTextTable>> Tables;
     bool TablesKnown = false;
-    // Cells looked up so far, by (table, row, column); they stay valid while the tables do.
-    std::map<std::tuple<int, int, int>, Reference<css::text::XText>> Cells;
+    // The cells of the tables walked so far, by table; they stay valid until a table changes shape.
+    std::map<int, CellGrid> Grids;
+
+    // The file's name for messages; empty for a new document.
+    [[nodiscard]] QString Name() const;
+    void ForgetTables()
+    {
+        Tables.clear();
+        TablesKnown = false;
+        Grids.clear();
+    }
 };
+
+// What the running call does, for the sentence a failure shows the user.
+enum class CallKind { Use, Create, Open, Save };
 
 class UnoSession {
 public:
@@ -98,6 +118,15 @@ public:
 
     void Shutdown(); // stops the office and the worker; idempotent
 
+    // The running call opens or saves the named file (the default: it reads or changes a document).
+    // Worker thread only, inside a job.
+    void Doing(CallKind kind, const QString& file)
+    {
+        m_kind = kind;
+        m_file = file;
+        m_fileKnown = true;
+    }
+
     // ---- worker thread only
     void EnsureOffice();
     void StopOfficeNow() { StopOffice(); } // documents of ours are closed unsaved
@@ -118,6 +147,9 @@ private:
             m_jobStarted = NowMs();
             m_died = false;
             m_busy = true;
+            m_kind = CallKind::Use;
+            m_file.clear();
+            m_fileKnown = false;
             struct Idle {
                 std::atomic<bool>& busy;
                 ~Idle() { busy = false; }
@@ -146,6 +178,7 @@ private:
     void WorkerLoop();
     void WatchdogLoop();
     void StartOffice();
+    void SpawnOffice(const QString& profile);
     void StopOffice();
     void DropOffice(); // the office is gone: forget its references
     bool OfficeAlive() const;
@@ -170,13 +203,21 @@ private:
     Reference<css::frame::XDesktop2> m_desktop;
     std::map<DocumentId, LiveDocument> m_documents;
     DocumentId m_nextId = 1;
-    pid_t m_child = 0; // oosplash, our own child
-    std::atomic<long long> m_officePid{0}; // soffice.bin, its child
+    pid_t m_child = 0; // soffice.bin, our own child, leading a process group of its own
+    std::atomic<long long> m_officePid{0}; // the same, readable from any thread
     QString m_tempFolder;
     QString m_pipe; // the office's pipe name; its socket file is ours to remove
     std::unique_ptr<QLockFile> m_profileLock; // one office per profile: a second run gets its own
     LibreOfficeSettings m_settings;
+    // The running call, for its failure's message.
+    CallKind m_kind = CallKind::Use;
+    QString m_file;
+    bool m_fileKnown = false; // the first document the call touched named m_file
 };
+
+// Removes what offices of earlier program runs left when they were killed: pipe files that nobody
+// listens on any more, and temporary folders of processes that are gone. Cheap; runs at every start.
+void CleanStaleOfficeFiles();
 
 UnoSession& Session(); // the process-wide session, created on first use
 void SetSettings(const LibreOfficeSettings& settings);

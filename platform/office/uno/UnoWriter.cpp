@@ -14,10 +14,17 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/document/XEmbeddedObjectSupplier2.hpp>
+#include <com/sun/star/embed/Aspects.hpp>
+#include <com/sun/star/embed/VisualRepresentation.hpp>
+#include <com/sun/star/embed/XVisualObject.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
+#include <com/sun/star/text/XTextTableCursor.hpp>
 #include <com/sun/star/io/SequenceInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -98,15 +105,96 @@ Reference<XTextTable> TableAt(LiveDocument& doc, int index)
     return tables[index - 1];
 }
 
-Reference<XText> CellText(const Reference<XTextTable>& table, int row, int column)
+// Writer names a cell by its column letters (A..Z, a..z, then AA...: 52 to a place) and its row number
+// from 1; a cell split inside another adds ".<line>.<box>" parts. -1 when the name is none of these.
+std::tuple<int, int, QString> CellPosition(const QString& name)
 {
-    Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
-    try {
-        if (row >= 1 && column >= 1)
-            return Reference<XText>(cells->getCellByPosition(column - 1, row - 1), UNO_QUERY_THROW);
-    } catch (const css::lang::IndexOutOfBoundsException&) {
+    int i = 0;
+    int column = 0;
+    while (i < name.size() && name[i].isLetter() && name[i].unicode() < 128) {
+        const char16_t ch = name[i].unicode();
+        const int digit = ch >= 'a' ? ch - 'a' + 26 : ch - 'A';
+        column = column * 52 + digit + 1;
+        ++i;
     }
-    throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(row).arg(column));
+    int row = 0;
+    const int digits = i;
+    while (i < name.size() && name[i].isDigit()) {
+        row = row * 10 + name[i].digitValue();
+        ++i;
+    }
+    if (column == 0 || i == digits)
+        return {-1, -1, QString()};
+    return {row, column - 1, name.mid(i)};
+}
+
+// The one walk over a table's cells, as Word counts them: row by row, each row holding the cells it has.
+// A merged cell is one cell; a cell covered by one merged from the row above is none. Asking Writer for
+// rows x columns counted from the first row fails on such tables, which users make all the time.
+// With onlyRow, the walk gives that row alone (as the grid's only row).
+CellGrid WalkCells(const Reference<XTextTable>& table, int onlyRow = 0)
+{
+    struct Named {
+        int Row;
+        int Column;
+        QString Rest;
+        ::rtl::OUString Name;
+    };
+    std::vector<Named> cells;
+    const css::uno::Sequence<::rtl::OUString> names = table->getCellNames();
+    for (sal_Int32 i = 0; i < names.getLength(); ++i) {
+        const auto [row, column, rest] = CellPosition(FromOU(names[i]));
+        if (row >= 1 && (onlyRow == 0 || row == onlyRow))
+            cells.push_back({onlyRow == 0 ? row : 1, column, rest, names[i]});
+    }
+    std::sort(cells.begin(), cells.end(), [](const Named& a, const Named& b) {
+        return std::tie(a.Row, a.Column, a.Rest) < std::tie(b.Row, b.Column, b.Rest);
+    });
+    CellGrid grid;
+    int hasRowSpan = -1; // every cell has the same properties: asked once
+    for (const Named& named : cells) {
+        Reference<css::table::XCell> cell = table->getCellByName(named.Name);
+        Reference<XText> text(cell, UNO_QUERY);
+        if (!text.is())
+            continue;
+        Reference<XPropertySet> props(cell, UNO_QUERY);
+        if (props.is() && hasRowSpan < 0)
+            hasRowSpan = props->getPropertySetInfo()->hasPropertyByName("RowSpan") ? 1 : 0;
+        if (props.is() && hasRowSpan == 1) {
+            sal_Int32 span = 1;
+            props->getPropertyValue("RowSpan") >>= span;
+            if (span < 1)
+                continue; // covered by the cell above
+        }
+        if (static_cast<int>(grid.size()) < named.Row)
+            grid.resize(named.Row);
+        grid[named.Row - 1].push_back(GridCell{named.Name, text});
+    }
+    return grid;
+}
+
+const CellGrid& GridOf(LiveDocument& doc, int table)
+{
+    auto it = doc.Grids.find(table);
+    if (it != doc.Grids.end())
+        return it->second;
+    return doc.Grids[table] = WalkCells(TableAt(doc, table));
+}
+
+const GridCell& CellAt(LiveDocument& doc, int table, int row, int column)
+{
+    const CellGrid& grid = GridOf(doc, table);
+    if (row < 1 || column < 1 || row > static_cast<int>(grid.size()) || column > static_cast<int>(grid[row - 1].size()))
+        throw OfficeError(QString("В таблице нет ячейки (%1, %2).").arg(row).arg(column));
+    return grid[row - 1][column - 1];
+}
+
+int WidestRow(const CellGrid& grid)
+{
+    size_t widest = 0;
+    for (const auto& row : grid)
+        widest = std::max(widest, row.size());
+    return static_cast<int>(widest);
 }
 
 // Walks one paragraph in order: the characters of each text portion, and each picture set as a
@@ -156,17 +244,11 @@ QString StoryContentOf(const Reference<XText>& text, bool body);
 QString TableWordText(const Reference<XTextTable>& table)
 {
     QString text;
-    const int rows = table->getRows()->getCount();
-    const int columns = table->getColumns()->getCount();
-    Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            Reference<XText> cell(cells->getCellByPosition(c, r), UNO_QUERY);
-            if (cell.is())
-                text += StoryContentOf(cell, false);
-            text += QString("\r") + QChar(kCellEndChar);
-        }
-        text += QString("\r") + QChar(kCellEndChar);
+    const QString mark = QString("\r") + QChar(kCellEndChar);
+    for (const auto& row : WalkCells(table)) {
+        for (const GridCell& cell : row)
+            text += StoryContentOf(cell.Text, false) + mark;
+        text += mark;
     }
     return text;
 }
@@ -231,11 +313,7 @@ Reference<XText> StoryOf(UnoSession& s, const WordStory& story)
     LiveDocument& doc = s.Document(story.Document);
     if (story.Table == 0)
         return BodyText(doc.Component);
-    const auto key = std::make_tuple(story.Table, story.Row, story.Column);
-    auto it = doc.Cells.find(key);
-    if (it != doc.Cells.end())
-        return it->second;
-    return doc.Cells[key] = CellText(TableAt(doc, story.Table), story.Row, story.Column);
+    return CellAt(doc, story.Table, story.Row, story.Column).Text;
 }
 
 // The public headers have no implicit up-cast between references.
@@ -376,7 +454,13 @@ struct FormField {
     Reference<css::text::XTextRange> End;
 };
 
-bool FindFormFieldIn(const Reference<XText>& text, const ::rtl::OUString& name, FormField& field)
+// Word finds fields and bookmarks without regard to case.
+bool SameName(const ::rtl::OUString& a, const QString& b)
+{
+    return FromOU(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool FindFormFieldIn(const Reference<XText>& text, const QString& name, FormField& field)
 {
     Reference<XEnumerationAccess> access(text, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
@@ -385,15 +469,10 @@ bool FindFormFieldIn(const Reference<XText>& text, const ::rtl::OUString& name, 
         Any item = items->nextElement();
         Reference<XTextTable> table(item, UNO_QUERY);
         if (table.is()) {
-            Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
-            const int rows = table->getRows()->getCount();
-            const int columns = table->getColumns()->getCount();
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) {
-                    Reference<XText> cell(cells->getCellByPosition(c, r), UNO_QUERY);
-                    if (cell.is() && FindFormFieldIn(cell, name, field))
+            for (const auto& row : WalkCells(table))
+                for (const GridCell& cell : row)
+                    if (FindFormFieldIn(cell.Text, name, field))
                         return true;
-                }
             continue;
         }
         Reference<XEnumerationAccess> paragraph(item, UNO_QUERY);
@@ -409,7 +488,7 @@ bool FindFormFieldIn(const Reference<XText>& text, const ::rtl::OUString& name, 
             if (type == "TextFieldStart") {
                 Reference<css::container::XNamed> mark;
                 portion->getPropertyValue("Bookmark") >>= mark;
-                inside = mark.is() && mark->getName() == name;
+                inside = mark.is() && SameName(mark->getName(), name);
                 field.Separator.clear();
             } else if (inside && type == "TextFieldSeparator") {
                 field.Separator.set(portion, UNO_QUERY);
@@ -432,17 +511,55 @@ Reference<XTextCursor> NamedRange(UnoSession& s, DocumentId doc, const QString& 
     Reference<css::text::XBookmarksSupplier> supplier(component, UNO_QUERY_THROW);
     auto bookmarks = supplier->getBookmarks();
     FormField field;
-    if (FindFormFieldIn(BodyText(component), ToOU(name), field)) {
+    if (FindFormFieldIn(BodyText(component), name, field)) {
         Reference<XTextCursor> cursor = field.Text->createTextCursorByRange(field.Separator->getEnd());
         cursor->gotoRange(field.End->getStart(), true);
         return cursor;
     }
-    if (bookmarks->hasByName(ToOU(name))) {
-        Reference<XTextContent> bookmark(bookmarks->getByName(ToOU(name)), UNO_QUERY_THROW);
+    ::rtl::OUString found = ToOU(name);
+    if (!bookmarks->hasByName(found)) {
+        found.clear();
+        const auto names = bookmarks->getElementNames();
+        for (sal_Int32 i = 0; i < names.getLength() && found.isEmpty(); ++i)
+            if (SameName(names[i], name))
+                found = names[i];
+    }
+    if (!found.isEmpty()) {
+        Reference<XTextContent> bookmark(bookmarks->getByName(found), UNO_QUERY_THROW);
         Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
         return anchor->getText()->createTextCursorByRange(anchor);
     }
     return {};
+}
+
+// What an embedded object shows: the picture the document keeps for it, or else one drawn by its own
+// program.
+Reference<css::graphic::XGraphic> ObjectPicture(UnoSession& s, const Reference<XPropertySet>& frame)
+{
+    Reference<css::embed::XVisualObject> visual;
+    try {
+        Reference<css::document::XEmbeddedObjectSupplier2> object(frame, UNO_QUERY);
+        if (object.is()) {
+            Reference<css::graphic::XGraphic> kept = object->getReplacementGraphic();
+            if (kept.is())
+                return kept;
+        }
+        frame->getPropertyValue("EmbeddedObject") >>= visual;
+        if (!visual.is())
+            return {};
+        const css::embed::VisualRepresentation shown
+            = visual->getPreferredVisualRepresentation(css::embed::Aspects::MSOLE_CONTENT);
+        css::uno::Sequence<sal_Int8> bytes;
+        if (!(shown.Data >>= bytes) || bytes.getLength() == 0)
+            return {};
+        auto stream = css::io::SequenceInputStream::createStreamFromSequence(s.Context(), bytes);
+        auto provider = css::graphic::GraphicProvider::create(s.Context());
+        return provider->queryGraphic(MakeSeq<css::beans::PropertyValue>({Prop("InputStream", Any(stream))}));
+    } catch (const css::lang::DisposedException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        return {}; // its program is not installed, or it cannot draw itself
+    }
 }
 
 } // namespace
@@ -494,10 +611,21 @@ QByteArray UnoOffice::PictureAt(const WordStory& story, int position)
     return s.Run([&] {
         const StoryModel model = BuildModel(StoryOf(s, story), story.Table == 0);
         Reference<XPropertySet> picture = PictureObjectAt(model, position);
+        // A picture has its graphic; an embedded object (a formula, a sheet) has the picture the
+        // document shows for it.
+        // An object's frame lists "Graphic" but refuses it.
         Reference<css::graphic::XGraphic> graphic;
-        picture->getPropertyValue("Graphic") >>= graphic;
+        try {
+            picture->getPropertyValue("Graphic") >>= graphic;
+        } catch (const css::lang::DisposedException&) {
+            throw; // the office is gone
+        } catch (const css::uno::Exception&) {
+            // not a picture
+        }
         if (!graphic.is())
-            throw OfficeError("Рисунок пуст.");
+            graphic = ObjectPicture(s, picture);
+        if (!graphic.is())
+            throw OfficeError("В этом месте текста объект без изображения: его нельзя взять как рисунок.");
         const QString path = s.TempFolder() + "/picture-" + QUuid::createUuid().toString(QUuid::Id128) + ".png";
         auto provider = css::graphic::GraphicProvider::create(s.Context());
         provider->storeGraphic(graphic, MakeSeq<css::beans::PropertyValue>(
@@ -548,23 +676,49 @@ int UnoOffice::TableRows(DocumentId doc, int table)
 int UnoOffice::TableColumns(DocumentId doc, int table)
 {
     auto& s = Session();
-    return s.Run([&] { return int(TableAt(s.Document(doc), table)->getColumns()->getCount()); });
+    return s.Run([&] { return WidestRow(GridOf(s.Document(doc), table)); });
 }
 
 void UnoOffice::AddTableRow(DocumentId doc, int table)
 {
     auto& s = Session();
     s.Run([&] {
-        auto rows = TableAt(s.Document(doc), table)->getRows();
-        rows->insertByIndex(rows->getCount(), 1);
+        LiveDocument& live = s.Document(doc);
+        auto textTable = TableAt(live, table);
+        auto rows = textTable->getRows();
+        const int count = rows->getCount();
+        rows->insertByIndex(count, 1);
+        // A table filled row by row is not walked whole again after every new row.
+        auto known = live.Grids.find(table);
+        if (known == live.Grids.end())
+            return;
+        const CellGrid added = WalkCells(textTable, count + 1);
+        if (static_cast<int>(known->second.size()) != count || added.size() != 1)
+            live.Grids.erase(known);
+        else
+            known->second.push_back(added.front());
     });
 }
+
+namespace {
+// Writer's column separators are those of the table's grid; with merged cells Word has no column widths
+// either.
+Reference<XTextTable> UniformTable(LiveDocument& doc, int table)
+{
+    auto textTable = TableAt(doc, table);
+    const int columns = textTable->getColumns()->getCount();
+    for (const auto& row : GridOf(doc, table))
+        if (static_cast<int>(row.size()) != columns)
+            throw OfficeError("В таблице есть объединённые ячейки: у её столбцов нет общей ширины.");
+    return textTable;
+}
+} // namespace
 
 double UnoOffice::ColumnWidth(DocumentId doc, int table, int column)
 {
     auto& s = Session();
     return s.Run([&] {
-        const auto widths = ColumnWidths(TableAt(s.Document(doc), table));
+        const auto widths = ColumnWidths(UniformTable(s.Document(doc), table));
         if (column < 1 || column > static_cast<int>(widths.size()))
             throw OfficeError(QString("В таблице нет столбца %1.").arg(column));
         return std::round(widths[column - 1] / kHmmPerPoint * 10.0) / 10.0;
@@ -575,7 +729,7 @@ void UnoOffice::SetColumnWidth(DocumentId doc, int table, int column, double poi
 {
     auto& s = Session();
     s.Run([&] {
-        auto textTable = TableAt(s.Document(doc), table);
+        auto textTable = UniformTable(s.Document(doc), table);
         auto widths = ColumnWidths(textTable);
         if (column < 1 || column > static_cast<int>(widths.size()))
             throw OfficeError(QString("В таблице нет столбца %1.").arg(column));
@@ -621,8 +775,7 @@ int UnoOffice::AddTable(DocumentId doc, int start, int end, int rows, int column
         const ::rtl::OUString name = ToOU("ortelan" + QUuid::createUuid().toString(QUuid::Id128).left(16));
         Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->setName(name);
         body->insertTextContent(AsRange(cursor), Reference<XTextContent>(table, UNO_QUERY_THROW), false);
-        live.TablesKnown = false;
-        live.Cells.clear();
+        live.ForgetTables();
         const auto tables = Tables(live);
         for (size_t i = 0; i < tables.size(); ++i)
             if (Reference<css::container::XNamed>(tables[i], UNO_QUERY_THROW)->getName() == name)
@@ -631,24 +784,47 @@ int UnoOffice::AddTable(DocumentId doc, int start, int end, int rows, int column
     });
 }
 
+void UnoOffice::MergeCells(DocumentId doc, int table, int row, int firstColumn, int lastColumn)
+{
+    auto& s = Session();
+    s.Run([&] {
+        LiveDocument& live = s.Document(doc);
+        const ::rtl::OUString first = CellAt(live, table, row, firstColumn).Name;
+        const ::rtl::OUString last = CellAt(live, table, row, lastColumn).Name;
+        Reference<css::text::XTextTableCursor> cursor = TableAt(live, table)->createCursorByCellName(first);
+        cursor->gotoCellByName(last, true);
+        live.Grids.erase(table);
+        if (!cursor->mergeRange())
+            throw OfficeError("Ячейки таблицы не объединились.");
+    });
+}
+
 QList<QStringList> UnoOffice::TableTexts(DocumentId doc, int table)
 {
     auto& s = Session();
     return s.Run([&] {
-        auto textTable = TableAt(s.Document(doc), table);
-        Reference<css::table::XCellRange> cells(textTable, UNO_QUERY_THROW);
-        const int rows = textTable->getRows()->getCount();
-        const int columns = textTable->getColumns()->getCount();
         QList<QStringList> texts;
-        for (int r = 0; r < rows; ++r) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c) {
-                Reference<XText> cell(cells->getCellByPosition(c, r), UNO_QUERY);
-                row.append(cell.is() ? StoryContentOf(cell, false) : QString());
-            }
-            texts.append(row);
+        for (const auto& row : GridOf(s.Document(doc), table)) {
+            QStringList line;
+            for (const GridCell& cell : row)
+                line.append(StoryContentOf(cell.Text, false));
+            texts.append(line);
         }
         return texts;
+    });
+}
+
+QStringList UnoOffice::RowTexts(DocumentId doc, int table, int row)
+{
+    auto& s = Session();
+    return s.Run([&] {
+        const CellGrid& grid = GridOf(s.Document(doc), table);
+        if (row < 1 || row > static_cast<int>(grid.size()))
+            throw OfficeError(QString("В таблице нет строки %1.").arg(row));
+        QStringList line;
+        for (const GridCell& cell : grid[row - 1])
+            line.append(StoryContentOf(cell.Text, false));
+        return line;
     });
 }
 
@@ -709,11 +885,30 @@ double UnoOffice::ShapeWidth(DocumentId doc, int shape)
     });
 }
 
+double UnoOffice::ShapeHeight(DocumentId doc, int shape)
+{
+    auto& s = Session();
+    return s.Run([&] {
+        sal_Int32 height = 0;
+        ShapeAt(s, doc, shape)->getPropertyValue("Height") >>= height;
+        return std::round(height / kHmmPerPoint * 10.0) / 10.0;
+    });
+}
+
 void UnoOffice::SetShapeWidth(DocumentId doc, int shape, double points)
 {
     auto& s = Session();
     s.Run([&] {
-        ShapeAt(s, doc, shape)->setPropertyValue("Width", Any(sal_Int32(std::lround(points * kHmmPerPoint))));
+        auto props = ShapeAt(s, doc, shape);
+        sal_Int32 width = 0;
+        sal_Int32 height = 0;
+        props->getPropertyValue("Width") >>= width;
+        props->getPropertyValue("Height") >>= height;
+        const sal_Int32 newWidth = sal_Int32(std::lround(points * kHmmPerPoint));
+        // Word's pictures keep their aspect: the height scales with the width.
+        const sal_Int32 newHeight = width > 0 ? sal_Int32(std::lround(double(height) * newWidth / width)) : height;
+        props->setPropertyValue("Width", Any(newWidth));
+        props->setPropertyValue("Height", Any(newHeight));
     });
 }
 

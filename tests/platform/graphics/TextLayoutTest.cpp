@@ -96,6 +96,48 @@ TEST_F(TextLayoutTest, TrimmingCutsAnOverlongLine)
     EXPECT_EQ(Lay(text, box, StringFormatFlags::NoWrap).Lines[0].Shown, text); // no trimming: clipped only
 }
 
+// Wrapped text (a label always wraps) is trimmed on its last visible line, which stands for the rest of
+// its paragraph; lines below it are not laid out.
+TEST_F(TextLayoutTest, TrimmingActsOnTheLastVisibleLineOfWrappedText)
+{
+    const QString ell(QChar(0x2026));
+    const QString text = QStringLiteral("abc defgh ijk");
+    struct Case {
+        double Height;
+        StringTrimming Trim;
+        std::vector<QString> Shown;
+    };
+    // 40 pixels of room: 5 characters a line; unlimited the text takes "abc ", "defgh ", "ijk".
+    const Case cases[] = {
+        {16, StringTrimming::EllipsisCharacter, {QStringLiteral("abc ") + ell}},
+        {20, StringTrimming::EllipsisCharacter, {QStringLiteral("abc ") + ell}}, // a part line is not shown
+        {16, StringTrimming::Character, {QStringLiteral("abc d")}},
+        {16, StringTrimming::Word, {QStringLiteral("abc")}},
+        {32, StringTrimming::EllipsisCharacter, {QStringLiteral("abc "), QStringLiteral("defg") + ell}},
+        {8, StringTrimming::EllipsisCharacter, {QStringLiteral("abc ") + ell}},  // at least one line
+        {48, StringTrimming::EllipsisCharacter, {QStringLiteral("abc "), QStringLiteral("defgh "), QStringLiteral("ijk")}},
+        {16, StringTrimming::None, {QStringLiteral("abc "), QStringLiteral("defgh "), QStringLiteral("ijk")}},
+    };
+    for (const Case& c : cases) {
+        const auto r = Lay(text, QRectF(0, 0, 44, c.Height), 0, StringAlignment::Near, StringAlignment::Near, c.Trim);
+        std::vector<QString> shown;
+        for (const auto& line : r.Lines)
+            shown.push_back(line.Shown);
+        EXPECT_EQ(shown, c.Shown) << "height " << c.Height << ", trimming " << int(c.Trim);
+    }
+
+    // A line ending its paragraph is shown whole; the paragraphs below it are just not laid out.
+    const auto r = Lay(QStringLiteral("ab\ncd"), QRectF(0, 0, 44, 16), 0, StringAlignment::Near,
+                       StringAlignment::Near, StringTrimming::EllipsisCharacter);
+    ASSERT_EQ(r.Lines.size(), 1u);
+    EXPECT_EQ(r.Lines[0].Shown, QStringLiteral("ab"));
+    // A centred trimmed line is centred as one line.
+    const auto centred = Lay(text, QRectF(0, 0, 44, 30), 0, StringAlignment::Near, StringAlignment::Center,
+                             StringTrimming::EllipsisCharacter);
+    ASSERT_EQ(centred.Lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(centred.Lines[0].Top, 7);
+}
+
 TEST_F(TextLayoutTest, CharacterRangesFollowTheLayout)
 {
     ScopedTextMeasurer fixed(std::make_unique<FixedWidthMeasurer>(8, 16, 2));

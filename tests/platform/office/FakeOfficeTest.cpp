@@ -1,5 +1,8 @@
-// What the fake adds to the contract: its in-memory files and a crash that tests can cause.
+// What the fake adds to the contract: its in-memory files, a crash that tests can cause, and documents
+// as users make them (embedded objects).
 #include "OfficeTestSupport.h"
+
+#include <QBuffer>
 
 namespace ortelan::office_test {
 namespace {
@@ -51,6 +54,30 @@ TEST(FakeOffice, DroppingAnApplicationClosesItsHiddenDocuments)
     }
     EXPECT_THROW((void)fake->StoryText(WordStory{hidden, 0, 0, 0}), OfficeError);
     EXPECT_EQ(fake->StoryText(WordStory{shown, 0, 0, 0}), "");
+}
+
+TEST(FakeOffice, AnEmbeddedObjectCountsAsOneCharacterAndReadsAsThePictureShownForIt)
+{
+    // A question with a formula object, built the way an engine test would build the user's document.
+    auto fake = std::make_shared<FakeOffice>();
+    {
+        WordApplication author(fake);
+        WordDocument doc = author.Documents().Add();
+        WordTable table = doc.Tables().Add(doc.Range(), 1, 2, 1, 0);
+        table.Cell(1, 2).Range().SetText("Найдите X!");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        TestPicture(3).save(&buffer, "PNG");
+        fake->InsertObject(WordStory{doc.Id(), 1, 1, 2}, 8, 9, png, 30, 22.5);
+        doc.SaveAs("/fake/формула.doc");
+        author.Quit();
+    }
+    WordApplication reader(fake);
+    WordRange question = reader.Documents().Open("/fake/формула.doc").Tables().Item(1).Cell(1, 2).Range();
+    EXPECT_EQ(question.Text(), "Найдите " + Pic() + "!" + CellEnd());
+    ASSERT_EQ(question.Characters().Item(9).InlineShapes().Count(), 1);
+    EXPECT_TRUE(SamePixels(TestPicture(3), question.Characters().Item(9).InlineShapes().Item(1).Picture()));
 }
 
 } // namespace

@@ -101,6 +101,73 @@ TEST_P(OfficeContract, TablesComeInDocumentOrderWithRowsColumnsAndWidths)
     EXPECT_EQ(texts[0][0], "Заголовок теста" + CellEnd());
 }
 
+// Word's model of a table with merged cells: each row has the cells it has, Columns.Count is the widest
+// row, and a cell that a row does not have fails alone. A title row over the whole table and a section
+// row in the middle are how users write curriculum tables and group lists.
+TEST_P(OfficeContract, MergedCellsFollowWordsModelOfATable)
+{
+    WordDocument doc = m_word->Documents().Add();
+    WordTable table = doc.Tables().Add(doc.Range(), 4, 3, 1, 0);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            table.Cell(r, c).Range().SetText(QString("%1.%2").arg(r).arg(c));
+    table.Cell(1, 1).Merge(table.Cell(1, 3));
+    table.Cell(3, 1).Merge(table.Cell(3, 3));
+
+    EXPECT_EQ(table.Rows().Count(), 4);
+    EXPECT_EQ(table.Columns().Count(), 3);
+    EXPECT_EQ(table.Cell(1, 1).Range().Text(), "1.1\r1.2\r1.3" + CellEnd());
+    EXPECT_THROW((void)table.Cell(1, 2), OfficeError);
+    EXPECT_THROW((void)table.Cell(3, 2), OfficeError);
+    EXPECT_EQ(table.Cell(2, 3).Range().Text(), "2.3" + CellEnd());
+    EXPECT_EQ(table.Cell(3, 1).Range().Text(), "3.1\r3.2\r3.3" + CellEnd());
+    EXPECT_EQ(table.Cell(4, 3).Range().Text(), "4.3" + CellEnd());
+    const QList<QStringList> texts = table.CellTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0].size(), 1);
+    EXPECT_EQ(texts[1].size(), 3);
+    EXPECT_EQ(texts[2].size(), 1);
+    EXPECT_EQ(texts[3], QStringList({"4.1" + CellEnd(), "4.2" + CellEnd(), "4.3" + CellEnd()}));
+    EXPECT_EQ(doc.Range().Text(), "1.1\r1.2\r1.3" + CellEnd() + CellEnd() + "2.1" + CellEnd() + "2.2" + CellEnd() + "2.3"
+                                      + CellEnd() + CellEnd() + "3.1\r3.2\r3.3" + CellEnd() + CellEnd() + "4.1" + CellEnd()
+                                      + "4.2" + CellEnd() + "4.3" + CellEnd() + CellEnd() + "\r");
+    // Word has no column widths for such a table either.
+    EXPECT_THROW((void)table.Columns().Item(1).Width(), OfficeError);
+    EXPECT_THROW(table.Cell(1, 1).Merge(table.Cell(2, 1)), OfficeError);
+
+    // A new row is shaped like the last one; a merged last row gives a merged new row.
+    table.Rows().Add();
+    EXPECT_EQ(table.Rows().Count(), 5);
+    table.Cell(5, 3).Range().SetText("5.3");
+    EXPECT_EQ(table.Cell(5, 3).Range().Text(), "5.3" + CellEnd());
+    table.Cell(5, 1).Merge(table.Cell(5, 3));
+    table.Rows().Add();
+    EXPECT_EQ(table.CellTexts()[5].size(), 1);
+    EXPECT_THROW((void)table.Cell(6, 2), OfficeError);
+}
+
+TEST_P(OfficeContract, FieldsAreFoundInADocumentWithMergedCellsWhateverTheCaseOfTheirNames)
+{
+    WordDocument doc = m_word->Documents().Add();
+    m_word->Selection().TypeText("Группа: XX");
+    m_word->Selection().TypeParagraph();
+    doc.Bookmarks().Add("GrName", doc.Range(8, 10));
+    const int end = doc.Range().End();
+    WordTable table = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 3, 1, 0);
+    table.Cell(1, 1).Merge(table.Cell(1, 3));
+    table.Cell(3, 2).Range().SetText("YY");
+    doc.Bookmarks().Add("DisName", table.Cell(3, 2).Range().Characters().Item(1));
+
+    for (const QString name : {"GrName", "grname", "GRNAME"}) {
+        EXPECT_TRUE(doc.Bookmarks().Exists(name)) << name.toStdString();
+        EXPECT_EQ(doc.FormFields().Item(name).Result(), "XX") << name.toStdString();
+    }
+    EXPECT_TRUE(doc.Bookmarks().Exists("disname"));
+    doc.FormFields().Item("DISNAME").SetResult("Физика");
+    EXPECT_EQ(table.Cell(3, 2).Range().Text(), "ФизикаY" + CellEnd());
+    EXPECT_FALSE(doc.Bookmarks().Exists("GrNam"));
+}
+
 TEST_P(OfficeContract, AnswerParagraphsAreWrittenTheWayTheExportWritesThem)
 {
     WordDocument doc = m_word->Documents().Add();
@@ -189,9 +256,12 @@ TEST_P(OfficeContract, TheLastShapeIsSizedWrappedAndSentBehindText)
     WordShapes shapes = doc.Shapes();
     ASSERT_EQ(shapes.Count(), 1);
     WordShape last = shapes.Item(shapes.Count());
-    EXPECT_NEAR(last.Width(), 30, 0.5); // 40 pixels at 96 dpi
+    EXPECT_NEAR(last.Width(), 30, 0.5); // 40 x 30 pixels at 96 dpi
+    EXPECT_NEAR(last.Height(), 22.5, 0.5);
+    // The picture of a data field shrunk to fit keeps its proportions.
     last.SetWidth(last.Width() * 0.29);
     EXPECT_NEAR(last.Width(), 8.7, 0.5);
+    EXPECT_NEAR(last.Height(), 6.5, 0.5);
     last.WrapFormat().SetType(0);
     EXPECT_EQ(last.WrapFormat().Type(), 0);
     last.ZOrder(5);
@@ -237,6 +307,8 @@ TEST_P(OfficeContract, VisibleHandsTheStoredDocumentToTheDesktop)
     m_word->SetVisible(true);
     ASSERT_EQ(OpenedUrls().size(), before + 1);
     EXPECT_EQ(OpenedUrls().last().toLocalFile(), m_word->ShownFile(doc));
+    // In the user's own documents folder, where a plain Save keeps it.
+    EXPECT_TRUE(m_word->ShownFile(doc).startsWith(UserDocumentsFolder() + "/")) << m_word->ShownFile(doc).toStdString();
     // Reading it afterwards (the question accepted back from Word) still works.
     EXPECT_EQ(m_word->ActiveDocument().Tables().Item(1).Cell(1, 2).Range().Text(), "Физика" + CellEnd());
 }

@@ -1,6 +1,7 @@
 #include "OfficeTestSupport.h"
 
 #include <QColor>
+#include <QDir>
 
 namespace ortelan::office_test {
 
@@ -42,6 +43,8 @@ class OfficeEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // Documents handed to the "user" stay in the build folder (the tests' TMPDIR).
+        SetUserDocumentsFolder(QDir::tempPath() + "/documents/Ortelan");
         SetDocumentOpener([](const QUrl& url) {
             OpenedUrls().append(url);
             return true;
@@ -51,6 +54,7 @@ public:
     {
         ShutdownLibreOffice();
         SetDocumentOpener(nullptr);
+        SetUserDocumentsFolder(QString());
     }
 };
 

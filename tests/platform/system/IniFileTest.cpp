@@ -16,6 +16,8 @@ TEST(TMemIniFile, ClassLibraryRules)
         "ConnectionString=Provider=MSDASQL.1;Extended Properties=\"a;b\"\r\n"
         "Server=\r\n"
         "  Port = 3307\r\n"
+        "Mode = AUTO \t\r\n"
+        "Path=  a  b  \r\n"
         "[Other]\r\n"
         "Server=elsewhere\r\n");
     struct Case { const char* key; const char* def; QString expected; };
@@ -23,7 +25,9 @@ TEST(TMemIniFile, ClassLibraryRules)
         {"CONNECTIONTYPE", "Auto", "auto"},                                          // names ignore case
         {"ConnectionString", "", "Provider=MSDASQL.1;Extended Properties=\"a;b\""},  // after the first '=', ';' kept
         {"Server", "x", ""},                                                         // present and empty: not the default
-        {"Port", "3306", " 3307"},                                                   // everything after '='
+        {"Port", "3306", "3307"},                                                    // blanks around the value trimmed
+        {"mode", "", "AUTO"},                                                        // "Name = VALUE" as people write it
+        {"Path", "", "a  b"},                                                        // inner blanks kept
         {"Missing", "dflt", "dflt"},
     };
     for (const auto& c : cases)

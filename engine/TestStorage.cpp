@@ -1,0 +1,174 @@
+#include "engine/TestStorage.h"
+
+#include "engine/DbAccount.h"
+#include "engine/TestWidgets.h"
+#include "engine/WordTestDocument.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/graphics/Bitmap.h"
+#include "toolkit/RgnComboBox.h"
+#include "toolkit/RgnProgressBar.h"
+#include "toolkit/RgnScreen.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace ortelan {
+namespace {
+
+const QString kQuestionSql =
+    QStringLiteral("INSERT INTO test_quests(id_test, qtext, gr_num) VALUES(:id_test, :qtext, :gr_num)");
+const QString kQuestionImgSql =
+    QStringLiteral("INSERT INTO test_quests_img (id_quest, img, letter) VALUES (:id_quest, :img, :letter)");
+const QString kAnswerSql =
+    QStringLiteral("INSERT INTO tq_answers(id_quest, atext, is_true) VALUES(:id_quest, :atext, :is_true)");
+// The parameter named id_quest fills the column id_answer.
+const QString kAnswerImgSql =
+    QStringLiteral("INSERT INTO tq_answers_img (id_answer, img, letter) VALUES (:id_quest, :img, :letter)");
+const QString kReplaceSql = QStringLiteral("UPDATE test_quests SET \tnext_release = :new_id WHERE \tid=:repl_id ");
+const QString kTestSql = QStringLiteral(
+    "INSERT INTO tests(test_name, test_note, qcount, test_time, id_discipline) "
+    "VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline)");
+
+void SetInt(TADOCommand& Cmd, const QString& Name, qint64 Value)
+{
+    Cmd.Parameters.ParamByName(Name).SetInteger(Value);
+}
+
+void SetStr(TADOCommand& Cmd, const QString& Name, const QString& Value)
+{
+    Cmd.Parameters.ParamByName(Name).SetString(Value);
+}
+
+// One row per picture of Text, in the order of its picture list.
+void StorePictures(TADOCommand& Cmd, const QString& Sql, const TRgnTextBlock& Text, int OwnerId)
+{
+    for (int i = 0; i < Text.PictureCount(); ++i) {
+        const TTextBlockPictureItem& item = *Text.GetPicture(i);
+        if (!item.Picture())
+            throw std::runtime_error("a picture of the text has no bitmap");
+        Cmd.SetCommandText(Sql);
+        SetInt(Cmd, QStringLiteral("id_quest"), OwnerId);
+        Cmd.Parameters.ParamByName(QStringLiteral("img")).SetBinary(BitmapFileBytes(*item.Picture()));
+        SetInt(Cmd, QStringLiteral("letter"), static_cast<std::uint32_t>(item.Position));
+        Cmd.Execute();
+    }
+}
+
+// The question row, then (ReplacedId not -1) the old row's link to it, then its pictures, then each
+// answer with its pictures. Returns the new question's id.
+int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, TKVRQuestion& Q, int TestId, int ReplacedId)
+{
+    Cmd.SetCommandText(kQuestionSql);
+    SetInt(Cmd, QStringLiteral("id_test"), TestId);
+    SetStr(Cmd, QStringLiteral("qtext"), Q.TextBlock()->Text);
+    SetInt(Cmd, QStringLiteral("gr_num"), Q.GroupNum);
+    Cmd.Execute();
+    const int qid = LastInsertId(Conn);
+
+    if (ReplacedId != -1) {
+        Cmd.SetCommandText(kReplaceSql);
+        SetInt(Cmd, QStringLiteral("new_id"), qid);
+        SetInt(Cmd, QStringLiteral("repl_id"), ReplacedId);
+        Cmd.Execute();
+    }
+
+    StorePictures(Cmd, kQuestionImgSql, *Q.TextBlock(), qid);
+
+    for (TKVRAnswer* a : Q.GetAnswerList()) {
+        Cmd.SetCommandText(kAnswerSql);
+        SetInt(Cmd, QStringLiteral("id_quest"), qid);
+        SetStr(Cmd, QStringLiteral("atext"), a->TextBlock()->Text);
+        SetInt(Cmd, QStringLiteral("is_true"), a->GetChecked() ? 1 : 0);
+        Cmd.Execute();
+        const int aid = LastInsertId(Conn);
+        StorePictures(Cmd, kAnswerImgSql, *a->TextBlock(), aid);
+    }
+    return qid;
+}
+
+// The discipline chosen in the loader window that holds the test; 0 without window, combo or choice.
+int DisciplineOf(const TKVRTest& Test)
+{
+    const auto* wnd = dynamic_cast<const TKVRTestLoaderWnd*>(Test.GetParentWindow());
+    if (!wnd || !wnd->DisciplineCombo())
+        return 0;
+    bool ok = false;
+    const int id = wnd->DisciplineCombo()->GetValue().toInt(&ok);
+    return ok ? id : 0;
+}
+
+void StoreQuestions(TKVRTest& Test, TADOCommand& Cmd, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar)
+{
+    const int count = Test.QuestionCount();
+    if (Bar) {
+        Bar->SetVisible(true);
+        Bar->SetMax(count);
+        Bar->SetPosition(0);
+    }
+    for (int i = 0; i < count; ++i) {
+        StoreQuestion(Cmd, Conn, *Test.GetQuestion(i), TestId, -1);
+        if (Bar) {
+            Bar->SetPosition(i + 1);
+            if (TRgnScreen* screen = Bar->GetScreen())
+                screen->UpdateObject(Bar);
+        }
+    }
+}
+
+} // namespace
+
+QByteArray BitmapFileBytes(const gfx::Bitmap& Picture)
+{
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::WriteOnly);
+    // The stored form is a 24-bit file: the readers of the rows (and Word's) expect no alpha.
+    if (!Picture.Image().convertToFormat(QImage::Format_RGB32).save(&stream, "BMP"))
+        throw std::runtime_error("a picture could not be written as a bitmap file");
+    return bytes;
+}
+
+bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar)
+{
+    TADOCommand cmd(&Conn);
+    if (TestId != 0) {
+        StoreQuestions(Test, cmd, Conn, TestId, Bar);
+        return true;
+    }
+
+    // A new test is one unit: a half-stored test would show up in the lists with questions missing.
+    const bool own = !Conn.InTransaction();
+    if (own)
+        Conn.BeginTrans();
+    try {
+        TKVRTestConfigPanel& panel = *Test.ConfigPanel();
+        cmd.SetCommandText(kTestSql);
+        SetStr(cmd, QStringLiteral("test_name"), panel.GetTestName());
+        SetStr(cmd, QStringLiteral("test_note"), panel.GetTestNote());
+        SetInt(cmd, QStringLiteral("qcount"), panel.GetQuestionCount());
+        SetInt(cmd, QStringLiteral("test_time"), panel.GetTestTime());
+        SetInt(cmd, QStringLiteral("id_discipline"), DisciplineOf(Test));
+        cmd.Execute();
+        StoreQuestions(Test, cmd, Conn, LastInsertId(Conn), Bar);
+        if (own)
+            Conn.CommitTrans();
+    } catch (...) {
+        if (own)
+            Conn.RollbackTrans();
+        throw;
+    }
+    return true;
+}
+
+bool SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
+{
+    TADOCommand cmd(&Conn);
+    StoreQuestion(cmd, Conn, Q, TestId, ReplacedId);
+    return true;
+}
+
+} // namespace ortelan

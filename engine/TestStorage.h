@@ -1,0 +1,38 @@
+#pragma once
+// Writing what the test widgets hold into the database. A stored question is never changed in place:
+// an edited question is a new test_quests row with its own pictures and answers, and the row it
+// replaces points to it through next_release, so attempts drawn earlier keep the rows they used.
+// Texts with pictures are stored as the text plus one row per picture: the picture as a Windows bitmap
+// file and the 1-based character position where it stands.
+//
+// Row order within one question: the question row (for a replacement, then the old row's
+// next_release), its pictures, then each answer followed by its pictures. Every statement runs through
+// one command made for the call; ids are read back at once on the same connection.
+#include <QByteArray>
+
+namespace ortelan {
+
+class TADOConnection;
+class TKVRQuestion;
+class TKVRTest;
+class TRgnProgressBar;
+
+namespace gfx {
+class Bitmap;
+}
+
+// Stores the questions of Test into test TestId, or into a new tests row made from the settings panel
+// and the discipline combo of the loader window that holds Test (0 without one) when TestId is 0.
+// A new test is stored whole or not at all: outside a transaction of the caller it runs in one of its
+// own, and inside the caller's a failure leaves the caller's to roll back. Bar, when given, shows the
+// questions stored so far. Failures raise; the result is true.
+bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar);
+
+// Stores Q as a new question of test TestId; when ReplacedId is not -1 the row ReplacedId then points
+// to it and stops being current. Begins no transaction. Failures raise; the result is true.
+bool SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId);
+
+// The picture as a Windows bitmap file, file header included.
+[[nodiscard]] QByteArray BitmapFileBytes(const gfx::Bitmap& Picture);
+
+} // namespace ortelan

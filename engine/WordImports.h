@@ -1,0 +1,26 @@
+#pragma once
+// The Word imports of curriculum tables and student lists. Both ask the user for a document, read the
+// first table of it (row 1 is a header) and store each further row as it is read, without a
+// transaction; both save the document in place and close it when done. The document is closed on
+// every way out, failures included. Exceptions that come before the rows are read (a document without
+// a table, a failing database call) leave the routine unsaved; the caller shows them.
+#include "platform/data/ADOConnection.h"
+
+namespace ortelan {
+
+// One curriculum position per row: speciality id, term, group number (may be empty), discipline name
+// (added to `disciplines` when missing), course-project flag (may be empty), control form name (0 when
+// missing). A failing row shows its number and ends the import; earlier rows stay stored.
+// CheckOnly stores nothing: the discipline and control form names that are not found turn red in the
+// saved document.
+void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly);
+
+// One student per row: group, full name, city, address, phones, contract, login, password. A row with
+// a login adds personal data and a group membership to that existing account. A row without one gets a
+// new account with a generated login (initials and a number, the next free one when it is taken) and a
+// random password; both are written into the row only after the account was stored, so the saved
+// document is the list handed to the students. A row whose account could not be made is marked in the
+// document instead, and a closing message counts such rows.
+void ImportStudentsFromWord(TADOConnection& Conn);
+
+} // namespace ortelan

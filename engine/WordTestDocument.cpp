@@ -1,0 +1,386 @@
+#include "engine/WordTestDocument.h"
+
+#include "engine/TestWidgets.h"
+
+#include "foundation/Cp1251.h"
+#include "foundation/DateFuncs.h"
+#include "foundation/StrFuncs.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/office/Word.h"
+#include "platform/system/Dialogs.h"
+#include "toolkit/RgnComboBox.h"
+#include "toolkit/RgnInfoWnd.h"
+#include "toolkit/RgnLabel.h"
+#include "toolkit/RgnPanels.h"
+#include "toolkit/RgnProgressBar.h"
+#include "toolkit/RgnScreen.h"
+#include "toolkit/SysErrLog.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ortelan {
+namespace {
+
+constexpr QChar kCellEnd(kCellEndChar);
+constexpr QChar kPicture(kPictureChar);
+
+bool IsBreak(QChar c)
+{
+    return c == QChar('\r') || c == QChar('\n') || c == QChar(0x0B);
+}
+
+// The failure's text for the user; the office's own words on it go to "sys_err.log".
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* office = dynamic_cast<const OfficeError*>(&e); office && !office->Detail().isEmpty())
+        AppendSysErrLog(QStringLiteral("LoadFromWord"), office->Detail());
+    return QString::fromUtf8(e.what());
+}
+
+// Shows the change on the widget's screen, or repaints its own bitmap when it is on none.
+void ShowChange(TRgnObject& Obj)
+{
+    if (TRgnScreen* screen = Obj.GetScreen())
+        screen->UpdateObject(&Obj);
+    else
+        Obj.Paint();
+}
+
+void LayOut(TRgnTextBlock& Text)
+{
+    Text.SetHeight(Text.Layout());
+    Text.Paint();
+}
+
+// Every picture of Range whose character survived into Stored goes into Text at its stored position,
+// A picture that cannot be taken over shows its message and is left out.
+void TakePictures(TRgnTextBlock& Text, const WordRange& Range, const QString& WordText, const TWordText& Stored)
+{
+    for (int i = 0; i < WordText.size(); ++i) {
+        if (WordText[i] != kPicture || Stored.Positions[static_cast<size_t>(i)] == 0)
+            continue;
+        try {
+            const WordInlineShapes shapes = Range.Characters().Item(i + 1).InlineShapes();
+            if (shapes.Count() < 1)
+                continue;
+            const QImage picture = shapes.Item(1).Picture();
+            if (picture.isNull())
+                throw OfficeError(QStringLiteral("Рисунок не удалось прочитать."));
+            Text.AddPicture(Stored.Positions[static_cast<size_t>(i)], gfx::Bitmap(picture));
+        } catch (const std::exception& e) {
+            Dialogs().ShowMessage(ErrorText(e));
+        }
+    }
+}
+
+// Group cells lose these at both ends: "3.", "+3;" and the like give 3.
+const QString kGroupTrim = QString(kCellEnd) + QStringLiteral("\n\r ;:.,-+");
+const QString kSpaceTrim = QStringLiteral(" ");
+
+void SetFontSize(TRgnObject& Obj, int Size)
+{
+    gfx::FontSpec f = Obj.Font().Spec();
+    f.Size = Size;
+    Obj.SetFont(f);
+}
+
+// A settings cell of table 1 as a number: its end mark and the blanks after it trimmed, leading blanks
+// accepted. Anything else is the conversion error, which ends the import.
+int NumberCell(const WordTable& Table, int Row)
+{
+    const QString raw = Table.Cell(Row, 2).Range().Text();
+    const QString s = TrimRightStr(raw, QString(" \n\r") + kCellEnd).trimmed();
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return n;
+}
+
+// The application of one import: its documents are closed whichever way the import ends.
+class ImportWord {
+public:
+    ImportWord() = default;
+    ImportWord(const ImportWord&) = delete;
+    ImportWord& operator=(const ImportWord&) = delete;
+    ~ImportWord()
+    {
+        if (!m_word)
+            return;
+        try {
+            m_word->Quit();
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("LoadFromWord"), QString::fromUtf8(e.what()));
+        }
+    }
+    std::optional<WordApplication> m_word;
+};
+
+} // namespace
+
+void TWordText::ChopFront(int Count)
+{
+    Count = std::clamp(Count, 0, static_cast<int>(Text.size()));
+    Text.remove(0, Count);
+    for (int& p : Positions)
+        p = p > Count ? p - Count : 0;
+}
+
+void TWordText::ChopBack(int Count)
+{
+    Count = std::clamp(Count, 0, static_cast<int>(Text.size()));
+    Text.chop(Count);
+    const int size = static_cast<int>(Text.size());
+    for (int& p : Positions)
+        if (p > size)
+            p = 0;
+}
+
+TWordText WordStoredText(const QString& WordText)
+{
+    const QString s = LimitToCp1251(WordText);
+    TWordText r;
+    r.Positions.assign(static_cast<size_t>(s.size()), 0);
+    // The end mark of a cell ("\r\a") and of a paragraph ('\r') is no part of the text.
+    int end = static_cast<int>(s.size());
+    if (end > 0 && s[end - 1] == kCellEnd)
+        --end;
+    if (end > 0 && s[end - 1] == QChar('\r'))
+        --end;
+    bool pendingBreak = false;
+    for (int i = 0; i < end; ++i) {
+        const QChar c = s[i];
+        if (c == kCellEnd)
+            continue;
+        if (IsBreak(c)) {
+            // A CR LF pair is one break; breaks before the first character are dropped.
+            if (c == QChar('\n') && i > 0 && s[i - 1] == QChar('\r'))
+                continue;
+            if (!r.Text.isEmpty()) {
+                r.Text += QChar(' ');
+                r.Positions[static_cast<size_t>(i)] = static_cast<int>(r.Text.size());
+                pendingBreak = true;
+            }
+            continue;
+        }
+        pendingBreak = false;
+        r.Text += c;
+        r.Positions[static_cast<size_t>(i)] = static_cast<int>(r.Text.size());
+    }
+    // Breaks after the last character are dropped too.
+    if (pendingBreak) {
+        int n = 0;
+        while (n < r.Text.size() && r.Text[r.Text.size() - 1 - n] == QChar(' '))
+            ++n;
+        // Only the blanks that came from breaks: blanks typed before them stay.
+        int fromBreaks = 0;
+        for (int i = end - 1; i >= 0 && (IsBreak(s[i]) || s[i] == kCellEnd); --i)
+            if (IsBreak(s[i]) && r.Positions[static_cast<size_t>(i)] != 0)
+                ++fromBreaks;
+        r.ChopBack(std::min(n, fromBreaks));
+    }
+    return r;
+}
+
+bool ParseWordQuestionRow(TKVRQuestion& Q, const WordTable& Table, int Row)
+{
+    // 1. Group.
+    bool ok = false;
+    const int group = TrimStr(Table.Cell(Row, 1).Range().Text(), kGroupTrim).toInt(&ok);
+    Q.SetGroupNum(ok ? group : 0);
+
+    // 2. Question text.
+    const WordRange cell = Table.Cell(Row, 2).Range();
+    const QString cellText = cell.Text();
+    const TWordText question = WordStoredText(cellText);
+    TRgnTextBlock& text = *Q.TextBlock();
+    text.Text = question.Text;
+    if (question.Text.isEmpty())
+        return false;
+
+    // 3. Question pictures, 4. layout.
+    text.ClearPictures();
+    if (cellText.contains(kPicture))
+        TakePictures(text, cell, cellText, question);
+    LayOut(text);
+
+    // 5, 6. Answers: one per paragraph of column 3.
+    Q.ClearAnswers();
+    const WordParagraphs paragraphs = Table.Cell(Row, 3).Range().Paragraphs();
+    for (int j = 1; j <= paragraphs.Count(); ++j) {
+        const WordRange p = paragraphs.Item(j).Range();
+        const QString pText = p.Text();
+        TWordText s = WordStoredText(pText);
+        s.ChopFront(static_cast<int>(s.Text.size() - TrimLeftStr(s.Text, kSpaceTrim).size()));
+        s.ChopBack(static_cast<int>(s.Text.size() - TrimRightStr(s.Text, kSpaceTrim).size()));
+        s.ChopBack(static_cast<int>(s.Text.size() - TrimRightStr(s.Text, QStringLiteral(";.")).size()));
+        if (s.Text.isEmpty())
+            continue;
+
+        ObjectPtr<TKVRAnswer> a = Make<TKVRAnswer>(Q.Width() - 24, 48);
+        a->SetLeft(16);
+        if (s.Text.startsWith(QChar('+'))) {
+            s.ChopFront(1);
+            s.ChopFront(static_cast<int>(s.Text.size() - TrimLeftStr(s.Text, kSpaceTrim).size()));
+            a->SetChecked(true);
+        }
+        TRgnTextBlock& at = *a->TextBlock();
+        at.Text = s.Text;
+        SetFontSize(at, 11);
+        a->CheckBox()->SetColor(0xFFE0E0E0);
+        if (pText.contains(kPicture))
+            TakePictures(at, p, pText, s);
+        LayOut(at);
+        a->SetHeight(std::max(a->CheckBox()->Height() + 20, at.Height() + 4));
+        at.SetTop((a->Height() - at.Height()) / 2);
+        a->Paint();
+        Q.AddAnswer(std::move(a));
+    }
+
+    // 7.
+    Q.SetHeight(Q.GetContentSize().Y + 8);
+    return true;
+}
+
+bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
+{
+    ClearQuestions();
+    ImportWord import;
+    try {
+        import.m_word.emplace(WordApplication::Create());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        return false;
+    }
+    WordApplication& word = *import.m_word;
+    try {
+        word.Documents().Open(FileName);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + ErrorText(e));
+        return false;
+    }
+
+    // Failures from here on leave the import; the guard closes the document on the way out.
+    const WordDocument doc = word.ActiveDocument();
+    const WordTable settings = doc.Tables().Item(1);
+    ConfigPanel()->SetTestName(TrimStr(LimitToCp1251(settings.Cell(1, 2).Range().Text()),
+                                       QString(kCellEnd) + QStringLiteral("\n\r ")));
+    ConfigPanel()->SetQuestionCount(NumberCell(settings, 2));
+    ConfigPanel()->SetTestTime(NumberCell(settings, 3));
+
+    const WordTable questions = doc.Tables().Item(2);
+    const int rows = questions.Rows().Count();
+    if (Bar) {
+        Bar->SetVisible(true);
+        Bar->SetMax(rows - 1);
+        Bar->SetPosition(0);
+    }
+    int n = 1;
+    for (int r = 2; r <= rows; ++r) {
+        try {
+            ObjectPtr<TKVRQuestion> q = Make<TKVRQuestion>(Width() - 26, 240);
+            q->MultipleChoice = true;
+            q->SetLeft(8);
+            q->SetTitle(QStringLiteral("Вопрос #") + QString::number(n));
+            if (ParseWordQuestionRow(*q, questions, r)) {
+                AddQuestion(std::move(q));
+                ++n;
+            }
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("LoadFromWord"), ErrorText(e));
+            Dialogs().ShowMessage(QStringLiteral("Возникла ошибка при загрузке вопроса (строка №%1).").arg(r));
+        }
+        if (Bar) {
+            Bar->SetPosition(r - 2);
+            ShowChange(*Bar);
+        }
+    }
+
+    // The list ends 16 pixels below its last question.
+    TRgnScrollBox& list = *Questions();
+    ObjectPtr<TRgnPanel> spacer = Make<TRgnPanel>(1, 16);
+    spacer->SetTop(list.GetContentSize().Y);
+    spacer->SetBorderColor(0);
+    spacer->SetColor(0);
+    list.AddObject(ObjectPtr<TRgnObject>(std::move(spacer)));
+    list.UpdateScrollBars();
+    list.Paint();
+    ShowChange(list);
+    return true;
+}
+
+void TKVRTestLoaderWnd::Init()
+{
+    TKVRWindow::Init();
+    SetCaption(QStringLiteral("Загрузка теста из файла"));
+    TRgnScrollBox& content = *Content();
+
+    ObjectPtr<TRgnButton> button = Make<TRgnButton>(120, 32, 4, 4);
+    button->SetLeft(8);
+    button->SetTop(8);
+    button->SetCaption(QStringLiteral("Загрузить..."));
+    button->OnClick = [this](TRgnObject* Sender) { LoadButtonClick(Sender); };
+    FLoadButton = button.get();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(button)));
+
+    ObjectPtr<TRgnLabel> label = Make<TRgnLabel>(220, 24);
+    label->SetLeft(4);
+    label->SetTop(FLoadButton->GetBottom() + 8);
+    label->SetAutoHeight(false);
+    label->SetText(QStringLiteral("Дисциплина:"));
+    label->SetAlignment(0);
+    label->SetLineAlignment(1);
+    FLabel = label.get();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(label)));
+
+    ObjectPtr<TRgnComboBox> combo = Make<TRgnComboBox>(400, 24);
+    combo->SetLeft(FLabel->GetRight());
+    combo->SetTop(FLabel->Top());
+    FDisciplineCombo = combo.get();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(combo)));
+
+    ObjectPtr<TKVRTest> test = Make<TKVRTest>(content.Width() - 12, content.Height() - FLabel->GetBottom() - 16);
+    test->SetLeft(4);
+    test->SetTop(FLabel->GetBottom() + 8);
+    test->Paint();
+    FTest = test.get();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(test)));
+    content.Paint();
+    ShowChange(*FTest.get());
+}
+
+void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
+{
+    const QString file = Dialogs().OpenFileName(QString(), {FileFilter{QStringLiteral("Документы Word"),
+                                                                       QStringLiteral("*.doc*")}});
+    if (file.isEmpty())
+        return;
+    WeakRef<TRgnInfoWnd> info;
+    if (TRgnScreen* screen = ParentScreen()) {
+        TRgnInfoWnd& wnd = screen->Add<TRgnInfoWnd>(240, 80, 8, 8, wkFixed);
+        wnd.SetText(QStringLiteral("Загрузка теста..."));
+        wnd.CenterOnScreen();
+        screen->UpdateObject(&wnd);
+        info = &wnd;
+    }
+    // Whichever way the import ends, the progress window goes and the test shows again.
+    auto restore = [this, &info] {
+        if (info)
+            info->Close();
+        if (FTest) {
+            FTest->SetVisible(true);
+            ShowChange(*FTest.get());
+        }
+    };
+    FTest->SetVisible(false);
+    try {
+        (void)FTest->LoadFromWord(file, info ? info->ProgressBar() : nullptr);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace ortelan

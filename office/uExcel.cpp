@@ -1,0 +1,365 @@
+#include "uExcel.h"
+
+#include "uMessageWnd.h"
+
+#include "foundation/StrFuncs.h"
+#include "platform/data/ADOQuery.h"
+#include "platform/office/Excel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <optional>
+#include <stdexcept>
+
+namespace ortelan {
+
+namespace {
+
+constexpr int kMaxSheetRow = 65536; // the row limit of an .xls sheet
+
+QString UpperLatin(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+// What goes into a cell: numbers as numbers, texts as texts (never formulas), dates as their text.
+QVariant CellValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool() ? 1.0 : 0.0;
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+int ToInt(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("%1: \"%2\" не является целым числом.").arg(what, text).toStdString());
+    return n;
+}
+
+// The marker of a control cell: the text between the first "<" and the closing ">".
+QString MarkerOf(const QString& cell)
+{
+    qsizetype close = -1;
+    const qsizetype q1 = cell.indexOf(QLatin1Char('"'));
+    const qsizetype q2 = q1 < 0 ? -1 : cell.indexOf(QLatin1Char('"'), q1 + 1);
+    close = q2 >= 0 ? cell.indexOf(QLatin1Char('>'), q2 + 1) : cell.indexOf(QLatin1Char('>'));
+    const qsizetype open = cell.indexOf(QLatin1Char('<'));
+    if (close < 0 || (open >= 0 && close < open))
+        return {};
+    if (open < 0)
+        return cell.left(close);
+    return cell.mid(open + 1, close - open - 1);
+}
+
+// The row template: everything after the first ">" (the whole text when there is none).
+QString RowTemplateOf(const QString& cell)
+{
+    const qsizetype gt = cell.indexOf(QLatin1Char('>'));
+    return gt < 0 ? cell : cell.mid(gt + 1);
+}
+
+// The text between the first opening character at or after from and the next closing one; *next gets the
+// place after the closing one. Empty optional when there is none.
+std::optional<QString> Enclosed(const QString& s, QChar open, QChar close, qsizetype from, qsizetype* next)
+{
+    const qsizetype a = s.indexOf(open, from);
+    if (a < 0)
+        return std::nullopt;
+    const qsizetype b = s.indexOf(close, a + 1);
+    if (b < 0)
+        return std::nullopt;
+    *next = b + 1;
+    return s.mid(a + 1, b - a - 1);
+}
+
+struct FieldPair {
+    int Column;
+    QString Name;
+};
+
+// The "{COL}[NAME]" pairs of a row template, left to right, up to the first empty or missing "{...}".
+std::vector<FieldPair> FieldPairs(const QString& rowTemplate)
+{
+    std::vector<FieldPair> pairs;
+    qsizetype curly = 0, square = 0;
+    for (;;) {
+        const auto col = Enclosed(rowTemplate, QLatin1Char('{'), QLatin1Char('}'), curly, &curly);
+        if (!col || col->isEmpty())
+            break;
+        const auto name = Enclosed(rowTemplate, QLatin1Char('['), QLatin1Char(']'), square, &square);
+        if (!name)
+            break;
+        pairs.push_back({ColLettersToIndex(*col), *name});
+    }
+    return pairs;
+}
+
+// One run of the engine over one workbook.
+class ExcelReportRun {
+public:
+    ExcelReportRun(ExcelWorksheet sheet, const std::vector<TADOQuery*>& queries, std::span<const TConst> params)
+        : m_sheet(std::move(sheet)), m_queries(queries), m_params(params)
+    {
+    }
+
+    void Scan()
+    {
+        m_cellText = CellText(1);
+        while (UpperLatin(m_cellText) != QStringLiteral("<END>")) {
+            if (m_cellText.contains(QStringLiteral("BRC"))) {
+                const qsizetype eq = m_cellText.indexOf(QLatin1Char('='));
+                const qsizetype gt = m_cellText.indexOf(QLatin1Char('>'));
+                const int n = ToInt(eq < 0 ? m_cellText : m_cellText.mid(eq + 1, gt < 0 ? -1 : gt - eq - 1),
+                                    QStringLiteral("Размер блока"));
+                if (n < 0)
+                    throw std::runtime_error("Размер блока отчета меньше нуля.");
+                m_blockRows = n;
+                m_countdown = n;
+                for (int i = 0; i < n; ++i)
+                    InsertRow(m_row + n + 1);
+                for (int j = 1; j <= n; ++j)
+                    CopyRow(m_row + j, m_row + n + j);
+                ++m_row;
+            } else if (!m_cellText.isEmpty()) {
+                m_row += ProcessTemplateRow();
+                --m_countdown;
+                if (m_countdown == 0 && !Query().Eof()) {
+                    for (int i = 0; i < m_blockRows; ++i)
+                        InsertRow(m_row + m_blockRows);
+                    for (int j = 0; j < m_blockRows; ++j)
+                        CopyRow(m_row + j, m_row + m_blockRows + j);
+                    m_countdown = m_blockRows;
+                }
+            } else {
+                ++m_row;
+            }
+            if (m_row > kMaxSheetRow)
+                break;
+            m_cellText = CellText(m_row);
+        }
+    }
+
+private:
+    QString CellText(int row) const { return m_sheet.Cells(row, 1).Text(); }
+    void InsertRow(int row) const { m_sheet.Cells(row, 1).EntireRow().Insert(1); }
+    void DeleteRow(int row) const { m_sheet.Cells(row, 1).EntireRow().Delete(); }
+    void CopyRow(int from, int to) const
+    {
+        m_sheet.Range(QStringLiteral("A%1").arg(from), QStringLiteral("IV%1").arg(from))
+            .Copy(m_sheet.Range(QStringLiteral("A%1").arg(to), QStringLiteral("IV%1").arg(to)));
+    }
+
+    TADOQuery& Query() const
+    {
+        if (m_queryIndex < 0 || m_queryIndex >= static_cast<int>(m_queries.size()) || !m_queries[m_queryIndex])
+            throw std::runtime_error(
+                QStringLiteral("В отчете нет запроса с номером %1.").arg(m_queryIndex).toStdString());
+        return *m_queries[m_queryIndex];
+    }
+
+    // A "{q}" written directly after the keyword sets the current query.
+    void ReadQueryNumber(const QString& marker, const QString& keyword)
+    {
+        const qsizetype at = marker.indexOf(keyword) + keyword.size();
+        if (at >= marker.size() || marker[at] != QLatin1Char('{'))
+            return;
+        const qsizetype end = marker.indexOf(QLatin1Char('}'), at);
+        if (end < 0)
+            return;
+        const QString number = marker.mid(at + 1, end - at - 1);
+        if (number.isEmpty())
+            return;
+        m_queryIndex = ToInt(number, QStringLiteral("Номер запроса"));
+        Query(); // a number beyond the queries passed ends the report here
+    }
+
+    void FillRow(int row, const QString& rowTemplate, bool fromParams) const
+    {
+        for (const FieldPair& pair : FieldPairs(rowTemplate)) {
+            if (fromParams) {
+                m_sheet.Cells(row, pair.Column).SetValue(CellValue(FindParam(m_params, pair.Name)));
+                continue;
+            }
+            try {
+                const TField* field = Query().FindField(pair.Name);
+                if (!field)
+                    continue;
+                m_sheet.Cells(row, pair.Column).SetValue(CellValue(field->Value()));
+            } catch (const std::exception&) {
+                // the cell keeps what the template had
+            }
+        }
+    }
+
+    int ProcessTemplateRow()
+    {
+        int count = 0;
+        const QString marker = MarkerOf(m_cellText);
+        bool table = false;
+        QString where;
+        if (marker.contains(QStringLiteral("GroupBy"))) {
+            m_groupPending = true;
+            ReadQueryNumber(marker, QStringLiteral("GroupBy"));
+        }
+        if (marker.contains(QStringLiteral("OutTbl"))) {
+            table = true;
+            ReadQueryNumber(marker, QStringLiteral("OutTbl"));
+            qsizetype next = 0;
+            if (auto w = Enclosed(marker, QLatin1Char('"'), QLatin1Char('"'), 0, &next))
+                where = *w;
+        }
+        if (marker.contains(QStringLiteral("Summary")))
+            m_summaryPending = true;
+        const QString rowTemplate = RowTemplateOf(m_cellText);
+
+        if (marker.isEmpty()) {
+            FillRow(m_row, rowTemplate, true);
+            return 1;
+        }
+        if (table) {
+            TADOQuery& q = Query();
+            QString oldSql;
+            if (!where.isEmpty()) {
+                q.Close();
+                oldSql = q.SQL();
+                q.SetSQL(QStringLiteral("%1 where %2").arg(oldSql, where));
+                q.Open();
+            }
+            const bool grouped = m_groupPending;
+            m_groupPending = false;
+            auto inGroup = [&] {
+                if (!grouped)
+                    return true;
+                const TField* f = q.FindField(m_groupField);
+                return f && f->Value() == m_groupValue;
+            };
+            while (!q.Eof() && inGroup()) {
+                InsertRow(m_row + count);
+                CopyRow(m_row + count + 1, m_row + count);
+                FillRow(m_row + count, rowTemplate, false);
+                q.Next();
+                ++count;
+            }
+            DeleteRow(m_row + count);
+            if (!where.isEmpty()) {
+                q.Close();
+                q.SetSQL(oldSql);
+            }
+            return count;
+        }
+        if (m_groupPending) {
+            FillRow(m_row, rowTemplate, false);
+            qsizetype next = 0;
+            m_groupField = Enclosed(marker, QLatin1Char('['), QLatin1Char(']'), 0, &next).value_or(QString());
+            m_groupValue = QVariant();
+            if (!m_groupField.isEmpty()) {
+                try {
+                    if (const TField* f = Query().FindField(m_groupField); f && !Query().Eof())
+                        m_groupValue = f->Value();
+                } catch (const std::exception&) {
+                    m_groupValue = QVariant();
+                }
+            }
+            return 1;
+        }
+        if (m_summaryPending) {
+            m_summaryPending = false;
+            if (Query().Eof())
+                for (int i = 0; i < m_blockRows; ++i)
+                    DeleteRow(m_row + 1);
+            return 1;
+        }
+        return 1;
+    }
+
+    ExcelWorksheet m_sheet;
+    const std::vector<TADOQuery*>& m_queries;
+    std::span<const TConst> m_params;
+    int m_row = 1;
+    QString m_cellText;
+    int m_blockRows = 0;
+    int m_countdown = 0;
+    int m_queryIndex = 0;
+    bool m_groupPending = false;
+    bool m_summaryPending = false;
+    QString m_groupField;
+    QVariant m_groupValue;
+};
+
+} // namespace
+
+QVariant FindParam(std::span<const TConst> Params, const QString& Name)
+{
+    const QString key = UpperLatin(Name);
+    for (auto it = Params.rbegin(); it != Params.rend(); ++it)
+        if (UpperLatin(it->Name) == key)
+            return it->Value;
+    return {};
+}
+
+void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Queries,
+                 std::span<const TConst> Params, bool KeepOpen)
+{
+    if (!QFileInfo(TemplateFile).isFile()) {
+        MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Шаблон отчета не найден.\r") + TemplateFile,
+                   MsgBtnsOK);
+        return;
+    }
+    const ExcelApplication excel = ExcelApplication::Create();
+    std::optional<ExcelWorkbook> book;
+    try {
+        book = excel.Workbooks().Add(TemplateFile);
+    } catch (const std::exception&) {
+        MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия файла.\r") + TemplateFile,
+                   MsgBtnsOK);
+        return;
+    }
+    try {
+        ExcelReportRun run(book->WorkSheets(1), Queries, Params);
+        run.Scan();
+        book->WorkSheets(1).Columns(1).Delete();
+        if (KeepOpen) {
+            excel.SetVisible(true);
+        } else {
+            book->WorkSheets(1).PrintPreview();
+            excel.SetDisplayAlerts(false);
+            excel.Quit();
+        }
+    } catch (...) {
+        try {
+            book->Close();
+        } catch (const std::exception&) {
+            // the office is gone: nothing is left open
+        }
+        throw;
+    }
+}
+
+} // namespace ortelan

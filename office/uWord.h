@@ -1,0 +1,25 @@
+#pragma once
+// Word template filling: a new document from a Word template gets the named values in its form fields
+// and the records of data sets in every table whose row starts with an "#OUTINFO=" marker, then goes to
+// the user. Every step is traced in "word.log" beside the executable.
+#include "uExcel.h" // TConst
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace ortelan {
+
+class TDataSet;
+
+// Fills TemplateFile. Marked tables take their records from DataSets (numbered from 1), each data set
+// walked from its first record and left on the record it was on. A missing template or one the office
+// cannot open raises before any office document stays open; other failures are shown and logged, and the
+// rest of the document is still filled.
+void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataSets, std::span<const TConst> Fields);
+
+// The log file's path: "word.log" in the folder of the executable.
+[[nodiscard]] QString WordLogPath();
+
+} // namespace ortelan

@@ -1,0 +1,25 @@
+#pragma once
+// Pictures decoded ahead of need on a worker thread. At start-up the large login background is
+// decoded while the user-interface thread builds the main form; Bitmap::LoadFromFile then takes the
+// decoded picture instead of reading the file again. A picture is handed over once.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace ortelan::gfx {
+
+// Starts decoding FileName into a 32-bit premultiplied image on a worker thread; nothing when that
+// file is already being preloaded. With a ScaledTo size the picture is decoded straight to that size,
+// smoothly: only for a picture that will be stretched to that size anyway.
+void PreloadPicture(const QString& FileName, QSize ScaledTo = {});
+
+// The preloaded picture of FileName (null when the file could not be read), after waiting for its
+// decoding to end; nullopt when no preload of that file is pending.
+[[nodiscard]] std::optional<QImage> TakePreloadedPicture(const QString& FileName);
+
+// Waits for the preloads that nobody took and drops them.
+void DropPreloadedPictures();
+
+} // namespace ortelan::gfx

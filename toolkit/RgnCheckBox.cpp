@@ -1,0 +1,151 @@
+#include "toolkit/RgnCheckBox.h"
+
+#include "toolkit/RgnPaintSetup.h"
+#include "toolkit/RgnScreen.h"
+
+#include "foundation/GDIP_Ext.h"
+
+namespace ortelan {
+
+namespace {
+
+// The tick: one open stroke through (2, 5), (4, 6), (6, 2) in eighths of a 48-pixel side.
+std::unique_ptr<gfx::Bitmap> DrawTick()
+{
+    auto image = std::make_unique<gfx::Bitmap>(48, 48, gfx::PixelFormat::Bits32);
+    image->Clear(0);
+    gfx::Graphics g(*image);
+    g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+    g.SetPageUnit(DefaultPageUnit);
+    gfx::Path tick;
+    tick.AddLine(12, 30, 24, 36);
+    tick.AddLine(24, 36, 36, 12);
+    gfx::Pen pen(0xFF404040, 7);
+    pen.SetLineCap(gfx::LineCap::Round, gfx::LineCap::Round, gfx::DashCap::Flat);
+    g.DrawPath(pen, tick);
+    return image;
+}
+
+} // namespace
+
+void TRgnCheckBox::Init()
+{
+    TRgnInputObject::Init();
+    FChecked = false;
+    FBoxSize = 16;
+    FCaption.clear();
+    FSpacing = 4;
+    FColor = 0xFFFFFFFF;
+    FCheckImage = DrawTick();
+}
+
+void TRgnCheckBox::ShowChange()
+{
+    if (GetScreen())
+        UpdateSelf();
+    else
+        Paint();
+}
+
+void TRgnCheckBox::SetCaption(const QString& S)
+{
+    FCaption = S;
+    Paint();
+}
+
+void TRgnCheckBox::SetChecked(bool Value)
+{
+    FChecked = Value;
+    Paint();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TRgnCheckBox::SetBoxSize(std::uint16_t N)
+{
+    FBoxSize = N;
+    if (Height() < N)
+        StoreHeight(N);
+    Paint();
+}
+
+void TRgnCheckBox::Paint()
+{
+    TRgnInputObject::Paint();
+    gfx::DC scratch; // carries the caption font
+    scratch.SetFont(Font().Spec());
+    gfx::Graphics g(*GetBitmap());
+    SetUpWidgetGraphics(g);
+    g.SetInterpolationMode(gfx::InterpolationMode::HighQualityBicubic);
+    if (Focused())
+        DrawRoundRect(g, 0, 0, Width() - 1, Height() - 1, 4, 4, 1.0f, 0xD0FF8000, 0, false);
+    const int boxTop = (Height() - FBoxSize) / 2;
+    DrawRoundRect(g, FSpacing, boxTop, FBoxSize, FBoxSize, 4, 4, 1.6f, BlendARGB(Color(), 0xFF000000, 50),
+                  BlendARGB(Color(), 0xFFFFFFFF, 50), false);
+    const TRect captionRect = Rect(2 * FSpacing + FBoxSize, FSpacing, Width() - FSpacing, Height() - FSpacing);
+    // No trimming and no flags: a long caption wraps.
+    DrawTextGraphics(g, scratch, FCaption, captionRect, ColorToARGB(Font().Color(), 255), 0, 0,
+                     gfx::StringTrimming::None, gfx::StringAlignment::Near, gfx::StringAlignment::Center);
+    if (FChecked)
+        DrawImageFaded(g, FCheckImage.get(), FSpacing, boxTop, FBoxSize, FBoxSize, 0);
+}
+
+void TRgnCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    WeakRef<TRgnObject> self(this);
+    TRgnInputObject::MouseDown(Button, Shift, X, Y); // a tab stop takes the focus here
+    if (!self || Button != mbLeft)
+        return;
+    FChecked = !FChecked;
+    if (OnChange) {
+        OnChange(this);
+        if (!self)
+            return;
+    }
+    ShowChange();
+}
+
+void TRgnCheckBox::KeyPress(QChar& Key)
+{
+    WeakRef<TRgnObject> self(this);
+    TRgnInputObject::KeyPress(Key); // Tab moves the focus
+    if (!self)
+        return;
+    if (Key == QChar(VK_RETURN) || Key == QChar(VK_SPACE)) {
+        FChecked = !FChecked;
+        ShowChange();
+    }
+}
+
+void TRgnCheckBox::MouseEnter()
+{
+    WeakRef<TRgnObject> self(this);
+    TRgnInputObject::MouseEnter();
+    if (self)
+        ShowChange();
+}
+
+void TRgnCheckBox::MouseLeave()
+{
+    WeakRef<TRgnObject> self(this);
+    TRgnInputObject::MouseLeave();
+    if (self)
+        ShowChange();
+}
+
+void TRgnCheckBox::Resize()
+{
+    TRgnInputObject::Resize();
+}
+
+void TRgnCheckBox::DoEnter()
+{
+    TRgnInputObject::DoEnter();
+}
+
+void TRgnCheckBox::DoExit()
+{
+    TRgnInputObject::DoExit();
+}
+
+} // namespace ortelan

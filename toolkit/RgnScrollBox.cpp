@@ -1,0 +1,196 @@
+#include "toolkit/RgnScrollBox.h"
+
+#include "toolkit/RgnPaintSetup.h"
+#include "toolkit/RgnScreen.h"
+
+#include "platform/graphics/Rounding.h"
+
+#include <algorithm>
+
+namespace ortelan {
+
+void TRgnScrollBox::Init()
+{
+    TRgnContainer::Init();
+    FColor = 0xFFE0E0E0;
+    BarSize = 10;
+    FScrollBars = 0;
+    ObjectPtr<TRgnPanel> viewport = Make<TRgnPanel>(std::max(0, Width() - 4), std::max(0, Height() - 4));
+    viewport->SetLeft(2);
+    viewport->SetTop(2);
+    viewport->SetColor(0);
+    FViewport = viewport.get();
+    TRgnContainer::AddObject(ObjectPtr<TRgnObject>(std::move(viewport)));
+    ObjectPtr<TRgnPanel> content = Make<TRgnPanel>(FViewport->Width(), FViewport->Height());
+    content->SetColor(0);
+    FContentPanel = content.get();
+    FViewport->AddObject(ObjectPtr<TRgnObject>(std::move(content)));
+}
+
+TPoint TRgnScrollBox::GetContentSize() const
+{
+    const TRgnPanel* content = FContentPanel.get();
+    return content ? content->GetContentSize() : TPoint{0, 0};
+}
+
+int TRgnScrollBox::AddObject(ObjectPtr<TRgnObject> Obj)
+{
+    TRgnPanel* content = FContentPanel.get();
+    if (!content)
+        return -1;
+    const TPoint before = GetContentSize();
+    const int index = content->AddObject(std::move(Obj));
+    if (GetContentSize() != before)
+        UpdateScrollBars();
+    content->Paint();
+    return index;
+}
+
+int TRgnScrollBox::AddObject(TRgnObject* Obj)
+{
+    TRgnPanel* content = FContentPanel.get();
+    if (!content)
+        return -1;
+    const TPoint before = GetContentSize();
+    const int index = content->AddObject(Obj);
+    if (GetContentSize() != before)
+        UpdateScrollBars();
+    content->Paint();
+    return index;
+}
+
+TRgnScrollBar& TRgnScrollBox::MakeBar(int AWidth, int AHeight, bool Vertical)
+{
+    TRgnScrollBar& bar = TRgnContainer::Add<TRgnScrollBar>(std::max(0, AWidth), std::max(0, AHeight));
+    bar.SetVertical(Vertical);
+    // The bar is this box's child: the box outlives every change of it.
+    if (Vertical)
+        bar.OnChange = [this](TRgnObject* Sender) { VertScrolled(Sender); };
+    else
+        bar.OnChange = [this](TRgnObject* Sender) { HorzScrolled(Sender); };
+    return bar;
+}
+
+void TRgnScrollBox::FitVertBar(int ContentHeight, bool TakeViewportHeight)
+{
+    TRgnPanel* viewport = FViewport.get();
+    TRgnPanel* content = FContentPanel.get();
+    if (viewport->Height() >= ContentHeight)
+        return;
+    viewport->SetWidth(Width() - BarSize - 4);
+    TRgnScrollBar* bar = FVertBar.get();
+    if (!bar) {
+        bar = &MakeBar(BarSize, viewport->Height(), true);
+        FVertBar = bar;
+    } else if (TakeViewportHeight) {
+        bar->SetHeight(viewport->Height());
+    }
+    bar->SetTop(2);
+    bar->SetLeft(viewport->GetRight());
+    bar->SetMax(content->Height());
+    bar->SetPageSize(viewport->Height());
+    bar->Paint();
+}
+
+void TRgnScrollBox::UpdateScrollBars()
+{
+    TRgnPanel* viewport = FViewport.get();
+    TRgnPanel* content = FContentPanel.get();
+    if (!viewport || !content)
+        return;
+    viewport->SetWidth(Width() - 4);
+    viewport->SetHeight(Height() - 4);
+    const TPoint s = GetContentSize();
+    content->SetLeft(0);
+    content->SetTop(0);
+    content->SetWidth(std::max(viewport->Width(), s.X));
+    content->SetHeight(std::max(viewport->Height(), s.Y));
+    // The content is back at (0, 0): so are the bars, or the next drag would jump by the old offset.
+    for (TRgnScrollBar* bar : {FVertBar.get(), FHorzBar.get()}) {
+        if (bar)
+            bar->SetPositionEx(false, 0);
+    }
+
+    FitVertBar(s.Y, false);
+    if (viewport->Width() >= s.X)
+        return;
+    viewport->SetHeight(Height() - BarSize - 4);
+    FitVertBar(s.Y, true);
+
+    TRgnScrollBar* bar = FHorzBar.get();
+    if (!bar) {
+        bar = &MakeBar(viewport->Width(), BarSize, false);
+        FHorzBar = bar;
+    }
+    bar->SetLeft(2);
+    bar->SetTop(viewport->GetBottom() + 1);
+    bar->SetMax(content->Width());
+    bar->SetPageSize(viewport->Width());
+    bar->Paint();
+}
+
+void TRgnScrollBox::ScrollBy(int Delta)
+{
+    TRgnScrollBar* bar = FVertBar.get();
+    if (!bar)
+        return;
+    bar->SetPosition(std::max(0.0, std::min(bar->Position() + Delta, bar->Max())));
+}
+
+void TRgnScrollBox::SetScrollBars(std::uint8_t Mask)
+{
+    FScrollBars = Mask;
+    if (TRgnScrollBar* bar = FHorzBar.get())
+        bar->SetVisible((Mask & 1) != 0);
+    if (TRgnScrollBar* bar = FVertBar.get())
+        bar->SetVisible((Mask & 2) != 0);
+}
+
+void TRgnScrollBox::ShowScrolled()
+{
+    TRgnPanel* viewport = FViewport.get();
+    if (!viewport)
+        return;
+    viewport->Paint();
+    if (TRgnScreen* screen = GetScreen())
+        screen->UpdateObject(viewport);
+}
+
+void TRgnScrollBox::VertScrolled(TRgnObject* Sender)
+{
+    (void)Sender;
+    TRgnPanel* content = FContentPanel.get();
+    TRgnScrollBar* bar = FVertBar.get();
+    if (!content || !bar)
+        return;
+    content->SetTop(-RoundHalfEven(bar->Position()));
+    ShowScrolled();
+}
+
+void TRgnScrollBox::HorzScrolled(TRgnObject* Sender)
+{
+    (void)Sender;
+    TRgnPanel* content = FContentPanel.get();
+    TRgnScrollBar* bar = FHorzBar.get();
+    if (!content || !bar)
+        return;
+    content->SetLeft(-RoundHalfEven(bar->Position()));
+    ShowScrolled();
+}
+
+void TRgnScrollBox::Paint()
+{
+    TRgnContainer::Paint();
+    {
+        gfx::Graphics g(*GetBitmap());
+        SetUpWidgetGraphics(g);
+        DrawRoundRect(g, 0, 0, Width() - 1, Height() - 1, 5, 5, 1.6f, 0, Color(), false);
+    }
+    PaintChildren();
+    // The inner frame lies over the content and the bars.
+    gfx::Graphics g(*GetBitmap());
+    SetUpWidgetGraphics(g);
+    DrawRoundRect(g, 1, 1, Width() - 3, Height() - 3, 4, 4, 1.6f, BlendARGB(Color(), 0xFF000000, 50), 0, false);
+}
+
+} // namespace ortelan
