@@ -65,6 +65,22 @@ inline void OpenEmptied(const Server& server, const QString& name, std::unique_p
     ASSERT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
+// A query's rows as one text: fields joined by '|', rows by ';', NULL written as "NULL".
+inline QString Rows(TADOConnection& conn, const QString& sql)
+{
+    TADOQuery q(&conn);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList values;
+    for (; !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << (q.Fields(i)->IsNull() ? QStringLiteral("NULL") : q.Fields(i)->AsString());
+        values << fields.join('|');
+    }
+    return values.join(';');
+}
+
 inline int ScalarInt(TADOConnection& conn, const QString& sql)
 {
     TADOQuery q(&conn);

@@ -87,20 +87,7 @@ protected:
 
     int Count(const QString& sql) { return testdb::ScalarInt(*m_conn, sql); }
 
-    QString Column(const QString& sql)
-    {
-        TADOQuery q(m_conn.get());
-        q.SetSQL(sql);
-        q.Open();
-        QStringList values;
-        for (; !q.Eof(); q.Next()) {
-            QStringList fields;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                fields << (q.Fields(i)->IsNull() ? QString("NULL") : q.Fields(i)->AsString());
-            values << fields.join('|');
-        }
-        return values.join(';');
-    }
+    QString Column(const QString& sql) { return testdb::Rows(*m_conn, sql); }
 
     QByteArray Bytes(const QString& sql)
     {

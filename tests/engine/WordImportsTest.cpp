@@ -91,20 +91,7 @@ QStringList Messages(const ScriptedDialogs& dialogs)
     return texts;
 }
 
-QString Column(TADOConnection& conn, const QString& sql)
-{
-    TADOQuery q(&conn);
-    q.SetSQL(sql);
-    q.Open();
-    QStringList values;
-    for (; !q.Eof(); q.Next()) {
-        QStringList fields;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            fields << (q.Fields(i)->IsNull() ? QString("NULL") : q.Fields(i)->AsString());
-        values << fields.join('|');
-    }
-    return values.join(';');
-}
+QString Column(TADOConnection& conn, const QString& sql) { return testdb::Rows(conn, sql); }
 
 class WordImports : public ::testing::Test {
 protected:
