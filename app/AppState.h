@@ -11,6 +11,7 @@
 namespace ortelan {
 
 class TForm1;
+class TKVRTestViewWnd;
 class TRgnScreen;
 class TRgnWindow;
 class TWndLogin;
@@ -26,7 +27,7 @@ inline WeakRef<TRgnWindow> HeaderWnd;
 inline WeakRef<TRgnWindow> CalendarWnd;
 inline WeakRef<TWorkWnd> WorkWnd;        // the work window with the role's pages (Workspace.h)
 inline WeakRef<TRgnWindow> AddTestWnd;    // the open test-choice window
-inline WeakRef<TRgnWindow> TestViewWnd;   // the window of the running test
+inline WeakRef<TKVRTestViewWnd> TestViewWnd; // the window of the running test
 inline WeakRef<TRgnWindow> CopyAttachWnd; // the attachment-copy window
 inline int EditedTestId = 0;              // the test of the test-editing window
 

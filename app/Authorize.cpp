@@ -5,6 +5,7 @@
 #include "platform/data/ADOQuery.h"
 #include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
+#include "toolkit/ErrorText.h"
 
 #include <exception>
 #include <optional>
@@ -102,11 +103,9 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
 
         LoginLogId = LogAccountLogin(Conn, UserId);
         return result;
-    } catch (const EDatabaseError& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r") + e.Message());
-        return AUTH_EXCEPT;
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r") + QString::fromLocal8Bit(e.what()));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r")
+                              + UserErrorText(e, QStringLiteral("Authorize")));
         return AUTH_EXCEPT;
     }
 }

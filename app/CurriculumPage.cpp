@@ -1,25 +1,738 @@
-// Specialities, curriculum positions, their attachments and linked tests.
+// The staff page "Дисциплины" and the curriculum commands: faculties and specialities, the positions of
+// a speciality, their attached files and their linked tests.
+#include "AppState.h"
 #include "MainForm.h"
+#include "TestChoiceWnd.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "foundation/Cp1251.h"
+#include "platform/data/ADODB.h"
+#include "platform/system/Dialogs.h"
+#include "toolkit/RgnCtrls.h"
+#include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <stdexcept>
 
 namespace ortelan {
+namespace {
 
-// FIXME: the curriculum commands; until then these handlers do nothing.
-void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/) {}
-void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/) {}
-void TForm1::DeleteFaculty(TRgnObject* /*Sender*/) {}
-void TForm1::FacultiesComboChange(TRgnObject* /*Sender*/) {}
-void TForm1::FacultiesComboRefresh(TRgnObject* /*Sender*/) {}
-void TForm1::ReloadFacultiesCombo() {}
-void TForm1::PositionsListClick(TRgnObject* /*Sender*/, int /*RecNo*/) {}
-void TForm1::PositionsListDblClick(TRgnObject* /*Sender*/, int /*RecNo*/) {}
-void TForm1::PositionsListScroll(TRgnObject* /*Sender*/) {}
-void TForm1::ShowAddPosition(TRgnObject* /*Sender*/) {}
-void TForm1::ShowEditPosition(TRgnObject* /*Sender*/) {}
-void TForm1::DeletePosition(TRgnObject* /*Sender*/) {}
-void TForm1::AttachFile(TRgnObject* /*Sender*/) {}
-void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/) {}
-void TForm1::DeleteAttachment(TRgnObject* /*Sender*/) {}
-void TForm1::ShowAddPositionTest(TRgnObject* /*Sender*/) {}
-void TForm1::DeletePositionTest(TRgnObject* /*Sender*/) {}
+const QString kPositionsSql = QStringLiteral(
+    "SELECT dt.id, dt.id_faculty, dt.id_discipline,\tdt.id_mark_type, f.fname, d.dname, dt.`session`, mt.mname,  "
+    "if(dt.project=1, 'к/р', '') as project FROM \tdiscipline_to dt\tleft join faculties f on  dt.id_faculty = "
+    "f.id\tleft join disciplines d on dt.id_discipline = d.id left join mark_types mt on dt.id_mark_type = mt.id "
+    "WHERE  dt.id_faculty=:id_faculty ORDER BY\tf.fname, dt.`session`, d.dname");
+const QString kFilesSql =
+    QStringLiteral("SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date FROM "
+                   "discipline_attach WHERE\tid_discipline_to=:id_discipline_to ");
+const QString kPositionTestsSql = QStringLiteral(
+    "SELECT tt.`id`,tt.`id_discipline_to`,tt.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,t.`test_time`,t.`"
+    "try_count`, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C FROM test_to "
+    "tt left join tests t on tt.id_test = t.id WHERE tt.id_discipline_to=:id_discipline_to ");
+
+const QString kSaveFailed = QStringLiteral("Ошибка при сохранении данных:\r");
+const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохранении данных: ");
+
+// What a statement needs besides the file itself: the text, the other parameters and the packet's own
+// framing. A file that leaves less than this under the server's packet limit is refused before sending.
+constexpr qint64 kPacketReserve = 4096;
+
+TWorkWnd& Work()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    if (!wnd)
+        throw std::logic_error("the work window is gone");
+    return *wnd;
+}
+
+// The dataset of a list of the page; throws when the list does not exist.
+TDataSet& DataOf(TKVRDBRecordListBox* Box)
+{
+    TDataSet* data = Box ? Box->List()->GetDataSet() : nullptr;
+    if (!data)
+        throw std::logic_error("the list is not built");
+    return *data;
+}
+
+// A field of the current record of a list, as an integer (0 when the list is empty).
+int RowInt(TKVRDBRecordListBox* Box, const QString& Field)
+{
+    return DataOf(Box).FieldByName(Field)->AsInteger();
+}
+
+// The query of a record list that the Sender of a record event is or holds.
+TDataSet* SenderData(TRgnObject* Sender)
+{
+    if (auto* list = dynamic_cast<TRgnDBRecordList*>(Sender))
+        return list->GetDataSet();
+    if (auto* box = dynamic_cast<TKVRDBRecordListBox*>(Sender))
+        return box->List()->GetDataSet();
+    return nullptr;
+}
+
+// Closes the list's query, sets its first parameter to Id and opens it again.
+void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, int Id)
+{
+    auto* query = dynamic_cast<TADOQuery*>(Box.List()->GetDataSet());
+    if (!query)
+        return;
+    query->Close();
+    query->Parameters[0].SetInteger(Id);
+    query->Open();
+    Screen.UpdateObject(Box.List());
+}
+
+// Closes and opens the list's query with the parameters it has.
+void Reopen(TRgnScreen& Screen, TKVRDBRecordListBox& Box)
+{
+    TDataSet& data = DataOf(&Box);
+    data.Close();
+    data.Open();
+    Screen.UpdateObject(Box.List());
+}
+
+// Reloads a list keeping its selected record.
+void ReloadKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box)
+{
+    if (!Box)
+        return;
+    Box->List()->Reload(true);
+    Screen.UpdateObject(Box->List());
+}
+
+enum class TSaveMode { Plain, InTransaction };
+
+// The guarded save of the staff dialogs: one statement with the parameters Fill sets; a failure is
+// rolled back and shown as FailureText + its message; List is reloaded keeping its row in every case.
+void GuardedSave(TForm1& Form, TSaveMode Mode, const QString& Sql, const std::function<void(TParameters&)>& Fill,
+                 const QString& FailureText, TKVRDBRecordListBox* List)
+{
+    try {
+        std::optional<TADOTransaction> tx;
+        if (Mode == TSaveMode::InTransaction)
+            tx.emplace(Form.MainConnection);
+        TADOCommand cmd(&Form.MainConnection);
+        cmd.SetCommandText(Sql);
+        Fill(cmd.Parameters);
+        cmd.Execute();
+        if (tx)
+            tx->Commit();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(FailureText + UserErrorText(e, QStringLiteral("TForm1.Curriculum")));
+    }
+    ReloadKeeping(Form.Screen(), List);
+}
+
+bool Confirmed(const QString& Question)
+{
+    return Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk;
+}
+
+// Asks Question; on OK runs the delete Sql with ":id" = Id in a transaction and reloads List keeping its
+// row. A failure is rolled back and goes on to the standard exception box, the list not reloaded.
+void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, TKVRDBRecordListBox* List,
+                     const QString& IdField = QStringLiteral("id"))
+{
+    if (!Confirmed(Question))
+        return;
+    const int id = RowInt(List, IdField);
+    TADOTransaction tx(Form.MainConnection);
+    {
+        TADOCommand cmd(&Form.MainConnection);
+        cmd.SetCommandText(Sql);
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+        cmd.Execute();
+    }
+    tx.Commit();
+    ReloadKeeping(Form.Screen(), List);
+}
+
+// Fills Combo from one statement, ID and text from the fields named.
+void FillCombo(TADOQuery& Query, TRgnComboBox& Combo, const QString& Sql, const QString& IdField,
+               const QString& TextField)
+{
+    Query.Close();
+    Query.SetSQL(Sql);
+    Query.Open();
+    Combo.LoadFromDataSet(Query, IdField, TextField);
+    Query.Close();
+}
+
+// Centres a dialog window of W x H on the screen (integer halves) and puts it on top.
+template <class T>
+T& AddDialog(TRgnScreen& Screen, ObjectPtr<T> Wnd)
+{
+    T& ref = *Wnd;
+    ref.SetLeft((Screen.Width() - ref.Width()) / 2);
+    ref.SetTop((Screen.Height() - ref.Height()) / 2);
+    ref.Paint();
+    Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Wnd)));
+    Screen.UpdateObject(&ref);
+    return ref;
+}
+
+// --- faculties and specialities -------------------------------------------------------------------------
+
+const QString kParentsSql = QStringLiteral("SELECT id, fname FROM faculties where id_parent is null order by fname ");
+
+// The window of a faculty or speciality: its name and the faculty it belongs to.
+TKVRWindow& ShowFacultyWindow(TForm1& Form, const QString& Caption, const QString& ParentsSql)
+{
+    ObjectPtr<TKVRWindow> made = Make<TKVRWindow>(540, 260, 8, 8, wkModal);
+    TKVRWindow& wnd = *made;
+    wnd.SetColor(0xFF404040);
+    wnd.SetCaption(Caption);
+    TRgnScrollBox& content = *wnd.Content();
+
+    auto addLabel = [&](const QString& Text, int Top) -> TRgnLabel& {
+        TRgnLabel& label = content.Add<TRgnLabel>(220, 24);
+        label.SetLeft(8);
+        label.SetTop(Top);
+        label.Font().SetSize(11);
+        label.SetText(Text);
+        return label;
+    };
+    TRgnLabel& nameLabel = addLabel(QStringLiteral("Наименование элемента:"), 16);
+    const int inputLeft = nameLabel.GetRight() + 8;
+    const int inputWidth = content.Width() - nameLabel.GetRight() - 24;
+    TRgnEdit& name = content.Add<TRgnEdit>(inputWidth, 28);
+    name.SetLeft(inputLeft);
+    name.SetTop(nameLabel.Top());
+    name.Font().SetSize(11);
+    name.SetName(QStringLiteral("FName"));
+    TRgnLabel& parentLabel = addLabel(QStringLiteral("Входит в группу:"), nameLabel.GetBottom() + 16);
+    TRgnComboBox& parent = content.Add<TRgnComboBox>(inputWidth, 28);
+    parent.SetLeft(inputLeft);
+    parent.SetTop(parentLabel.Top());
+    parent.Font().SetSize(11);
+    parent.SetName(QStringLiteral("IDParent"));
+
+    TADOQuery query(&Form.MainConnection);
+    FillCombo(query, parent, ParentsSql, QStringLiteral("id"), QStringLiteral("fname"));
+
+    name.Paint();
+    parent.Paint();
+    content.Paint();
+    wnd.Paint();
+    TRgnScreen& screen = Form.Screen();
+    screen.AddWindow(ObjectPtr<TRgnObject>(std::move(made)));
+    wnd.CenterOnScreen();
+    screen.UpdateObject(&wnd);
+    return wnd;
+}
+
+// The name and parent of a faculty window into the statement's parameters: no parent chosen makes a
+// faculty (NULL), a chosen one a speciality under it.
+void FacultyParams(TRgnObject* Sender, TParameters& P)
+{
+    auto* wnd = dynamic_cast<TKVRWindow*>(Sender);
+    auto* name = wnd ? dynamic_cast<TRgnEdit*>(wnd->FindObject(QStringLiteral("FName"))) : nullptr;
+    auto* parent = wnd ? dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("IDParent"))) : nullptr;
+    if (!name || !parent)
+        throw std::logic_error("not a faculty window");
+    P.ParamByName(QStringLiteral("fname")).SetString(name->GetText());
+    TParameter& id = P.ParamByName(QStringLiteral("id_parent"));
+    id.DataType = ftInteger;
+    const int value = parent->GetValue().toInt();
+    if (value >= 1)
+        id.SetInteger(value);
+    else
+        id.Clear();
+}
+
+// --- positions ------------------------------------------------------------------------------------------
+
+// The position window with its three combos filled on one query.
+TKVRDisOnSesWnd& MakePositionWindow(TForm1& Form, ObjectPtr<TKVRDisOnSesWnd>& Made)
+{
+    Made = Make<TKVRDisOnSesWnd>(500, 280, 8, 8, wkModal);
+    TKVRDisOnSesWnd& wnd = *Made;
+    TADOQuery query(&Form.MainConnection);
+    FillCombo(query, *wnd.SpecialityCombo(),
+              QStringLiteral("select id, fname from faculties where not id_parent is null order by fname"),
+              QStringLiteral("id"), QStringLiteral("fname"));
+    FillCombo(query, *wnd.DisciplineCombo(), QStringLiteral("select id, dname from disciplines order by dname"),
+              QStringLiteral("id"), QStringLiteral("dname"));
+    FillCombo(query, *wnd.ControlFormCombo(), QStringLiteral("select id, mname from mark_types "),
+              QStringLiteral("id"), QStringLiteral("mname"));
+    return wnd;
+}
+
+void ShowPositionWindow(TForm1& Form, ObjectPtr<TKVRDisOnSesWnd> Made)
+{
+    TRgnScreen& screen = Form.Screen();
+    TKVRDisOnSesWnd& wnd = AddDialog(screen, std::move(Made));
+    screen.UpdateObject(wnd.SpecialityCombo());
+}
+
+void PositionParams(TRgnObject* Sender, TParameters& P)
+{
+    auto* wnd = dynamic_cast<TKVRDisOnSesWnd*>(Sender);
+    if (!wnd)
+        throw std::logic_error("not a position window");
+    P.ParamByName(QStringLiteral("id_f")).SetInteger(wnd->SpecialityCombo()->GetValue().toInt());
+    P.ParamByName(QStringLiteral("id_d")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
+    P.ParamByName(QStringLiteral("mt")).SetInteger(wnd->ControlFormCombo()->GetValue().toInt());
+    P.ParamByName(QStringLiteral("ses")).SetString(wnd->SemesterEdit()->GetText());
+    TParameter& project = P.ParamByName(QStringLiteral("pr"));
+    project.DataType = ftInteger;
+    if (wnd->ProjectCheckBox()->Checked())
+        project.SetInteger(1);
+    else
+        project.Clear();
+}
+
+// The copy window that holds Sender (its speciality combo), else the one kept in CopyAttachWnd.
+TKVRCopyAttachWnd* CopyWindowOf(TRgnObject* Sender)
+{
+    if (auto* wnd = dynamic_cast<TKVRCopyAttachWnd*>(Sender))
+        return wnd;
+    if (auto* wnd = Sender ? dynamic_cast<TKVRCopyAttachWnd*>(Sender->GetParentWindow()) : nullptr)
+        return wnd;
+    return dynamic_cast<TKVRCopyAttachWnd*>(CopyAttachWnd.get());
+}
+
+// The largest statement the server takes in one packet.
+qint64 ServerPacketLimit(TADOConnection& Conn)
+{
+    TADOQuery query(&Conn);
+    query.SetSQL(QStringLiteral("SELECT @@max_allowed_packet"));
+    query.Open();
+    return query.Fields(0)->AsLargeInt();
+}
+
+} // namespace
+
+// --- the page -------------------------------------------------------------------------------------------
+
+void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
+{
+    TListRecipe positions(Wnd, PW - 8, PH / 2, 4, 4);
+    positions.StandardButtons()
+        .Retarget(0, {}, QStringLiteral("Добавить дисциплину"), Handler(Form, &TForm1::ShowAddPosition))
+        .Retarget(1, {}, QStringLiteral("Изменить текущую дисциплину"), Handler(Form, &TForm1::ShowEditPosition))
+        .Retarget(2, {}, QStringLiteral("Удалить текущую дисциплину"), Handler(Form, &TForm1::DeletePosition));
+    positions.Bind(Form.MainConnection, kPositionsSql, {QStringLiteral("id_faculty")},
+                   {{"dname", "Дисциплина", 480}, {"session", "Сессия", 60}, {"mname", "Оценка", 60},
+                    {"project", "К/р", 30}});
+    TRgnDBRecordList& positionRows = *positions.Box().List();
+    positionRows.OnRecordScroll = Handler(Form, &TForm1::PositionsListScroll);
+    positionRows.OnRecordClick = Handler(Form, &TForm1::PositionsListClick);
+    positionRows.OnRecordDblClick = Handler(Form, &TForm1::PositionsListDblClick);
+    TKVRDBRecordListBox& positionsBox = positions.Finish(Page);
+    Wnd.PositionsList = &positionsBox;
+
+    // The speciality selector after the buttons.
+    TRgnToolBar& bar = *positionsBox.ToolBar();
+    ObjectPtr<TRgnComboBox> made = Make<TRgnComboBox>(480, bar.Height() - 8);
+    made->SetTop(4);
+    made->SetLeft(bar.GetButton(bar.ButtonCount() - 1)->GetRight() + 16);
+    made->Font().SetSize(11);
+    made->SetName(QStringLiteral("cbFaculties"));
+    made->SetShowRefresh(true);
+    made->OnRefresh = Handler(Form, &TForm1::FacultiesComboRefresh);
+    TRgnComboBox& combo = *made;
+    Wnd.FacultiesCombo = &combo;
+    bar.AddObject(std::move(made));
+    Form.ReloadFacultiesCombo();
+    combo.OnChange = Handler(Form, &TForm1::FacultiesComboChange);
+    if (combo.List()->Count() > 0)
+        combo.SetItemIndex(0);
+    RepaintBox(positionsBox);
+
+    const int lowerTop = positionsBox.GetBottom() + 8;
+    const int lowerHeight = PH - positionsBox.GetBottom() - 12;
+    TListRecipe files(Wnd, PW / 2 - 8, lowerHeight, 4, lowerTop);
+    files.StandardButtons()
+        .Retarget(0, {}, QStringLiteral("Добавить файл"), Handler(Form, &TForm1::AttachFile))
+        .Retarget(1, QStringLiteral("Btn/open_file.png"), QStringLiteral("Загрузить файлы из другого учебного плана"),
+                  Handler(Form, &TForm1::ShowCopyAttachments))
+        .Retarget(2, {}, QStringLiteral("Удалить файл"), Handler(Form, &TForm1::DeleteAttachment));
+    files.Bind(Form.MainConnection, kFilesSql, {QStringLiteral("id_discipline_to")},
+               {{"attach_fname", "Имя файла", 250}, {"attach_size", "Размер (КБ)", 80},
+                {"attach_date", "Дата изменения", 120}});
+    files.Box().List()->OnRecordDblClick = Handler(Form, &TForm1::DownloadAttachment);
+    TKVRDBRecordListBox& filesBox = files.Finish(Page);
+    Wnd.FilesList = &filesBox;
+
+    TListRecipe tests(Wnd, PW / 2 - 8, lowerHeight, filesBox.GetRight() + 8, lowerTop);
+    tests.StandardButtons()
+        .Delete(TKVRDBRecordListBox::btnEdit)
+        .Retarget(0, {}, QStringLiteral("Добавить тест"), Handler(Form, &TForm1::ShowAddPositionTest))
+        .Retarget(1, {}, QStringLiteral("Убрать тест"), Handler(Form, &TForm1::DeletePositionTest));
+    tests.Bind(Form.MainConnection, kPositionTestsSql, {QStringLiteral("id_discipline_to")},
+               {{"test_name", "Название теста", 280}, {"C", "Всего вопр.", 100}, {"qcount", "Вопр. на вариант", 120},
+                {"test_time", "Время тестирования", 140}});
+    Wnd.PositionTestsList = &tests.Finish(Page);
+}
+
+// --- faculties and specialities -------------------------------------------------------------------------
+
+void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
+{
+    TKVRWindow& wnd = ShowFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"),
+                                        QStringLiteral("SELECT id, fname FROM faculties where id_parent is null "
+                                                       "order by fname  "));
+    wnd.OnOk = [this](TRgnObject* Sender) { ApplyAddFaculty(Sender); };
+}
+
+void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
+{
+    TDataSet& row = DataOf(Work().FacultiesList.get());
+    TKVRWindow& wnd = ShowFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"), kParentsSql);
+    auto* name = dynamic_cast<TRgnEdit*>(wnd.FindObject(QStringLiteral("FName")));
+    auto* parent = dynamic_cast<TRgnComboBox*>(wnd.FindObject(QStringLiteral("IDParent")));
+    name->SetText(row.FieldByName(QStringLiteral("fname"))->AsString());
+    parent->SetValue(row.FieldByName(QStringLiteral("id_parent"))->AsInteger());
+    wnd.OnOk = [this](TRgnObject* Sender) { ApplyEditFaculty(Sender); };
+    Screen().UpdateObject(name);
+    Screen().UpdateObject(parent);
+}
+
+void TForm1::ApplyAddFaculty(TRgnObject* Sender)
+{
+    GuardedSave(*this, TSaveMode::Plain,
+                QStringLiteral("INSERT INTO faculties(fname, id_parent) VALUES(:fname, :id_parent) "),
+                [Sender](TParameters& P) { FacultyParams(Sender, P); }, kFacultySaveFailed, Work().FacultiesList.get());
+}
+
+void TForm1::ApplyEditFaculty(TRgnObject* Sender)
+{
+    TKVRDBRecordListBox* list = Work().FacultiesList.get();
+    GuardedSave(*this, TSaveMode::Plain,
+                QStringLiteral("UPDATE faculties SET fname=:fname, id_parent=:id_parent WHERE id=:id "),
+                [Sender, list](TParameters& P) {
+                    FacultyParams(Sender, P);
+                    P.ParamByName(QStringLiteral("id")).SetInteger(RowInt(list, QStringLiteral("id")));
+                },
+                kFacultySaveFailed, list);
+}
+
+void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
+{
+    if (!Confirmed(QStringLiteral("Удалить выбранный элемент?")))
+        return;
+    TKVRDBRecordListBox* list = Work().FacultiesList.get();
+    const int id = RowInt(list, QStringLiteral("id"));
+    MainConnection.BeginTrans();
+    try {
+        TADOCommand cmd(&MainConnection);
+        cmd.SetCommandText(QStringLiteral("DELETE FROM faculties WHERE id=:id"));
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+        cmd.Execute();
+    } catch (const std::exception& e) {
+        int native = 0;
+        if (!MainConnection.Errors().empty())
+            native = MainConnection.Errors().front().NativeError;
+        else if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
+            native = db->NativeError();
+        if (native == 1451)
+            Dialogs().ShowMessage(QStringLiteral("Данный элемент невозможно удалить, т.к. он используется. Замените "
+                                                 "данную специальность в группах и повторите попытку."));
+        else
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении элемента [%1]: %2")
+                                      .arg(native)
+                                      .arg(UserErrorText(e, QStringLiteral("TForm1.DeleteFaculty"))));
+    }
+    // Committed also after a refused statement: there is nothing in it then.
+    MainConnection.CommitTrans();
+    ReloadKeeping(Screen(), list);
+}
+
+// --- the speciality combo and the position lists ---------------------------------------------------------
+
+void TForm1::FacultiesComboRefresh(TRgnObject* /*Sender*/)
+{
+    ReloadFacultiesCombo();
+}
+
+void TForm1::ReloadFacultiesCombo()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    TRgnComboBox* combo = wnd ? wnd->FacultiesCombo.get() : nullptr;
+    if (!combo)
+        return;
+    const QString selected = combo->GetSelectedText();
+    TADOQuery query(&MainConnection);
+    query.SetSQL(QStringLiteral("SELECT id, fname FROM faculties where id_parent is not null order by id desc"));
+    combo->LoadFromDataSet(query, QStringLiteral("id"), QStringLiteral("fname"));
+    combo->SelectText(selected);
+    Screen().UpdateObject(combo);
+}
+
+void TForm1::FacultiesComboChange(TRgnObject* Sender)
+{
+    TWorkWnd& wnd = Work();
+    auto* combo = dynamic_cast<TRgnComboBox*>(Sender);
+    if (!combo)
+        combo = wnd.FacultiesCombo.get();
+    TKVRDBRecordListBox* positions = wnd.PositionsList.get();
+    auto* query = positions ? dynamic_cast<TADOQuery*>(positions->List()->GetDataSet()) : nullptr;
+    if (!combo || !query)
+        return;
+    query->Close();
+    query->Parameters.ParamByName(QStringLiteral("id_faculty")).SetInteger(combo->GetValue().toInt());
+    query->Open();
+    Screen().UpdateObject(positions->List());
+    // The files and tests go on showing the position chosen before until a new one is clicked.
+    if (TKVRDBRecordListBox* files = wnd.FilesList.get())
+        Reopen(Screen(), *files);
+    if (TKVRDBRecordListBox* tests = wnd.PositionTestsList.get())
+        Reopen(Screen(), *tests);
+}
+
+void TForm1::PositionsListClick(TRgnObject* Sender, int /*RecNo*/)
+{
+    PositionsListScroll(Sender);
+}
+
+void TForm1::PositionsListScroll(TRgnObject* Sender)
+{
+    TWorkWnd& wnd = Work();
+    TDataSet* positions = SenderData(Sender);
+    TKVRDBRecordListBox* files = wnd.FilesList.get();
+    if (!positions || !files)
+        return;
+    const int id = positions->FieldByName(QStringLiteral("id"))->AsInteger();
+    ReopenWith(Screen(), *files, id);
+    // Missing on the student's page.
+    if (TKVRDBRecordListBox* tests = wnd.PositionTestsList.get()) {
+        try {
+            ReopenWith(Screen(), *tests, id);
+        } catch (...) {
+        }
+    }
+}
+
+void TForm1::PositionsListDblClick(TRgnObject* Sender, int /*RecNo*/)
+{
+    ShowEditPosition(Sender);
+}
+
+// --- positions ------------------------------------------------------------------------------------------
+
+void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
+{
+    ObjectPtr<TKVRDisOnSesWnd> made;
+    TKVRDisOnSesWnd& wnd = MakePositionWindow(*this, made);
+    try {
+        TKVRDBRecordListBox* positions = Work().PositionsList.get();
+        auto* chosen = positions ? dynamic_cast<TRgnComboBox*>(positions->FindObject(QStringLiteral("cbFaculties")))
+                                 : nullptr;
+        if (chosen)
+            wnd.SpecialityCombo()->SetValue(chosen->GetValue());
+    } catch (...) {
+    }
+    wnd.OnOk = [this](TRgnObject* Sender) { ApplyAddPosition(Sender); };
+    ShowPositionWindow(*this, std::move(made));
+}
+
+void TForm1::ShowEditPosition(TRgnObject* /*Sender*/)
+{
+    TDataSet& row = DataOf(Work().PositionsList.get());
+    ObjectPtr<TKVRDisOnSesWnd> made;
+    TKVRDisOnSesWnd& wnd = MakePositionWindow(*this, made);
+    wnd.SpecialityCombo()->SetValue(row.FieldByName(QStringLiteral("id_faculty"))->AsInteger());
+    wnd.DisciplineCombo()->SetValue(row.FieldByName(QStringLiteral("id_discipline"))->AsInteger());
+    wnd.ControlFormCombo()->SetValue(row.FieldByName(QStringLiteral("id_mark_type"))->AsInteger());
+    wnd.SemesterEdit()->SetText(row.FieldByName(QStringLiteral("session"))->AsString());
+    wnd.ProjectCheckBox()->SetChecked(!row.FieldByName(QStringLiteral("project"))->AsString().isEmpty());
+    wnd.OnOk = [this](TRgnObject* Sender) { EditPositionOk(Sender); };
+    ShowPositionWindow(*this, std::move(made));
+}
+
+void TForm1::ApplyAddPosition(TRgnObject* Sender)
+{
+    GuardedSave(*this, TSaveMode::InTransaction,
+                QStringLiteral("INSERT INTO discipline_to(id_faculty, id_discipline, `session`, project, id_mark_type) "
+                               "VALUES(:id_f, :id_d, :ses, :pr, :mt) "),
+                [Sender](TParameters& P) { PositionParams(Sender, P); }, kSaveFailed, Work().PositionsList.get());
+}
+
+void TForm1::EditPositionOk(TRgnObject* Sender)
+{
+    ApplyEditPosition(Sender);
+}
+
+void TForm1::ApplyEditPosition(TRgnObject* Sender)
+{
+    TKVRDBRecordListBox* list = Work().PositionsList.get();
+    GuardedSave(*this, TSaveMode::InTransaction,
+                QStringLiteral("UPDATE discipline_to SET id_faculty = :id_f, id_discipline = :id_d, `session` = :ses, "
+                               "project=:pr, id_mark_type=:mt WHERE id = :id"),
+                [Sender, list](TParameters& P) {
+                    PositionParams(Sender, P);
+                    P.ParamByName(QStringLiteral("id")).SetInteger(RowInt(list, QStringLiteral("id")));
+                },
+                kSaveFailed, list);
+}
+
+void TForm1::DeletePosition(TRgnObject* /*Sender*/)
+{
+    ConfirmedDelete(*this, QStringLiteral("Удалить текущую позицию?"),
+                    QStringLiteral("DELETE FROM discipline_to WHERE id=:id"),
+                    Work().PositionsList.get());
+}
+
+// --- attachments ----------------------------------------------------------------------------------------
+
+void TForm1::AttachFile(TRgnObject* /*Sender*/)
+{
+    TWorkWnd& wnd = Work();
+    const QString path = Dialogs().OpenFileName(QStringLiteral("Открыть"), {});
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AppendSysErrLog(QStringLiteral("AttachFile"), path + QStringLiteral(": ") + file.errorString());
+        throw std::runtime_error(QStringLiteral("Невозможно открыть файл \"%1\".").arg(path).toStdString());
+    }
+    // The file goes to the server in one statement, which the server refuses above its packet limit;
+    // better to say so before reading and sending it all.
+    const qint64 size = file.size();
+    const qint64 limit = ServerPacketLimit(MainConnection);
+    if (size > limit - kPacketReserve) {
+        Dialogs().ShowMessage(QStringLiteral("Файл \"%1\" слишком велик (%2 КБ): сервер принимает файлы не более "
+                                             "%3 КБ. Файл не загружен.")
+                                  .arg(QFileInfo(path).fileName())
+                                  .arg((size + 1023) / 1024)
+                                  .arg(std::max<qint64>(0, limit - kPacketReserve) / 1024));
+        return;
+    }
+    const QByteArray body = file.readAll();
+    if (body.size() != size) {
+        AppendSysErrLog(QStringLiteral("AttachFile"), path + QStringLiteral(": ") + file.errorString());
+        throw std::runtime_error(QStringLiteral("Ошибка чтения файла \"%1\".").arg(path).toStdString());
+    }
+    file.close();
+
+    TADOCommand cmd(&MainConnection);
+    cmd.SetCommandText(QStringLiteral(
+        "INSERT INTO discipline_attach(id_discipline_to,attach_name,attach_fname,attach_size,attach_body,attach_date) "
+        "VALUES(:id_discipline_to, :attach_name, :attach_fname, :attach_size, :attach_body, curdate())"));
+    cmd.Parameters.ParamByName(QStringLiteral("id_discipline_to"))
+        .SetInteger(RowInt(wnd.PositionsList.get(), QStringLiteral("id")));
+    cmd.Parameters.ParamByName(QStringLiteral("attach_name")).SetString(QStringLiteral(""));
+    cmd.Parameters.ParamByName(QStringLiteral("attach_fname")).SetString(LimitToCp1251(QFileInfo(path).fileName()));
+    cmd.Parameters.ParamByName(QStringLiteral("attach_size")).SetInteger(body.size());
+    cmd.Parameters.ParamByName(QStringLiteral("attach_body")).SetBinary(body);
+    cmd.Execute();
+    if (TKVRDBRecordListBox* files = wnd.FilesList.get())
+        Reopen(Screen(), *files);
+}
+
+void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/)
+{
+    ObjectPtr<TKVRCopyAttachWnd> made = Make<TKVRCopyAttachWnd>(500, 240, 8, 8, wkModal);
+    TKVRCopyAttachWnd& wnd = *made;
+    CopyAttachWnd = &wnd;
+    TRgnComboBox& specialities = *wnd.SpecialityCombo();
+    {
+        TADOQuery query(&MainConnection);
+        query.SetSQL(QStringLiteral("select id, fname from faculties where !isnull(id_parent) order by id desc "));
+        query.Open();
+        for (; !query.Eof(); query.Next())
+            specialities.List()->AddItem(query.FieldByName(QStringLiteral("id"))->AsInteger(),
+                                         query.FieldByName(QStringLiteral("fname"))->AsString());
+    }
+    specialities.OnChange = [this](TRgnObject* Sender) { LoadSourcePositions(Sender); };
+    wnd.OnOk = [this](TRgnObject* Sender) { ApplyCopyAttachments(Sender); };
+    AddDialog(Screen(), std::move(made));
+    Screen().UpdateObject(&specialities);
+}
+
+void TForm1::LoadSourcePositions(TRgnObject* Sender)
+{
+    auto* combo = dynamic_cast<TRgnComboBox*>(Sender);
+    TKVRCopyAttachWnd* wnd = CopyWindowOf(Sender);
+    if (!combo || !wnd)
+        return;
+    TADOQuery query(&MainConnection);
+    query.SetSQL(QStringLiteral("select dt.id, concat('[', `session`, '] ', d.dname) as dname from discipline_to dt "
+                                "left join disciplines d on dt.id_discipline=d.id where id_faculty=:id_fac order by "
+                                "`session`, dname"));
+    query.Parameters.ParamByName(QStringLiteral("id_fac")).SetInteger(combo->GetValue().toInt());
+    query.Open();
+    TRgnComboBox& positions = *wnd->DisciplineCombo();
+    positions.Clear();
+    for (; !query.Eof(); query.Next())
+        positions.List()->AddItem(query.FieldByName(QStringLiteral("id"))->AsInteger(),
+                                  query.FieldByName(QStringLiteral("dname"))->AsString());
+    Screen().UpdateObject(&positions);
+}
+
+void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
+{
+    TWorkWnd& work = Work();
+    TKVRDBRecordListBox* positions = work.PositionsList.get();
+    GuardedSave(*this, TSaveMode::InTransaction,
+                QStringLiteral("insert into discipline_attach(id_discipline_to, attach_name, attach_fname, "
+                               "attach_size, attach_body, attach_date) select :dt_dest as id_discipline_to, "
+                               "attach_name, attach_fname, attach_size, attach_body, now() from discipline_attach "
+                               "where id_discipline_to = :dt_src"),
+                [Sender, positions](TParameters& P) {
+                    TKVRCopyAttachWnd* wnd = CopyWindowOf(Sender);
+                    if (!wnd)
+                        throw std::logic_error("the copy window is gone");
+                    P.ParamByName(QStringLiteral("dt_dest")).SetInteger(RowInt(positions, QStringLiteral("id")));
+                    P.ParamByName(QStringLiteral("dt_src")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
+                },
+                kSaveFailed, work.FilesList.get());
+}
+
+void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)
+{
+    ConfirmedDelete(*this, QStringLiteral("Удалить выбранный файл?"),
+                    QStringLiteral("DELETE FROM discipline_attach WHERE id=:id"), Work().FilesList.get());
+}
+
+// --- linked tests ---------------------------------------------------------------------------------------
+
+void TForm1::ShowAddPositionTest(TRgnObject* /*Sender*/)
+{
+    const int discipline = RowInt(Work().PositionsList.get(), QStringLiteral("id_discipline"));
+    TADOQuery tests(&MainConnection);
+    tests.SetSQL(QStringLiteral("select id, test_name from tests where id_discipline=:id_discipline UNION select t.id, "
+                                "test_name from test_on_dis td left join tests t on td.id_test=t.id where "
+                                "td.id_discipline=:id_discipline2"));
+    tests.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(discipline);
+    tests.Parameters.ParamByName(QStringLiteral("id_discipline2")).SetInteger(discipline);
+    ShowTestChoice(Screen(), tests, [this](TRgnObject* Sender) { ApplyAddPositionTest(Sender); });
+}
+
+void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
+{
+    TKVRAddTestWnd* wnd = TestChoiceOf(Sender);
+    if (!wnd)
+        return;
+    TWorkWnd& work = Work();
+    {
+        TADOTransaction tx(MainConnection);
+        TADOCommand cmd(&MainConnection);
+        cmd.SetCommandText(
+            QStringLiteral("INSERT INTO test_to(id_discipline_to, id_test) VALUES(:id_dis_to, :id_test)"));
+        cmd.Parameters.ParamByName(QStringLiteral("id_dis_to"))
+            .SetInteger(RowInt(work.PositionsList.get(), QStringLiteral("id")));
+        cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(ChosenTest(*wnd));
+        cmd.Execute();
+        tx.Commit();
+    }
+    ReloadKeeping(Screen(), work.PositionTestsList.get());
+    wnd->Close();
+    Screen().Render(false);
+    Screen().Present();
+}
+
+void TForm1::DeletePositionTest(TRgnObject* /*Sender*/)
+{
+    ConfirmedDelete(*this, QStringLiteral("Удалить тест из списка?"),
+                    QStringLiteral("DELETE FROM test_to WHERE id=:id"),
+                    Work().PositionTestsList.get());
+}
 
 } // namespace ortelan

@@ -17,6 +17,12 @@ MainSettings ReadMainSettings(const TMemIniFile& ini)
     return s;
 }
 
+QString ReadCentrePhone(const TMemIniFile& ini)
+{
+    const QString phone = ini.ReadString("Main", "CentrePhone", kDefaultCentrePhone).trimmed();
+    return phone.isEmpty() ? kDefaultCentrePhone : phone;
+}
+
 QString FindOdbcDriverIn(const QStringList& drivers, const QString& name)
 {
     const QString wanted = name.toUpper();

@@ -18,6 +18,11 @@ struct MainSettings {
 // The four keys of section "Main", each with its default when missing.
 [[nodiscard]] MainSettings ReadMainSettings(const TMemIniFile& ini);
 
+// The centre's telephone number that the student's debt page names: key "CentrePhone" of section
+// "Main", kDefaultCentrePhone when missing or empty.
+inline const QString kDefaultCentrePhone = QStringLiteral("8 (800) 000-00-00");
+[[nodiscard]] QString ReadCentrePhone(const TMemIniFile& ini);
+
 // The first driver name that contains Name in any case, in the order given; empty when none does.
 [[nodiscard]] QString FindOdbcDriverIn(const QStringList& drivers, const QString& name);
 

@@ -83,7 +83,12 @@ void TForm1::FormShow()
     RandomSource::the().Randomize();
     CentreLoginWindow();
     FHost->setFocus();
-    FScreen->Render(false);
+    // The host's resize event comes only with the show: the screen takes the form's size now, so that
+    // the background and the back buffer are built once, at that size.
+    if (FScreen->Width() != FHost->width() || FScreen->Height() != FHost->height())
+        FScreen->Resize(FHost->width(), FHost->height());
+    else
+        FScreen->Render(false);
 
     // The driver lookup and the first open wait for the server, longer than everything before them:
     // they run right after the window's first paint, so the login window shows at once. Input reaches

@@ -67,6 +67,12 @@ public:
     void ShowMoveStudent(TRgnObject* Sender);
     void FindStudents(TRgnObject* Sender);
     void ImportStudents(TRgnObject* Sender);
+    void ApplyAddGroup(TRgnObject* Sender);            // OnOk of the group windows; Sender = the window
+    void ApplyEditGroup(TRgnObject* Sender);
+    void ApplyStudentPersonalData(TRgnObject* Sender);
+    void ApplyStudentLock(TRgnObject* Sender);
+    void ApplyMoveStudent(TRgnObject* Sender);
+    void SelectFoundStudent(TRgnObject* Sender, int RecNo); // a row of the search results
 
     // Marks, retakes and attempts (MarksPage.cpp).
     void StudentsListClick(TRgnObject* Sender, int RecNo);
@@ -74,6 +80,8 @@ public:
     void ShowAttempts(TRgnObject* Sender);
     void ClearTestResult(TRgnObject* Sender);
     void ShowEditMark(TRgnObject* Sender, int RecNo);
+    void ApplyEditMark(TRgnObject* Sender);
+    void ShowAttemptAnswers(TRgnObject* Sender);
 
     // Specialities, curriculum positions, attachments and linked tests (CurriculumPage.cpp).
     void ShowAddFaculty(TRgnObject* Sender);
@@ -93,6 +101,14 @@ public:
     void DeleteAttachment(TRgnObject* Sender);
     void ShowAddPositionTest(TRgnObject* Sender);
     void DeletePositionTest(TRgnObject* Sender);
+    void ApplyAddFaculty(TRgnObject* Sender);
+    void ApplyEditFaculty(TRgnObject* Sender);
+    void ApplyAddPosition(TRgnObject* Sender);
+    void EditPositionOk(TRgnObject* Sender);
+    void ApplyEditPosition(TRgnObject* Sender);
+    void LoadSourcePositions(TRgnObject* Sender);
+    void ApplyCopyAttachments(TRgnObject* Sender);
+    void ApplyAddPositionTest(TRgnObject* Sender);
 
     // Academic differences (AcadDifPage.cpp).
     void AcadDifListClick(TRgnObject* Sender, int RecNo);
@@ -106,12 +122,38 @@ public:
     void DeleteAcadDifDiscipline(TRgnObject* Sender);
     void ShowAddAcadDifTest(TRgnObject* Sender);
     void DeleteAcadDifTest(TRgnObject* Sender);
+    void ShowAddAcadDifStudent(TRgnObject* Sender);
+    void DeleteAcadDifStudent(TRgnObject* Sender);
+    void AcadDifGroupChange(TRgnObject* Sender);
+    // The OK events of the academic-difference dialogs (Sender = the window; for the test, its OK button).
+    void ApplyAddAcadDif(TRgnObject* Sender);
+    void ApplyEditAcadDif(TRgnObject* Sender);
+    void ApplyAddAcadDifDiscipline(TRgnObject* Sender);
+    void ApplyEditAcadDifDiscipline(TRgnObject* Sender);
+    void ApplyAddAcadDifStudent(TRgnObject* Sender);
+    void ApplyAddAcadDifTest(TRgnObject* Sender);
 
     // The tests list (TestsPage.cpp) and tests to Word (WordRoundTrips.cpp).
     void ShowEditTest(TRgnObject* Sender, int RecNo);
     void ShowTestImportChoice(TRgnObject* Sender);
     void DeleteTest(TRgnObject* Sender);
     void ExportTestToWord(TRgnObject* Sender);
+    // Loaders, the edit-test and question windows (TestsPage.cpp, TestEditing.cpp) and questions to and
+    // from Word (WordRoundTrips.cpp).
+    void ShowNewTestLoader(TRgnObject* Sender);
+    void ShowAppendTestLoader(TRgnObject* Sender);
+    void ApplyNewTest(TRgnObject* Sender);
+    void ApplyAppendTest(TRgnObject* Sender);
+    void ApplyEditTest(TRgnObject* Sender);
+    void CancelEditTest(TRgnObject* Sender);
+    void ShowAddQuestion(TRgnObject* Sender);
+    void ApplyAddQuestion(TRgnObject* Sender);
+    void EditQuestionClick(TRgnObject* Sender);
+    void ShowEditQuestion(TRgnObject* Sender, int RecNo);
+    void ApplyEditQuestion(TRgnObject* Sender);
+    void DeleteQuestion(TRgnObject* Sender);
+    void ExportQuestionToWord(TRgnObject* Sender);
+    void AcceptQuestionFromWord(TRgnObject* Sender);
 
     // The pages "Импорт" and "Администрирование" (ImportPage.cpp).
     void ImportCurriculum(TRgnObject* Sender);
@@ -128,11 +170,14 @@ public:
     void StartSessionTest(TRgnObject* Sender, int RecNo);
     void StartDebtTest(TRgnObject* Sender, int RecNo);
     void StartAcadDifTest(TRgnObject* Sender, int RecNo);
+    // Ends the running attempt (TestRun.cpp).
+    void FinishTest(TRgnObject* Sender);
 
     // Reports (Reports.cpp).
     void PrintStudentCard(TRgnObject* Sender);
     void PrintGroupSheet(TRgnObject* Sender);
     void ShowExamSheetDiscipline(TRgnObject* Sender);
+    void PrintExamSheet(TRgnObject* Window); // OnOk of the discipline dialog
 
     [[nodiscard]] TRgnScreen& Screen() const { return *FScreen; }
     [[nodiscard]] host::HostWidget& Host() const { return *FHost; }

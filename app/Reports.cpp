@@ -1,11 +1,319 @@
-// The report commands: the student's record card, the group sheet and the exam sheet.
+// The report commands of the students page: the student's record card and the group's progress sheet
+// in the spreadsheet, the group's examination sheet for one discipline in the word processor.
+#include "Reports.h"
+
+#include "AppState.h"
 #include "MainForm.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "foundation/FileFuncs.h"
+#include "office/uWord.h"
+#include "platform/data/ADOQuery.h"
+#include "platform/office/Excel.h"
+#include "platform/system/Dialogs.h"
+#include "toolkit/RgnCtrls.h"
+#include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
 
 namespace ortelan {
+namespace {
 
-// FIXME: the reports; until then these handlers do nothing.
-void TForm1::PrintStudentCard(TRgnObject* /*Sender*/) {}
-void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/) {}
-void TForm1::ShowExamSheetDiscipline(TRgnObject* /*Sender*/) {}
+const QString kCardSql = QStringLiteral(
+    "select \t\tdt.id, dt.session as nses, concat(dt.session, ' семестр') as ses_num, d.dname, "
+    "mt.mname, dt.project as project, f.fname, \t\tcase when mt.is_num=0 and m.mark is not null and "
+    "m.mark > 2 then 'зач.' else m.mark end as mark from  \t\tdiscipline_to dt  \t\tleft join "
+    "disciplines d ON dt.id_discipline = d.id  \t\tleft join mark_types mt ON dt.id_mark_type = "
+    "mt.id  \t\tleft join groups g ON dt.id_faculty = g.id_faculty  \t\tleft join group_struct gs "
+    "ON g.id = gs.id_group     \t\tleft join marks m ON dt.id = m.id_discipline_to and "
+    "m.id_account=gs.id_account   \t\tleft join faculties f ON g.id_faculty=f.id  where  "
+    "\t\tgs.id_account=:user_id union all SELECT adc.id, 99, 'АР', dname, mname, null, null,  "
+    "\tcase when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зач.' else mad.mark "
+    "end FROM acad_dif_content adc \tLEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif "
+    "\tLEFT JOIN disciplines d ON adc.id_discipline = d.id \tLEFT JOIN mark_types mt ON "
+    "adc.id_mark_type = mt.id \tLEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content "
+    "\tLEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account "
+    "WHERE adt.id_account=:user_id2 order by nses, dname ");
+
+const QString kSheetSql = QStringLiteral(
+    "select  \t\tdt.id, dt.`session` as ses_num, d.dname, mt.mname, dt.project as project,  "
+    "\t\tds.city, ai.id_account, ai.last_name, ai.first_name, ai.middle_name, f.fname, g.gname, "
+    "\t\tConcat(ai.last_name, ' ', ai.first_name, ' ', ai.middle_name) as full_name, \t\tcase when "
+    "mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зач' else m.mark end as mark from  "
+    "\t\tdiscipline_to dt  \t\tleft join disciplines d ON dt.id_discipline = d.id  \t\tleft join "
+    "mark_types mt ON dt.id_mark_type = mt.id  \t\tleft join groups g ON dt.id_faculty = "
+    "g.id_faculty  \t\tleft join group_struct gs ON g.id = gs.id_group  \t\tleft join marks m ON "
+    "dt.id = m.id_discipline_to and m.id_account=gs.id_account  \t\tleft join accounts_info ai ON "
+    "gs.id_account=ai.id_account  \t\tleft join dealership ds ON ai.id_dealership=ds.id  \t\tleft "
+    "join faculties f ON g.id_faculty=f.id  where  \t\tgs.id_group=:gr_id  order by  "
+    "\t\tai.last_name, ai.first_name, ai.middle_name, ai.id_account, ses_num, dname ");
+
+const QString kDisciplinesSql = QStringLiteral(
+    "select d.id, dname, session from discipline_to dt \tleft join disciplines d ON "
+    "dt.id_discipline=d.id \tleft join groups g ON dt.id_faculty=g.id_faculty where g.id=:idg");
+
+const QString kGroupSql = QStringLiteral(
+    "select gname, f.fname as sname, f2.fname from groups g \tleft join faculties f ON "
+    "g.id_faculty=f.id \tleft join faculties f2 ON f.id_parent=f2.id where g.id=:idg");
+
+QString& TemplatesFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString ErrorText(const std::exception& E, const QString& Where)
+{
+    return UserErrorText(E, Where);
+}
+
+// The students list of the work window and its data set; nullptr when the page is not built.
+TDataSet* StudentsData()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    TKVRDBRecordListBox* box = wnd ? wnd->StudentsList.get() : nullptr;
+    return box ? box->List()->GetDataSet() : nullptr;
+}
+
+TRgnComboBox* GroupsComboBox()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    return wnd ? wnd->GroupsCombo.get() : nullptr;
+}
+
+// A field of a data set's current record; null without a record (or without the field).
+QVariant CurrentValue(const TDataSet* Data, const QString& Field)
+{
+    if (!Data || !Data->Active())
+        return {};
+    const TField* f = Data->FindField(Field);
+    return f ? f->Value() : QVariant();
+}
+
+// An integer parameter from a value; NULL stays NULL.
+void SetIntParam(TADOQuery& Query, const QString& Name, const QVariant& Value)
+{
+    TParameter& p = Query.Parameters.ParamByName(Name);
+    if (Value.isValid() && !Value.isNull())
+        p.SetInteger(Value.toLongLong());
+    else {
+        p.DataType = ftInteger;
+        p.Clear();
+    }
+}
+
+QString FieldText(const TDataSet& Data, const QString& Field)
+{
+    const TField* f = Data.FieldByName(Field);
+    return f->AsString();
+}
+
+} // namespace
+
+QString ReportTemplatesFolder()
+{
+    const QString& folder = TemplatesFolderOverride();
+    return folder.isEmpty() ? ExeFolder() : folder;
+}
+
+void SetReportTemplatesFolder(const QString& Folder) { TemplatesFolderOverride() = Folder; }
+
+// The sheet is gathered in memory and written in one block: every cell the layout names, then the
+// formats of whole ranges, so the office is called a few dozen times instead of once per cell.
+void FillGroupSheet(TDataSet& Query, std::span<const TConst> Params)
+{
+    QList<QVariantList> cells(4);
+    auto put = [&cells](int Row, int Column, const QVariant& Value) {
+        while (cells.size() < Row)
+            cells.append(QVariantList());
+        QVariantList& row = cells[Row - 1];
+        while (row.size() < Column)
+            row.append(QVariant());
+        row[Column - 1] = Value;
+    };
+    put(1, 1, FindParam(Params, QStringLiteral("FacName")));
+    put(2, 1, FindParam(Params, QStringLiteral("GrpName")));
+
+    QString prevAccount;
+    QString prevSession;
+    bool anyStudent = false;
+    int i = -1;
+    int k = 0;
+    int headerColumns = 0;
+    for (Query.First(); !Query.Eof(); Query.Next()) {
+        // A member without account data has no row of its own (and no name): its records would land in
+        // the header rows.
+        const TField* account = Query.FieldByName(QStringLiteral("id_account"));
+        if (account->IsNull())
+            continue;
+        if (!anyStudent || account->AsString() != prevAccount) {
+            anyStudent = true;
+            prevAccount = account->AsString();
+            ++i;
+            k = 0;
+        }
+        if (i == 0) {
+            put(3, 1, QStringLiteral("Фамилия, имя, отчество"));
+            const QString session = FieldText(Query, QStringLiteral("ses_num")) + QStringLiteral(" сессия");
+            if (session != prevSession) {
+                prevSession = session;
+                put(3, k + 2, session);
+            }
+            put(4, k + 2, FieldText(Query, QStringLiteral("dname")));
+            headerColumns = k + 1;
+        }
+        if (k == 0)
+            put(i + 5, 1, FieldText(Query, QStringLiteral("full_name")));
+        put(i + 5, k + 2, FieldText(Query, QStringLiteral("mark")));
+        ++k;
+    }
+    int width = 1;
+    for (const QVariantList& row : cells)
+        width = std::max(width, static_cast<int>(row.size()));
+    for (QVariantList& row : cells)
+        while (row.size() < width)
+            row.append(QVariant());
+
+    const ExcelApplication excel = ExcelApplication::Create();
+    const ExcelWorkbook book = excel.Workbooks().Add();
+    try {
+        excel.SetVisible(false);
+        const ExcelWorksheet sheet = book.WorkSheets(1);
+        sheet.Cells(1, 1).SetValues(cells);
+        sheet.Columns(QStringLiteral("A:A")).SetColumnWidth(38);
+        sheet.Rows(QStringLiteral("4:4")).SetRowHeight(200);
+        const ExcelRange names = sheet.Range(QStringLiteral("A3:A4"));
+        names.Select();
+        names.SetMergeCells(true);
+        names.SetVerticalAlignment(xlCenter);
+        if (headerColumns > 0) {
+            const ExcelRange heads = sheet.Range(sheet.Cells(4, 2), sheet.Cells(4, headerColumns + 1));
+            heads.Select();
+            heads.SetHorizontalAlignment(xlCenter);
+            heads.SetVerticalAlignment(xlBottom);
+            heads.SetWrapText(true);
+            heads.SetOrientation(90);
+        }
+        const ExcelRange columns = sheet.Columns(QStringLiteral("A:EZ"));
+        columns.Select();
+        columns.EntireColumn().AutoFit();
+        sheet.Cells(5, 1).Select();
+        excel.SetVisible(true);
+    } catch (...) {
+        try {
+            book.Close();
+        } catch (const std::exception&) {
+            // the office is gone: nothing of this sheet is left open
+        }
+        throw;
+    }
+}
+
+void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
+{
+    const TDataSet* students = StudentsData();
+    const QVariant account = CurrentValue(students, QStringLiteral("id_account"));
+    TADOQuery query(&MainConnection);
+    query.SetSQL(kCardSql);
+    SetIntParam(query, QStringLiteral("user_id"), account);
+    SetIntParam(query, QStringLiteral("user_id2"), account);
+    try {
+        query.Open();
+        const std::vector<TConst> params{
+            {QStringLiteral("FullName"), CurrentValue(students, QStringLiteral("Full_Name"))},
+            {QStringLiteral("Spec"), CurrentValue(&query, QStringLiteral("FName"))},
+        };
+        ExcelReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_stu.xls")), {&query}, params, true);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:") + ErrorText(e, QStringLiteral("PrintStudentCard")));
+    }
+}
+
+void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
+{
+    TRgnInfoWnd& info = Screen().Add<TRgnInfoWnd>(240, 80, 8, 8, wkNormal);
+    const QScreen* display = QGuiApplication::primaryScreen();
+    const QSize size = display ? display->size() : QSize(Screen().Width(), Screen().Height());
+    info.SetLeft((size.width() - info.Width()) / 2);
+    info.SetTop((size.height() - info.Height()) / 2);
+    info.SetText(QStringLiteral("Вывод ведомости по группе..."));
+    Screen().UpdateObject(&info);
+    WeakRef<TRgnInfoWnd> infoRef(&info);
+
+    TADOQuery query(&MainConnection);
+    query.SetSQL(kSheetSql);
+    SetIntParam(query, QStringLiteral("gr_id"), CurrentValue(StudentsData(), QStringLiteral("id_group")));
+    try {
+        query.Open();
+        const std::vector<TConst> params{
+            {QStringLiteral("FacName"), CurrentValue(&query, QStringLiteral("FName"))},
+            {QStringLiteral("GrpName"), CurrentValue(&query, QStringLiteral("GName"))},
+        };
+        FillGroupSheet(query, params);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
+    }
+    query.Close();
+    if (infoRef)
+        infoRef->Close();
+}
+
+void TForm1::ShowExamSheetDiscipline(TRgnObject* /*Sender*/)
+{
+    ObjectPtr<TKVRWindow> window = Make<TKVRWindow>(380, 200, 8, 8, wkModal);
+    window->OnOk = Handler(*this, &TForm1::PrintExamSheet);
+    window->SetCaption(QStringLiteral("Выберите дисциплину"));
+    ObjectPtr<TRgnComboBox> combo = Make<TRgnComboBox>(window->Content()->Width() - 16, 24);
+    combo->SetLeft(8);
+    combo->SetTop(24);
+    combo->SetName(QStringLiteral("cbDis"));
+    {
+        TADOQuery query(&MainConnection);
+        query.SetSQL(kDisciplinesSql);
+        const TRgnComboBox* groups = GroupsComboBox();
+        SetIntParam(query, QStringLiteral("idg"), groups ? groups->GetValue() : QVariant(0));
+        combo->LoadFromDataSet(query, QStringLiteral("id"), QStringLiteral("dname"));
+    }
+    TRgnComboBox& comboRef = *combo;
+    window->Content()->AddObject(std::move(combo));
+    TKVRWindow& shown = *window;
+    Screen().AddWindow(ObjectPtr<TRgnObject>(std::move(window)));
+    shown.CenterOnScreen();
+    Screen().UpdateObject(&comboRef);
+}
+
+void TForm1::PrintExamSheet(TRgnObject* Window)
+{
+    const TRgnComboBox* groups = GroupsComboBox();
+    const QVariant group = groups ? groups->GetValue() : QVariant(0);
+    std::vector<TConst> params{{QStringLiteral("GrName"), groups ? groups->GetSelectedText() : QString()}};
+    {
+        TADOQuery query(&MainConnection);
+        query.SetSQL(kGroupSql);
+        SetIntParam(query, QStringLiteral("idg"), group);
+        try {
+            query.Open();
+            params.push_back({QStringLiteral("FacName"), query.FieldByName(QStringLiteral("fname"))->Value()});
+            params.push_back({QStringLiteral("SpecName"), query.FieldByName(QStringLiteral("sname"))->Value()});
+        } catch (const std::exception& e) {
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при получении информации о группе: ")
+                                  + ErrorText(e, QStringLiteral("PrintExamSheet")));
+        }
+    }
+    const auto* window = dynamic_cast<const TRgnContainer*>(Window);
+    const auto* discipline =
+        window ? dynamic_cast<const TRgnComboBox*>(window->FindObject(QStringLiteral("cbDis"))) : nullptr;
+    params.push_back({QStringLiteral("DisName"), discipline ? discipline->GetSelectedText() : QString()});
+    // The sheet's rows are the students list as shown; the report walks it and puts it back on the
+    // student the user was on.
+    std::vector<TDataSet*> data{StudentsData()};
+    WordReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_exsheet.doc")), data, params);
+}
 
 } // namespace ortelan

@@ -1,11 +1,224 @@
-// The tests list: editing a test, the import choice and deleting a test.
+// The page "Тесты": the list of all tests, the choice between a new test and an extension of the
+// selected one, the two loader windows that import a Word test document, and deleting a test.
+#include "AppState.h"
 #include "MainForm.h"
+#include "TestsPage.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "platform/system/Dialogs.h"
+#include "toolkit/RgnCtrls.h"
 
 namespace ortelan {
+namespace {
 
-// FIXME: the test editing commands; until then these handlers do nothing.
-void TForm1::ShowEditTest(TRgnObject* /*Sender*/, int /*RecNo*/) {}
-void TForm1::ShowTestImportChoice(TRgnObject* /*Sender*/) {}
-void TForm1::DeleteTest(TRgnObject* /*Sender*/) {}
+const QString kTestsSql = QStringLiteral(
+    "select t.*, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C, d.dname from "
+    "tests t left outer join disciplines d on t.id_discipline=d.id order by dname, test_name");
+
+// The loader that extends a test keeps the test it was opened for: its caption names that test, so
+// that test receives the questions whatever row the list shows when OK is pressed.
+class TAppendTestLoaderWnd : public TKVRTestLoaderWnd {
+public:
+    int TestId = 0;
+
+protected:
+    using TKVRTestLoaderWnd::TKVRTestLoaderWnd;
+};
+
+// One item per discipline, none selected.
+void FillDisciplineItems(TRgnComboBox& Combo, TADOConnection& Conn)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(kDisciplinesSql);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        Combo.List()->AddItem(q.FieldByName(QStringLiteral("id"))->AsInteger(),
+                              q.FieldByName(QStringLiteral("dname"))->AsString());
+    Combo.List()->ItemsChanged();
+}
+
+template <class Loader>
+Loader& OpenLoader(TForm1& Form, TRgnObject* Sender, void (TForm1::*Apply)(TRgnObject*))
+{
+    if (TRgnWindow* choice = Sender ? Sender->GetParentWindow() : nullptr)
+        choice->Close();
+    TRgnScreen& screen = Form.Screen();
+    ObjectPtr<Loader> wnd = Make<Loader>(800, 600, 8, 8, wkNormal);
+    FillDisciplineItems(*wnd->DisciplineCombo(), Form.MainConnection);
+    wnd->OkButton()->OnClick = Handler(Form, Apply);
+    Loader& ref = *wnd;
+    screen.AddWindow(ObjectPtr<TRgnObject>(std::move(wnd)));
+    ref.CenterOnScreen();
+    screen.UpdateObject(&ref);
+    return ref;
+}
+
+} // namespace
+
+const QString kDisciplinesSql = QStringLiteral("select id, dname from disciplines order by dname ");
+
+void ShowScreen(TRgnScreen& Screen)
+{
+    Screen.Render(false);
+    Screen.Present();
+}
+
+TRgnInfoWnd& ShowProgress(TRgnScreen& Screen, const QString& Text)
+{
+    TRgnInfoWnd& info = Screen.Add<TRgnInfoWnd>(240, 80, 8, 8, wkFixed);
+    info.SetText(Text);
+    info.CenterOnScreen();
+    Screen.UpdateObject(&info);
+    return info;
+}
+
+TKVRDBRecordListBox* TestsListBox()
+{
+    TWorkWnd* work = WorkWnd.get();
+    return work ? work->TestsList.get() : nullptr;
+}
+
+TDataSet* SelectedRecord(TRgnDBRecordList& List)
+{
+    TDataSet* ds = List.GetDataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return nullptr;
+    const int recNo = List.GetSelectedRecNo();
+    if (recNo > 0 && recNo != ds->RecNo())
+        ds->SetRecNo(recNo);
+    return ds;
+}
+
+void BuildTestsPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
+{
+    TListRecipe recipe(Wnd, PW - 8, PH - 8, 4, 4);
+    recipe.StandardButtons()
+        .Retarget(0, {}, QStringLiteral("Добавление нового теста, либо\n\rдополнение выделенного"),
+                  Handler(Form, &TForm1::ShowTestImportChoice))
+        .Retarget(1, QStringLiteral("Btn/word.png"), QStringLiteral("Выгрузить тест в Word"),
+                  Handler(Form, &TForm1::ExportTestToWord))
+        .Retarget(2, {}, QStringLiteral("Удаление теста"), Handler(Form, &TForm1::DeleteTest));
+    recipe.Bind(Form.MainConnection, kTestsSql, {},
+                {{"dname", "Дисциплина", 300},
+                 {"test_name", "Название теста", 400},
+                 {"C", "Всего вопр.", 60},
+                 {"qcount", "Вопр. на вариант", 60},
+                 {"test_time", "Длит-ть теста (минут)", 60}});
+    recipe.Box().List()->OnRecordDblClick = Handler(Form, &TForm1::ShowEditTest);
+    Wnd.TestsList = &recipe.Finish(Page);
+}
+
+void TForm1::ShowTestImportChoice(TRgnObject* /*Sender*/)
+{
+    TRgnScreen& screen = Screen();
+    TRgnWindow& wnd = screen.Add<TRgnWindow>(240, 132, 8, 8, wkModal);
+    wnd.SetColor(0xFF404040);
+    wnd.SetCaption(QStringLiteral("Выберите действие"));
+    int top = 40;
+    const std::pair<QString, void (TForm1::*)(TRgnObject*)> buttons[] = {
+        {QStringLiteral("Новый тест"), &TForm1::ShowNewTestLoader},
+        {QStringLiteral("Дополнить текущий"), &TForm1::ShowAppendTestLoader},
+    };
+    for (const auto& [caption, click] : buttons) {
+        ObjectPtr<TRgnButton> b = Make<TRgnButton>(204, 32, 4, 14);
+        b->SetLeft(18);
+        b->SetTop(top);
+        b->SetCaption(caption);
+        gfx::FontSpec font = b->Font().Spec();
+        font.Size = 12;
+        b->SetFont(font);
+        b->OnClick = Handler(*this, click);
+        b->Paint();
+        top = b->GetBottom() + 8;
+        wnd.AddObject(ObjectPtr<TRgnObject>(std::move(b)));
+    }
+    wnd.CenterOnScreen();
+    wnd.Paint();
+    screen.UpdateObject(&wnd);
+}
+
+void TForm1::ShowNewTestLoader(TRgnObject* Sender)
+{
+    OpenLoader<TKVRTestLoaderWnd>(*this, Sender, &TForm1::ApplyNewTest);
+}
+
+void TForm1::ShowAppendTestLoader(TRgnObject* Sender)
+{
+    TKVRDBRecordListBox* box = TestsListBox();
+    TDataSet* row = box ? SelectedRecord(*box->List()) : nullptr;
+    if (!row) {
+        // Nothing to extend; the choice window stays for "Новый тест".
+        Dialogs().ShowMessage(QStringLiteral("Выберите тест, который нужно дополнить."));
+        return;
+    }
+    const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    const QString name = row->FieldByName(QStringLiteral("test_name"))->AsString();
+    TAppendTestLoaderWnd& wnd = OpenLoader<TAppendTestLoaderWnd>(*this, Sender, &TForm1::ApplyAppendTest);
+    wnd.TestId = testId;
+    wnd.SetCaption(QStringLiteral("Дополнение теста \"") + name + QStringLiteral("\""));
+    Screen().UpdateObject(&wnd);
+}
+
+void TForm1::ApplyNewTest(TRgnObject* Sender)
+{
+    auto* loader = dynamic_cast<TKVRTestLoaderWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
+    if (!loader)
+        return;
+    {
+        TProgressScope progress(Screen(), QStringLiteral("Сохранение теста..."));
+        // A new test is stored whole or not at all (one transaction of its own).
+        SaveTest(*loader->Test(), MainConnection, 0, progress.Wnd()->ProgressBar());
+    }
+    if (TKVRDBRecordListBox* box = TestsListBox())
+        box->List()->Reload(true);
+    loader->Close();
+    ShowScreen(Screen());
+}
+
+void TForm1::ApplyAppendTest(TRgnObject* Sender)
+{
+    auto* loader = dynamic_cast<TAppendTestLoaderWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
+    if (!loader)
+        return;
+    SaveTest(*loader->Test(), MainConnection, loader->TestId, nullptr);
+    if (TKVRDBRecordListBox* box = TestsListBox())
+        if (TDataSet* ds = box->List()->GetDataSet()) {
+            ds->Close();
+            ds->Open();
+        }
+    loader->Close();
+    ShowScreen(Screen());
+}
+
+void TForm1::DeleteTest(TRgnObject* /*Sender*/)
+{
+    if (Dialogs().MessageDlg(QStringLiteral("Удалить выбранный тест?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel)
+        != mrOk)
+        return;
+    TKVRDBRecordListBox* box = TestsListBox();
+    TRgnDBRecordList* list = box ? box->List() : nullptr;
+    TDataSet* row = list ? SelectedRecord(*list) : nullptr;
+    if (!row)
+        return;
+    const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    {
+        // Only the tests row goes; a failure rolls back and reaches the standard box.
+        TADOTransaction transaction(MainConnection);
+        TADOCommand cmd(&MainConnection);
+        cmd.SetCommandText(QStringLiteral("DELETE FROM tests WHERE id=:id"));
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+        cmd.Execute();
+        transaction.Commit();
+    }
+    const int recNo = row->RecNo();
+    row->Close();
+    row->Open();
+    row->SetRecNo(recNo);
+    list->FillRows();
+    list->SelectRecord(recNo);
+    RepaintBox(*box);
+    Screen().UpdateObject(box);
+}
 
 } // namespace ortelan

@@ -1,9 +1,337 @@
-// Tests and questions to and from Word.
+// Tests and questions to and from Word: the whole test as a Word test document for the user, and one
+// question sent to Word for editing and taken back into its question window.
+#include "AppState.h"
 #include "MainForm.h"
+#include "QuestionWnd.h"
+#include "TestsPage.h"
+#include "WordRoundTrips.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "platform/office/Word.h"
+#include "platform/system/Dialogs.h"
+#include "platform/system/SecretSettings.h"
+#include "toolkit/RgnCtrls.h"
+#include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
+
+#include <QCoreApplication>
+
+#include <optional>
 
 namespace ortelan {
+namespace {
 
-// FIXME: the Word export of tests; until then these handlers do nothing.
-void TForm1::ExportTestToWord(TRgnObject* /*Sender*/) {}
+const QString kPlusNote = QStringLiteral(
+    "Внимание! Следующие ответы не отмечены как правильные, но начинаются со знака \"+\" и при загрузке из "
+    "Word будут прочитаны как правильные:");
+
+// The failure's message for the user; the office layer and the data layer's own words on it go to
+// "sys_err.log".
+QString ErrorText(const std::exception& e)
+{
+    return UserErrorText(e, QStringLiteral("WordRoundTrips"));
+}
+
+// Word is told to quit after a failure; a quit that fails has nothing more to close.
+void QuitWord(std::optional<WordApplication>& Word)
+{
+    if (!Word)
+        return;
+    try {
+        Word->Quit();
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("WordRoundTrips"), QString::fromUtf8(e.what()));
+    }
+    Word.reset();
+}
+
+// The header row of a question table: group, question, answers.
+void WriteQuestionHeader(const WordTable& Table)
+{
+    const double widths[] = {60, 200, 200};
+    for (int c = 1; c <= 3; ++c)
+        Table.Columns().Item(c).SetWidth(widths[c - 1]);
+    Table.Cell(1, 1).Range().SetText(QStringLiteral("№ раздела (группы вопросов)"));
+    Table.Cell(1, 2).Range().SetText(QStringLiteral("Вопрос"));
+    Table.Cell(1, 3).Range().SetText(QStringLiteral("Варианты ответов (\"+\" - признак правильного ответа)"));
+}
+
+QImage PictureImage(const TTextBlockPictureItem& Item)
+{
+    const gfx::Bitmap* picture = Item.Picture();
+    return picture ? picture->Image().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// Hands Word's document to the user; the program steps aside (minimized) while they work in it.
+void ShowWord(const WordApplication& Word)
+{
+    if (Form1)
+        Form1->showMinimized();
+    Word.SetVisible(true);
+}
+
+void WarnPlusAnswers(const QStringList& Answers)
+{
+    if (!Answers.isEmpty())
+        Dialogs().ShowMessage(kPlusNote + QStringLiteral("\r") + Answers.join(QStringLiteral("\r")));
+}
+
+} // namespace
+
+void WriteWordQuestionRow(const TKVRQuestion& Q, const WordTable& Table, int Row, QStringList* PlusAnswers)
+{
+    Table.Cell(Row, 1).Range().SetText(QString::number(Q.GroupNum));
+
+    // The question text; a picture whose place lies past the text's end goes after it.
+    const TRgnTextBlock& text = *Q.TextBlock();
+    QString s = text.Text;
+    const int length = static_cast<int>(s.size());
+    std::vector<int> places;
+    for (int i = 0; i < text.PictureCount(); ++i) {
+        int p = text.GetPicture(i)->Position;
+        if (p < 1 || p > length) {
+            s += QChar(' ');
+            p = static_cast<int>(s.size());
+        }
+        places.push_back(p);
+    }
+    Table.Cell(Row, 2).Range().SetText(s);
+    for (int i = 0; i < text.PictureCount(); ++i)
+        Table.Cell(Row, 2).Range().Characters().Item(places[static_cast<size_t>(i)]).PastePicture(
+            PictureImage(*text.GetPicture(i)));
+
+    // One paragraph per answer, a correct one starting with "+".
+    const WordCell answers = Table.Cell(Row, 3);
+    const TKVRAnswerList list = Q.GetAnswerList();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const TKVRAnswer& a = *list[static_cast<size_t>(i)];
+        const bool ticked = a.GetChecked();
+        const TRgnTextBlock& at = *a.TextBlock();
+        const QString paragraph = (ticked ? QStringLiteral("+") : QString()) + at.Text;
+        if (!ticked && PlusAnswers && at.Text.trimmed().startsWith(QChar('+')))
+            *PlusAnswers << at.Text;
+        answers.Range().Paragraphs().Add();
+        answers.Range().Paragraphs().Item(i + 1).Range().SetText(paragraph);
+        for (int k = 0; k < at.PictureCount(); ++k) {
+            const int p = at.GetPicture(k)->Position + (ticked ? 1 : 0);
+            // A picture past its answer's text has no character to stand on and is not written.
+            if (p < 1 || p > paragraph.size())
+                continue;
+            answers.Range().Paragraphs().Item(i + 1).Range().Characters().Item(p).PastePicture(
+                PictureImage(*at.GetPicture(k)));
+        }
+    }
+}
+
+void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
+{
+    TKVRDBRecordListBox* box = TestsListBox();
+    TDataSet* row = box ? SelectedRecord(*box->List()) : nullptr;
+    if (!row)
+        return;
+    TProgressScope progress(Screen(), QStringLiteral("Выгрузка теста в Word..."));
+    const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    const QString settings[] = {row->FieldByName(QStringLiteral("test_name"))->AsString(),
+                                row->FieldByName(QStringLiteral("qcount"))->AsString(),
+                                row->FieldByName(QStringLiteral("test_time"))->AsString()};
+    TADOQuery questions(&MainConnection);
+    questions.SetParamCheck(false);
+
+    std::optional<WordApplication> word;
+    try {
+        word.emplace(WordApplication::Create());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        return;
+    }
+    std::optional<WordDocument> doc;
+    try {
+        doc.emplace(word->Documents().Add());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+    const WordSelection selection = word->Selection();
+    try {
+        selection.TypeText(QStringLiteral("Параметры теста"));
+        selection.TypeParagraph();
+        selection.EndKey(6);
+        const int end = doc->Range().End();
+        const WordTable table = doc->Tables().Add(doc->Range(end - 1, end - 1), 3, 2, 1, 0);
+        table.Columns().Item(1).SetWidth(260);
+        table.Columns().Item(2).SetWidth(300);
+        const QString labels[] = {QStringLiteral("Заголовок теста"), QStringLiteral("Количество вопросов в варианте"),
+                                  QStringLiteral("Время тестирования (в минутах)")};
+        for (int r = 1; r <= 3; ++r) {
+            table.Cell(r, 1).Range().SetText(labels[r - 1]);
+            table.Cell(r, 2).Range().SetText(settings[r - 1]);
+        }
+        selection.EndKey(6);
+        selection.TypeParagraph();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 1: ") + ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+    try {
+        questions.SetSQL(QStringLiteral("select * from test_quests tq WHERE next_release is null and id_test=")
+                         + QString::number(testId));
+        questions.Open();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+    std::optional<WordTable> table;
+    try {
+        selection.TypeText(QStringLiteral("Вопросы теста"));
+        selection.TypeParagraph();
+        const int end = doc->Range().End();
+        table.emplace(doc->Tables().Add(doc->Range(end - 1, end - 1), questions.RecordCount() + 1, 3, 1, 0));
+        WriteQuestionHeader(*table);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 2: ") + ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+
+    TRgnInfoWnd& info = *progress.Wnd();
+    TRgnProgressBar& bar = *info.ProgressBar();
+    bar.SetVisible(true);
+    bar.SetMax(questions.RecordCount());
+    QStringList plusAnswers;
+    try {
+        for (questions.First(); !questions.Eof(); questions.Next()) {
+            ObjectPtr<TKVRQuestion> owned = Make<TKVRQuestion>(600, 800);
+            owned->SetTop(300);
+            owned->SetVisible(false);
+            TKVRQuestion& q = *owned;
+            info.AddObject(ObjectPtr<TRgnObject>(std::move(owned)));
+            bar.SetPosition(questions.RecNo());
+            Screen().UpdateObject(&bar);
+            (void)LoadQuestion(q, MainConnection, questions.FieldByName(QStringLiteral("ID"))->AsInteger(), false);
+            WriteWordQuestionRow(q, *table, questions.RecNo() + 1, &plusAnswers);
+            info.RemoveObject(&q);
+            // The screen repaints and input is handled between questions.
+            QCoreApplication::processEvents();
+        }
+    } catch (...) {
+        QuitWord(word);
+        throw;
+    }
+    progress.Close();
+    WarnPlusAnswers(plusAnswers);
+    try {
+        // The document now belongs to the user; the program does not tell Word to quit.
+        ShowWord(*word);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+    }
+}
+
+void TForm1::ExportQuestionToWord(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
+    if (!wnd)
+        return;
+    TProgressScope progress(Screen(), QStringLiteral("Выгрузка вопроса в Word..."));
+    std::optional<WordApplication>& word = wnd->WordApp;
+    QuitWord(word);
+    try {
+        word.emplace(WordApplication::Create());
+    } catch (const std::exception& e) {
+        word.reset();
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        return;
+    }
+    std::optional<WordDocument> doc;
+    try {
+        doc.emplace(word->Documents().Add());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+    std::optional<WordTable> table;
+    try {
+        table.emplace(doc->Tables().Add(doc->Range(), 2, 3, 1, 0));
+        WriteQuestionHeader(*table);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы: ") + ErrorText(e));
+        QuitWord(word);
+        return;
+    }
+    QStringList plusAnswers;
+    try {
+        WriteWordQuestionRow(*wnd->Question(), *table, 2, &plusAnswers);
+    } catch (...) {
+        QuitWord(word);
+        throw;
+    }
+    progress.Close();
+    TRgnButton& button = *wnd->WordEditButton();
+    button.SetCaption(QStringLiteral("Принять из Word"));
+    button.OnClick = Handler(*this, &TForm1::AcceptQuestionFromWord);
+    Screen().UpdateObject(&button);
+    WarnPlusAnswers(plusAnswers);
+    try {
+        ShowWord(*word);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+    }
+}
+
+void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
+    if (!wnd)
+        return;
+    TProgressScope progress(Screen(), QStringLiteral("Загрузка вопроса из Word..."));
+    std::optional<WordApplication>& word = wnd->WordApp;
+    std::optional<WordTable> table;
+    try {
+        if (!word)
+            throw OfficeError(QStringLiteral("Word не запущен."));
+        table.emplace(word->ActiveDocument().Tables().Item(1));
+        (void)table->Rows().Count();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при чтении таблицы: ") + ErrorText(e));
+        wnd->QuitWord();
+        return;
+    }
+
+    // The question is read into a new widget: a document that no longer holds a question leaves the
+    // window's question as it was.
+    const TKVRQuestion& old = *wnd->Question();
+    ObjectPtr<TKVRQuestion> q = Make<TKVRQuestion>(old.Width(), old.Height());
+    q->MultipleChoice = true;
+    QString refusal;
+    try {
+        if (!ParseWordQuestionRow(*q, *table, 2))
+            refusal = QStringLiteral("в строке 2 первой таблицы нет текста вопроса.");
+    } catch (const std::exception& e) {
+        refusal = ErrorText(e);
+    }
+    if (!refusal.isEmpty()) {
+        progress.Close();
+        Dialogs().ShowMessage(QStringLiteral("Документ Word не содержит вопроса, вопрос остался прежним: ") + refusal);
+        return;
+    }
+    wnd->ReplaceQuestion(std::move(q));
+    Screen().UpdateObject(wnd->Question());
+    progress.Close();
+    TRgnButton& button = *wnd->WordEditButton();
+    button.SetCaption(QStringLiteral("Править в Word"));
+    button.OnClick = Handler(*this, &TForm1::ExportQuestionToWord);
+    Screen().UpdateObject(&button);
+    try {
+        word->ActiveDocument().Close(WordSaveChanges::DoNotSave);
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("WordRoundTrips"), QString::fromUtf8(e.what()));
+    }
+    wnd->QuitWord();
+}
 
 } // namespace ortelan

@@ -18,9 +18,6 @@ const QString kBuh = QStringLiteral("BUH");
 const QString kCon = QStringLiteral("CON");
 const QString kStu = QStringLiteral("STU");
 
-// Colours of the tool-bar buttons the recipe adds: the standard buttons' colour and its border.
-const ARGB kButtonColor = BlendARGB(0xFF000080, 0xFFC0C0C0, 80);
-
 const QString kFacultiesSql =
     QStringLiteral("SELECT f1.*, f2.fname as pname FROM faculties f1 left join faculties f2 on f1.id_parent=f2.id");
 
@@ -50,36 +47,6 @@ const QString kStudentMarksSql = QStringLiteral(
     "= d.id \tLEFT JOIN mark_types mt ON adc.id_mark_type = mt.id \tLEFT JOIN test_to_ad ttad ON adc.id = "
     "ttad.id_acad_dif_content \tLEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = "
     "mad.id_account WHERE adt.id_account=:user_id2 ORDER BY nses, dname ");
-
-// A handler of the form as a widget event.
-template <class... A>
-auto Handler(TForm1& Form, void (TForm1::*Method)(TRgnObject*, A...))
-{
-    return [&Form, Method](TRgnObject* Sender, A... Args) { (Form.*Method)(Sender, Args...); };
-}
-
-// Paints a record-list box from its leaves up: built off the screen, its parts were painted before
-// their content (rows, scroll-bar thumbs, tool-bar children) was complete.
-void RepaintBox(TKVRDBRecordListBox& Box)
-{
-    TRgnDBRecordList& list = *Box.List();
-    for (TRgnScrollBar* bar : {list.VertBar(), list.HorzBar()})
-        if (bar)
-            bar->Paint();
-    Box.ToolBar()->Paint();
-    list.Paint();
-    Box.Paint();
-}
-
-// A square button of the tool bar's button size, placed by hand at top 2.
-ObjectPtr<TRgnButton> MakeSquareButton(const TRgnToolBar& Bar, const QString& Glyph, const QString& Hint)
-{
-    ObjectPtr<TRgnButton> button = Make<TRgnButton>(Bar.ButtonSize(), Bar.ButtonSize(), 4, 4);
-    button->SetTop(2);
-    button->LoadGlyph(ImgDir + Glyph);
-    button->SetHint(Hint);
-    return button;
-}
 
 void BuildFacultiesPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
 {
@@ -243,6 +210,28 @@ void BuildStudentsPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW,
 }
 
 } // namespace
+
+const ARGB kButtonColor = BlendARGB(0xFF000080, 0xFFC0C0C0, 80);
+
+void RepaintBox(TKVRDBRecordListBox& Box)
+{
+    TRgnDBRecordList& list = *Box.List();
+    for (TRgnScrollBar* bar : {list.VertBar(), list.HorzBar()})
+        if (bar)
+            bar->Paint();
+    Box.ToolBar()->Paint();
+    list.Paint();
+    Box.Paint();
+}
+
+ObjectPtr<TRgnButton> MakeSquareButton(const TRgnToolBar& Bar, const QString& Glyph, const QString& Hint)
+{
+    ObjectPtr<TRgnButton> button = Make<TRgnButton>(Bar.ButtonSize(), Bar.ButtonSize(), 4, 4);
+    button->SetTop(2);
+    button->LoadGlyph(ImgDir + Glyph);
+    button->SetHint(Hint);
+    return button;
+}
 
 // --- role table ------------------------------------------------------------------------------------------
 
@@ -413,9 +402,32 @@ void TForm1::BuildRoleWorkspace(const QString& Role)
         case TWorkPage::Students:
             BuildStudentsPage(*this, *wnd, panel, pw, ph, Role);
             break;
-        default:
-            // FIXME: the staff pages of curriculum, academic difference, tests, import and
-            // administration, and the student's pages; until then their tabs are empty.
+        case TWorkPage::Curriculum:
+            BuildCurriculumPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::AcadDif:
+            BuildAcadDifPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::Tests:
+            BuildTestsPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::Import:
+            BuildImportPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::Admin:
+            BuildAdminPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::StudentDisciplines:
+            BuildStudentDisciplinesPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::Session:
+            BuildSessionPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::Debt:
+            BuildDebtPage(*this, *wnd, panel, pw, ph);
+            break;
+        case TWorkPage::StudentAcadDif:
+            BuildStudentAcadDifPage(*this, *wnd, panel, pw, ph);
             break;
         }
     }

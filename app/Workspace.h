@@ -14,8 +14,10 @@
 
 namespace ortelan {
 
+class TForm1;
 class TKVRDBRecordListBox;
 class TRgnButton;
+class TRgnToolBar;
 class TRgnCheckBox;
 class TRgnComboBox;
 class TRgnPageControl;
@@ -138,5 +140,36 @@ private:
     TKVRDBRecordListBox* FBoxRef = nullptr;
     TADOQuery* FQuery = nullptr;
 };
+
+// --- what the page builders share ---------------------------------------------------------------------------
+
+// Colour of the tool-bar buttons the pages add.
+extern const ARGB kButtonColor;
+
+// A handler of the form as a widget event.
+template <class... A>
+auto Handler(TForm1& Form, void (TForm1::*Method)(TRgnObject*, A...))
+{
+    return [&Form, Method](TRgnObject* Sender, A... Args) { (Form.*Method)(Sender, Args...); };
+}
+
+// Paints a record-list box from its leaves up: built off the screen, its parts were painted before
+// their content (rows, scroll-bar thumbs, tool-bar children) was complete.
+void RepaintBox(TKVRDBRecordListBox& Box);
+
+// A square button of the tool bar's button size, placed by hand at top 2, with a glyph of the image folder.
+ObjectPtr<TRgnButton> MakeSquareButton(const TRgnToolBar& Bar, const QString& Glyph, const QString& Hint);
+
+// The pages' builders: each puts its page's widgets on Page (PW x PH) and its lists into Wnd. Each lives
+// in the file of the page's handlers.
+void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);     // CurriculumPage.cpp
+void BuildAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);        // AcadDifPage.cpp
+void BuildTestsPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);          // TestsPage.cpp
+void BuildImportPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);         // ImportPage.cpp
+void BuildAdminPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);          // ImportPage.cpp
+void BuildStudentDisciplinesPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH); // StudentPages.cpp
+void BuildSessionPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);        // StudentPages.cpp
+void BuildDebtPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);           // StudentPages.cpp
+void BuildStudentAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH); // StudentPages.cpp
 
 } // namespace ortelan

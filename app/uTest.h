@@ -1,11 +1,22 @@
 #pragma once
 // The application shell in one include: the main form, start-up and configuration, the sign-in and
 // the shell's state.
+#include "app/AcadDifDialogs.h"
 #include "app/AppState.h"
+#include "app/AttemptsWnd.h"
 #include "app/Authorize.h"
+#include "app/EditTestWnd.h"
 #include "app/MainConfig.h"
 #include "app/MainForm.h"
 #include "app/MainScreen.h"
+#include "app/OfflineResult.h"
+#include "app/QuestionWnd.h"
+#include "app/Reports.h"
 #include "app/Startup.h"
+#include "app/TestRun.h"
+#include "app/StudentSearchWnd.h"
+#include "app/TestChoiceWnd.h"
+#include "app/TestsPage.h"
 #include "app/WndLogin.h"
+#include "app/WordRoundTrips.h"
 #include "app/Workspace.h"

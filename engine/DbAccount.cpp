@@ -5,6 +5,7 @@
 #include "platform/data/ADOQuery.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
+#include "toolkit/ErrorText.h"
 
 namespace ortelan {
 namespace {
@@ -68,7 +69,7 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
             const int answer = Dialogs().MessageDlg(
                 QStringLiteral("А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться "
                                "снова подсоединиться к серверу?\r")
-                    + e.Message(),
+                    + UserErrorText(e, QStringLiteral("CheckConnection")),
                 TMsgDlgType::mtError, mbOK | mbCancel);
             if (answer != mrOk)
                 return false;

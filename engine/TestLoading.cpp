@@ -11,10 +11,13 @@
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnInfoWnd.h"
 #include "toolkit/RgnScreen.h"
+#include "toolkit/ErrorText.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -32,15 +35,6 @@ void SetInt(TADOQuery& Q, const QString& Name, int Value)
     Q.Parameters.ParamByName(Name).SetInteger(Value);
 }
 
-// Shows the change on the widget's screen, or repaints its own bitmap when it is on none.
-void ShowChange(TRgnObject& Obj)
-{
-    if (TRgnScreen* screen = Obj.GetScreen())
-        screen->UpdateObject(&Obj);
-    else
-        Obj.Paint();
-}
-
 void SetFontSize(TRgnObject& Obj, int Size)
 {
     gfx::FontSpec f = Obj.Font().Spec();
@@ -48,20 +42,85 @@ void SetFontSize(TRgnObject& Obj, int Size)
     Obj.SetFont(f);
 }
 
+struct PictureRow {
+    int Id = 0;
+    int Letter = 0;
+    QByteArray Img;
+};
+
+struct AnswerRow {
+    int Id = 0;
+    int IsTrue = 0;
+    QString Text;
+};
+
+// The answers and pictures of a set of questions, read with three statements rather than one per
+// question and per answer: an attempt of 200 questions makes five trips to the server instead of 1 200.
+struct QuestionRows {
+    std::unordered_map<int, std::vector<PictureRow>> QuestionPictures; // by id_quest, in position order
+    std::unordered_map<int, std::vector<AnswerRow>> Answers;            // by id_quest, in stored order
+    std::unordered_map<int, std::vector<PictureRow>> AnswerPictures;    // by id_answer, in position order
+};
+
+// The questions to read: an SQL list of question ids (a subquery or one parameter) and its integer
+// parameters.
+struct QuestionSet {
+    QString Ids;
+    std::vector<std::pair<QString, int>> Params;
+};
+
+QuestionRows ReadQuestionRows(TADOConnection& Conn, const QuestionSet& Set)
+{
+    const auto open = [&](TADOQuery& Q, const char* Sql) {
+        Q.SetSQL(QString::fromLatin1(Sql).arg(Set.Ids));
+        for (const auto& [name, value] : Set.Params)
+            SetInt(Q, name, value);
+        Q.Open();
+    };
+    const auto picture = [](TADOQuery& Q) {
+        return PictureRow{Q.FieldByName(QStringLiteral("id"))->AsInteger(),
+                          Q.FieldByName(QStringLiteral("letter"))->AsInteger(),
+                          Q.FieldByName(QStringLiteral("img"))->AsBytes()};
+    };
+    QuestionRows rows;
+    {
+        TADOQuery q(&Conn);
+        open(q, "SELECT * FROM test_quests_img WHERE id_quest in (%1) order by id_quest, letter, id");
+        for (; !q.Eof(); q.Next())
+            rows.QuestionPictures[q.FieldByName(QStringLiteral("id_quest"))->AsInteger()].push_back(picture(q));
+    }
+    {
+        TADOQuery q(&Conn);
+        open(q, "SELECT * FROM tq_answers WHERE id_quest in (%1) order by id_quest, id");
+        for (; !q.Eof(); q.Next()) {
+            rows.Answers[q.FieldByName(QStringLiteral("id_quest"))->AsInteger()].push_back(
+                AnswerRow{q.FieldByName(QStringLiteral("id"))->AsInteger(),
+                          q.FieldByName(QStringLiteral("is_true"))->AsInteger(),
+                          q.FieldByName(QStringLiteral("atext"))->AsString()});
+        }
+    }
+    {
+        TADOQuery q(&Conn);
+        open(q, "SELECT tai.* FROM tq_answers_img tai join tq_answers ta on tai.id_answer=ta.id WHERE ta.id_quest in "
+                "(%1) order by tai.id_answer, tai.letter, tai.id");
+        for (; !q.Eof(); q.Next())
+            rows.AnswerPictures[q.FieldByName(QStringLiteral("id_answer"))->AsInteger()].push_back(picture(q));
+    }
+    return rows;
+}
+
 // The picture rows of one question or answer, by their position in the text, into Text. A row whose
 // bytes are not a bitmap file fails the load.
-void LoadPictures(TRgnTextBlock& Text, TADOConnection& Conn, const QString& Sql, const QString& IdName, int Id)
+void LoadPictures(TRgnTextBlock& Text, const std::unordered_map<int, std::vector<PictureRow>>& Pictures, int Id)
 {
-    TADOQuery q(&Conn);
-    q.SetSQL(Sql);
-    SetInt(q, IdName, Id);
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
+    const auto found = Pictures.find(Id);
+    if (found == Pictures.end())
+        return;
+    for (const PictureRow& row : found->second) {
         QImage image;
-        if (!image.loadFromData(q.FieldByName(QStringLiteral("img"))->AsBytes(), "BMP"))
-            throw LoadFailure("picture " + std::to_string(q.FieldByName(QStringLiteral("id"))->AsInteger())
-                              + " is not a bitmap");
-        Text.AddPicture(q.FieldByName(QStringLiteral("letter"))->AsInteger(), gfx::Bitmap(image));
+        if (!image.loadFromData(row.Img, "BMP"))
+            throw LoadFailure("picture " + std::to_string(row.Id) + " is not a bitmap");
+        Text.AddPicture(row.Letter, gfx::Bitmap(image));
     }
 }
 
@@ -72,19 +131,40 @@ void LayOut(TRgnTextBlock& Text)
     Text.Paint();
 }
 
+// The question stacks its answers once, when the last one is in.
+class AnswerBatch {
+public:
+    explicit AnswerBatch(TKVRQuestion& Q) : q_(&Q) { Q.BeginUpdate(); }
+    ~AnswerBatch()
+    {
+        if (q_)
+            q_->EndUpdate();
+    }
+    AnswerBatch(const AnswerBatch&) = delete;
+    AnswerBatch& operator=(const AnswerBatch&) = delete;
+    // The question ends BottomMargin pixels below its last answer.
+    void Finish(int BottomMargin)
+    {
+        std::exchange(q_, nullptr)->EndUpdate(BottomMargin);
+    }
+
+private:
+    TKVRQuestion* q_;
+};
+
 // Builds the answers of question Q from their rows in stored order. TickCorrect ticks the correct ones.
 // Returns the sum of is_true (the correct answers when is_true is 0 or 1).
-int LoadAnswers(TKVRQuestion& Q, TADOConnection& Conn, bool TickCorrect)
+int LoadAnswers(TKVRQuestion& Q, const QuestionRows& Rows, bool TickCorrect)
 {
-    TADOQuery q(&Conn);
-    q.SetSQL(QStringLiteral("SELECT * FROM tq_answers WHERE id_quest=:id_quest order by id"));
-    SetInt(q, QStringLiteral("id_quest"), Q.QuestionId);
-    q.Open();
+    const auto found = Rows.Answers.find(Q.QuestionId);
+    if (found == Rows.Answers.end())
+        return 0;
     int c = 0;
     TKVRAnswer* last = nullptr;
-    for (; !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(QStringLiteral("id"))->AsInteger();
-        const int isTrue = q.FieldByName(QStringLiteral("is_true"))->AsInteger();
+    AnswerBatch batch(Q);
+    for (const AnswerRow& row : found->second) {
+        const int id = row.Id;
+        const int isTrue = row.IsTrue;
         ObjectPtr<TKVRAnswer> a = Make<TKVRAnswer>(Q.Width() - 24, 48);
         a->SetLeft(16);
         // While the answers are added the question is still multiple-choice, so several stay ticked.
@@ -94,31 +174,29 @@ int LoadAnswers(TKVRQuestion& Q, TADOConnection& Conn, bool TickCorrect)
             Q.CorrectIds.push_back(id);
         c += isTrue;
         TRgnTextBlock& text = *a->TextBlock();
-        text.Text = q.FieldByName(QStringLiteral("atext"))->AsString();
+        text.Text = row.Text;
         SetFontSize(text, 11);
         a->CheckBox()->SetColor(0xFFE0E0E0);
         a->AnswerId = id;
-        LoadPictures(text, Conn, QStringLiteral("SELECT * FROM tq_answers_img WHERE id_answer=:id_answer order by letter, id"),
-                     QStringLiteral("id_answer"), id);
+        LoadPictures(text, Rows.AnswerPictures, id);
         LayOut(text);
         a->SetHeight(std::max(a->CheckBox()->Height() + 16, text.Height() + 4));
         text.SetTop((a->Height() - text.Height()) / 2);
         last = &Q.AddAnswer(std::move(a));
         last->Paint();
     }
-    if (last)
-        Q.SetHeight(last->GetBottom() + 8);
+    // The question ends 8 pixels below its last answer.
+    batch.Finish(8);
     return c;
 }
 
 // The question's text and pictures, laid out.
-void LoadQuestionText(TKVRQuestion& Q, TADOConnection& Conn, const QString& QText)
+void LoadQuestionText(TKVRQuestion& Q, const QuestionRows& Rows, const QString& QText)
 {
     TRgnTextBlock& text = *Q.TextBlock();
     text.Text = QText;
     SetFontSize(text, 11);
-    LoadPictures(text, Conn, QStringLiteral("SELECT * FROM test_quests_img WHERE id_quest=:id_quest order by letter, id"),
-                 QStringLiteral("id_quest"), Q.QuestionId);
+    LoadPictures(text, Rows.QuestionPictures, Q.QuestionId);
     LayOut(text);
 }
 
@@ -145,8 +223,11 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
 
     const bool attempt = AccountId >= 1 && TryNum >= 1;
     TADOQuery rows(&Conn);
+    QuestionSet set;
+    set.Params = {{QStringLiteral("id_test"), TestId}};
     if (!attempt) {
         rows.SetSQL(QStringLiteral("SELECT * FROM test_quests WHERE id_test=:id_test and next_release is null order by id"));
+        set.Ids = QStringLiteral("select id from test_quests where id_test=:id_test and next_release is null");
     } else {
         // In the order drawn (the row ids of the variants).
         rows.SetSQL(QStringLiteral("SELECT tq.* FROM test_quests_to tqt left join test_quests tq on "
@@ -154,12 +235,20 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
                                    "and tqt.try_num=:try_num order by tqt.id"));
         SetInt(rows, QStringLiteral("id_account"), AccountId);
         SetInt(rows, QStringLiteral("try_num"), TryNum);
+        set.Ids = QStringLiteral("select tqt.id_test_quests from test_quests_to tqt join test_quests tq on "
+                                 "tqt.id_test_quests=tq.id where tq.id_test=:id_test and tqt.id_account=:id_account "
+                                 "and tqt.try_num=:try_num");
+        set.Params.emplace_back(QStringLiteral("id_account"), AccountId);
+        set.Params.emplace_back(QStringLiteral("try_num"), TryNum);
     }
     SetInt(rows, QStringLiteral("id_test"), TestId);
     rows.Open();
     if (attempt && rows.IsEmpty())
         throw LoadFailure("attempt " + std::to_string(TryNum) + " has no questions");
+    const QuestionRows details = ReadQuestionRows(Conn, set);
 
+    // The list is laid out once, after the last question.
+    TRgnScrollBox::TUpdateScope batch(*Test.Questions());
     int r = 0;
     for (; !rows.Eof(); rows.Next()) {
         ++r;
@@ -168,8 +257,8 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
         q->SetLeft(8);
         q->SetTitle(QStringLiteral("Вопрос #") + QString::number(r));
         q->QuestionId = rows.FieldByName(QStringLiteral("id"))->AsInteger();
-        LoadQuestionText(*q, Conn, rows.FieldByName(QStringLiteral("qtext"))->AsString());
-        const int c = LoadAnswers(*q, Conn, !Test.TestMode());
+        LoadQuestionText(*q, details, rows.FieldByName(QStringLiteral("qtext"))->AsString());
+        const int c = LoadAnswers(*q, details, !Test.TestMode());
         if (c > 1)
             q->SetTitle(q->GetTitle() + QStringLiteral(" (несколько вариантов ответа)"));
         else
@@ -192,10 +281,10 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
     }
 }
 
-// A failure's own message, for the message boxes of the draw.
+// A failure's message, for the message boxes of the draw; the driver's own words go to the log.
 QString Text(const std::exception& e)
 {
-    return QString::fromUtf8(e.what());
+    return UserErrorText(e, QStringLiteral("TestLoading"));
 }
 
 } // namespace
@@ -321,10 +410,10 @@ bool LoadTest(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, i
         // Nothing of a failed load stays on the screen.
         if (Test.QuestionCount() > 0)
             Test.ClearQuestions();
-        ShowChange(*Test.Questions());
+        Test.Questions()->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
         return false;
     }
-    ShowChange(*Test.Questions());
+    Test.Questions()->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
     return true;
 }
 
@@ -342,12 +431,14 @@ bool LoadQuestion(TKVRQuestion& Q, TADOConnection& Conn, int QuestionId, bool Hi
         Q.SetTitle(QStringLiteral("Вопрос"));
         Q.SetGroupNum(row.FieldByName(QStringLiteral("gr_num"))->AsInteger());
         Q.QuestionId = QuestionId;
-        LoadQuestionText(Q, Conn, row.FieldByName(QStringLiteral("qtext"))->AsString());
-        LoadAnswers(Q, Conn, !HideCorrect);
+        const QuestionRows details =
+            ReadQuestionRows(Conn, QuestionSet{QStringLiteral(":id_quest"), {{QStringLiteral("id_quest"), QuestionId}}});
+        LoadQuestionText(Q, details, row.FieldByName(QStringLiteral("qtext"))->AsString());
+        LoadAnswers(Q, details, !HideCorrect);
     } catch (const std::exception&) {
         return false;
     }
-    ShowChange(Q);
+    Q.UpdateSelf(TRgnObject::WhenOffScreen::Paint);
     return true;
 }
 

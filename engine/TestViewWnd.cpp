@@ -7,16 +7,15 @@
 #include "toolkit/RgnInfoWnd.h"
 #include "toolkit/RgnScreen.h"
 #include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
 
 namespace ortelan {
 namespace {
 
-// The failure's message for the user; the office's own details go to the error log.
+// The failure's message for the user; the office's and the driver's own words go to the error log.
 QString Text(const std::exception& e)
 {
-    if (const auto* office = dynamic_cast<const OfficeError*>(&e); office && !office->Detail().isEmpty())
-        AppendSysErrLog(QStringLiteral("TKVRTestViewWnd"), office->Detail());
-    return QString::fromUtf8(e.what());
+    return UserErrorText(e, QStringLiteral("TKVRTestViewWnd"));
 }
 
 } // namespace

@@ -19,15 +19,6 @@ gfx::FontSpec Sized(const TFont& Font, int Size, unsigned Style = 0)
     return f;
 }
 
-// Shows the widget's change on its screen, or repaints its own bitmap when it is on none.
-void ShowChange(TRgnObject& Obj)
-{
-    if (TRgnScreen* screen = Obj.GetScreen())
-        screen->UpdateObject(&Obj);
-    else
-        Obj.Paint();
-}
-
 } // namespace
 
 // --- answer -------------------------------------------------------------------------------------------------
@@ -158,12 +149,27 @@ TKVRAnswer& TKVRQuestion::AddAnswer(ObjectPtr<TKVRAnswer> A)
     answer.SetWidth(Width() - 2 * FHeader->Left() - 4);
     AddObject(ObjectPtr<TRgnObject>(std::move(A)));
     answer.OnChange = [this](TRgnObject* Sender) { AnswerChanged(Sender); };
+    if (FUpdateDepth > 0) {
+        FAnswersAdded = true; // EndUpdate lays out once
+        return answer;
+    }
     SetHeight(answer.GetBottom()); // Resize spaces the answers out again and sets their final widths
     // The question ends where its answers end after that, not where the new one stood before.
     for (int pass = 0; pass < 2 && GetContentSize().Y != Height(); ++pass)
         SetHeight(GetContentSize().Y);
     Paint();
     return answer;
+}
+
+void TKVRQuestion::EndUpdate(int BottomMargin)
+{
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0 || !FAnswersAdded)
+        return;
+    FAnswersAdded = false;
+    // The stacking depends only on the answers and the width, not on the question's height: stacked
+    // once, the question takes its final height in one step (one new bitmap instead of one per step).
+    StackAnswers();
+    SetHeight(GetContentSize().Y + BottomMargin);
 }
 
 void TKVRQuestion::AnswerChanged(TRgnObject* Sender)
@@ -177,7 +183,7 @@ void TKVRQuestion::AnswerChanged(TRgnObject* Sender)
                 other->SetChecked(false);
         }
     }
-    ShowChange(*this);
+    UpdateSelf(WhenOffScreen::Paint);
 }
 
 void TKVRQuestion::ClearAnswers()
@@ -244,6 +250,13 @@ void TKVRQuestion::Resize()
         text.SetHeight(text.Layout());
     }
     FHeader->SetWidth(inner);
+    StackAnswers();
+    Paint();
+}
+
+void TKVRQuestion::StackAnswers()
+{
+    TRgnTextBlock& text = *FTextBlock.get();
     text.SetTop(FTitle->GetBottom());
     FHeader->SetTop(text.GetBottom() + 8);
     int y = FHeader->GetBottom();
@@ -253,7 +266,6 @@ void TKVRQuestion::Resize()
         answer->Paint();
         y += answer->Height() + 4;
     }
-    Paint();
 }
 
 void TKVRQuestion::Paint()

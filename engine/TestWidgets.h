@@ -78,6 +78,12 @@ public:
     // Places A below the lowest child, adopts it and wires its OnChange; the question then ends at the
     // bottom of its answers. Returns the answer.
     TKVRAnswer& AddAnswer(ObjectPtr<TKVRAnswer> A);
+    // Many answers, one layout: between BeginUpdate and EndUpdate AddAnswer only places and adopts;
+    // EndUpdate then stacks the answers as the last AddAnswer would have and the question ends
+    // BottomMargin pixels below its last answer, with one resize and repaint. Nothing happens when no
+    // answer was added. A loader that builds a question off the screen uses it.
+    void BeginUpdate() { ++FUpdateDepth; }
+    void EndUpdate(int BottomMargin = 0);
     // The single-choice rule: a ticked answer of a single-choice question unticks the others.
     void AnswerChanged(TRgnObject* Sender);
     // Removes every answer and frees it at once.
@@ -103,9 +109,15 @@ protected:
     void Init() override;
 
 private:
+    // Text under the title, heading under the text, answers under the heading 4 pixels apart, each as
+    // wide as the question allows and repainted.
+    void StackAnswers();
+
     WeakRef<TRgnLabel> FTitle; // children of the question
     WeakRef<TRgnTextBlock> FTextBlock;
     WeakRef<TRgnLabel> FHeader;
+    int FUpdateDepth = 0;
+    bool FAnswersAdded = false; // AddAnswer ran in the current update
 };
 
 class TKVRTest : public TRgnContainer {

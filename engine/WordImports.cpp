@@ -9,6 +9,7 @@
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
 
 #include <QStringList>
 
@@ -28,12 +29,10 @@ const QString kAccountByLoginSql = QStringLiteral("select id from accounts_list 
 const QString kNoAccountMark = QStringLiteral("учётная запись не создана");
 constexpr int kRed = 255;
 
-// The text of a failure, to show; the office's own words on it go to "sys_err.log".
+// The text of a failure, to show; the office's and the driver's own words go to "sys_err.log".
 QString Text(const std::exception& e)
 {
-    if (const auto* office = dynamic_cast<const OfficeError*>(&e); office && !office->Detail().isEmpty())
-        AppendSysErrLog(QStringLiteral("WordImport"), office->Detail());
-    return QString::fromUtf8(e.what());
+    return UserErrorText(e, QStringLiteral("WordImport"));
 }
 
 // Curriculum cells lose every control character and the space at both ends.

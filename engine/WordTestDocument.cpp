@@ -15,6 +15,7 @@
 #include "toolkit/RgnProgressBar.h"
 #include "toolkit/RgnScreen.h"
 #include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,21 +31,10 @@ bool IsBreak(QChar c)
     return c == QChar('\r') || c == QChar('\n') || c == QChar(0x0B);
 }
 
-// The failure's text for the user; the office's own words on it go to "sys_err.log".
+// The failure's text for the user; the office's and the driver's own words go to "sys_err.log".
 QString ErrorText(const std::exception& e)
 {
-    if (const auto* office = dynamic_cast<const OfficeError*>(&e); office && !office->Detail().isEmpty())
-        AppendSysErrLog(QStringLiteral("LoadFromWord"), office->Detail());
-    return QString::fromUtf8(e.what());
-}
-
-// Shows the change on the widget's screen, or repaints its own bitmap when it is on none.
-void ShowChange(TRgnObject& Obj)
-{
-    if (TRgnScreen* screen = Obj.GetScreen())
-        screen->UpdateObject(&Obj);
-    else
-        Obj.Paint();
+    return UserErrorText(e, QStringLiteral("LoadFromWord"));
 }
 
 void LayOut(TRgnTextBlock& Text)
@@ -293,7 +283,7 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
         }
         if (Bar) {
             Bar->SetPosition(r - 2);
-            ShowChange(*Bar);
+            Bar->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
         }
     }
 
@@ -306,7 +296,7 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
     list.AddObject(ObjectPtr<TRgnObject>(std::move(spacer)));
     list.UpdateScrollBars();
     list.Paint();
-    ShowChange(list);
+    list.UpdateSelf(TRgnObject::WhenOffScreen::Paint);
     return true;
 }
 
@@ -347,7 +337,7 @@ void TKVRTestLoaderWnd::Init()
     FTest = test.get();
     content.AddObject(ObjectPtr<TRgnObject>(std::move(test)));
     content.Paint();
-    ShowChange(*FTest.get());
+    FTest->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
 }
 
 void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
@@ -370,7 +360,7 @@ void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
             info->Close();
         if (FTest) {
             FTest->SetVisible(true);
-            ShowChange(*FTest.get());
+            FTest->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
         }
     };
     FTest->SetVisible(false);

@@ -39,14 +39,6 @@ void TRgnCheckBox::Init()
     FCheckImage = DrawTick();
 }
 
-void TRgnCheckBox::ShowChange()
-{
-    if (GetScreen())
-        UpdateSelf();
-    else
-        Paint();
-}
-
 void TRgnCheckBox::SetCaption(const QString& S)
 {
     FCaption = S;
@@ -102,7 +94,7 @@ void TRgnCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         if (!self)
             return;
     }
-    ShowChange();
+    UpdateSelf(WhenOffScreen::Paint);
 }
 
 void TRgnCheckBox::KeyPress(QChar& Key)
@@ -113,7 +105,7 @@ void TRgnCheckBox::KeyPress(QChar& Key)
         return;
     if (Key == QChar(VK_RETURN) || Key == QChar(VK_SPACE)) {
         FChecked = !FChecked;
-        ShowChange();
+        UpdateSelf(WhenOffScreen::Paint);
     }
 }
 
@@ -122,7 +114,7 @@ void TRgnCheckBox::MouseEnter()
     WeakRef<TRgnObject> self(this);
     TRgnInputObject::MouseEnter();
     if (self)
-        ShowChange();
+        UpdateSelf(WhenOffScreen::Paint);
 }
 
 void TRgnCheckBox::MouseLeave()
@@ -130,7 +122,7 @@ void TRgnCheckBox::MouseLeave()
     WeakRef<TRgnObject> self(this);
     TRgnInputObject::MouseLeave();
     if (self)
-        ShowChange();
+        UpdateSelf(WhenOffScreen::Paint);
 }
 
 void TRgnCheckBox::Resize()

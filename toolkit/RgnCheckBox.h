@@ -42,9 +42,6 @@ protected:
     void Init() override;
 
 private:
-    // The screen shows the change when the box is on one; else the box repaints its own bitmap.
-    void ShowChange();
-
     QString FCaption;
     bool FChecked = false;
     std::uint16_t FBoxSize = 0;

@@ -185,19 +185,27 @@ void TRgnContainer::PaintChildren()
     if (!own)
         return;
     TAlphaDrawer drawer(*own);
+    // Everything below is in this container's coordinates; a bitmap that holds only a part of its
+    // widget (BitmapOrigin) is placed where that part lies, and only what this bitmap holds is drawn.
+    const TPoint origin = BitmapOrigin();
+    const int ownLeft = std::max(0, origin.X);
+    const int ownTop = std::max(0, origin.Y);
+    const int ownRight = std::min(Width(), origin.X + own->Width());
+    const int ownBottom = std::min(Height(), origin.Y + own->Height());
     for (const auto& child : FObjects) {
         TScanLinedBMP* bmp = child->GetBitmap();
         if (!child->Visible() || !bmp)
             continue;
-        const int left = std::max(child->Left(), 0);
-        const int top = std::max(child->Top(), 0);
-        const int right = std::min(child->GetRight(), Width());
-        const int bottom = std::min(child->GetBottom(), Height());
-        if (right - left <= 0)
+        const TPoint at = child->BitmapOrigin();
+        const int left = std::max({child->Left(), child->Left() + at.X, ownLeft});
+        const int top = std::max({child->Top(), child->Top() + at.Y, ownTop});
+        const int right = std::min({child->GetRight(), child->Left() + at.X + bmp->Width(), ownRight});
+        const int bottom = std::min({child->GetBottom(), child->Top() + at.Y + bmp->Height(), ownBottom});
+        if (right - left <= 0 || bottom - top <= 0)
             continue;
-        const int srcX = std::max(0, -child->Left());
-        const int srcY = std::max(0, -child->Top());
-        drawer.Draw(*bmp, left, top, Rect(srcX, srcY, srcX + (right - left), srcY + (bottom - top)));
+        const int srcX = left - child->Left() - at.X;
+        const int srcY = top - child->Top() - at.Y;
+        drawer.Draw(*bmp, left - origin.X, top - origin.Y, Rect(srcX, srcY, srcX + (right - left), srcY + (bottom - top)));
     }
 }
 

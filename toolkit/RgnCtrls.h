@@ -27,4 +27,5 @@
 #include "toolkit/RgnTypes.h"
 #include "toolkit/RgnWindow.h"
 #include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
 #include "toolkit/WeakRef.h"

@@ -64,14 +64,6 @@ QString MessageOf(std::exception_ptr E)
     }
 }
 
-void ShowOnScreen(TRgnObject* Obj)
-{
-    if (!Obj)
-        return;
-    if (TRgnScreen* screen = Obj->GetScreen())
-        screen->UpdateObject(Obj);
-}
-
 } // namespace
 
 // --- TRgnDBRecListColumn --------------------------------------------------------------------------------------
@@ -490,7 +482,7 @@ void TRgnDBRecordList::ReleaseRows()
         area->Clear();
 }
 
-void TRgnDBRecordList::FillRows()
+void TRgnDBRecordList::FillRows(AreaPaint Area)
 {
     TDataSet* ds = OpenDataSet();
     TRgnPanel* area = FRowsArea.get();
@@ -521,8 +513,10 @@ void TRgnDBRecordList::FillRows()
         for (TRgnDBRecordItem* row : Rows())
             row->LoadRecord(TopRecord + ++i);
     }
-    area->Paint();
-    if (TRgnScrollBar* bar = FVertBar.get())
+    if (Area == AreaPaint::Now || !area->GetScreen())
+        area->Paint();
+    // Shown with the area later, a bar already at the place needs no new picture.
+    if (TRgnScrollBar* bar = FVertBar.get(); bar && (Area == AreaPaint::Now || bar->Position() != TopRecord))
         bar->SetPositionEx(false, TopRecord);
 }
 
@@ -532,15 +526,19 @@ void TRgnDBRecordList::MoveVertBar()
     if (!bar)
         return;
     // The bar moves and repaints first, then its change event refills the rows and shows the list with
-    // the bar in its new place: one trip to the display instead of two.
-    bar->SetPositionEx(false, TopRecord);
+    // the bar in its new place: one trip to the display instead of two. A bar that FillRows already put
+    // there is painted there.
+    if (bar->Position() != TopRecord)
+        bar->SetPositionEx(false, TopRecord);
     if (bar->OnChange)
         bar->OnChange(bar);
 }
 
 void TRgnDBRecordList::ScrollRows()
 {
-    FillRows();
+    // The bar's change event (VertScrolled) fills the rows area again and shows it.
+    const TRgnScrollBar* bar = FVertBar.get();
+    FillRows(bar && bar->OnChange ? AreaPaint::Later : AreaPaint::Now);
     MoveVertBar();
 }
 
@@ -550,8 +548,8 @@ void TRgnDBRecordList::FocusRow(TRgnDBRecordItem* Row)
         return;
     WeakRef<TRgnDBRecordItem> row(Row);
     Row->SetFocus();
-    if (row)
-        ShowOnScreen(row.get());
+    if (TRgnDBRecordItem* r = row.get())
+        r->UpdateSelf();
 }
 
 // --- scrolling ---------------------------------------------------------------------------------------------------
@@ -561,10 +559,11 @@ void TRgnDBRecordList::VertScrolled(TRgnObject* Sender)
     (void)Sender;
     if (TRgnScrollBar* bar = FVertBar.get())
         TopRecord = RoundHalfEven(bar->Position());
-    FillRows();
+    FillRows(AreaPaint::Later); // shown below
     if (TRgnDBRecordItem* row = FocusedRow())
         row->DoEnter();
-    ShowOnScreen(FRowsArea.get());
+    if (TRgnPanel* area = FRowsArea.get())
+        area->UpdateSelf(); // off the screen FillRows painted it
 }
 
 void TRgnDBRecordList::HorzScrolled(TRgnObject* Sender)
@@ -580,7 +579,7 @@ void TRgnDBRecordList::HorzScrolled(TRgnObject* Sender)
         area->SetLeft(x);
         area->Paint();
     }
-    ShowOnScreen(this);
+    UpdateSelf();
 }
 
 void TRgnDBRecordList::RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key)
@@ -739,7 +738,8 @@ void TRgnDBRecordList::SelectRecord(int RecNo)
         FillRows();
         // The dataset follows the focus; without a window to focus in it is moved here.
         ds->SetRecNo(b);
-        ShowOnScreen(row.get());
+        if (TRgnDBRecordItem* r = row.get())
+            r->UpdateSelf();
     } else if (b > TopRecord) {
         TopRecord = b - n;
         TRgnDBRecordItem* last = rows.back();
@@ -748,7 +748,7 @@ void TRgnDBRecordList::SelectRecord(int RecNo)
             return;
         area->OffsetObjects(0, area->Height() - last->GetBottom());
         FillRows();
-        ShowOnScreen(area);
+        area->UpdateSelf();
         ds->SetRecNo(b);
     } else {
         TopRecord = b - 1;
@@ -758,7 +758,7 @@ void TRgnDBRecordList::SelectRecord(int RecNo)
             return;
         area->OffsetObjects(0, -first->Top());
         FillRows();
-        ShowOnScreen(area);
+        area->UpdateSelf();
         ds->SetRecNo(b);
     }
     if (self && OnRecordClick)

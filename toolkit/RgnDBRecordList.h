@@ -140,7 +140,9 @@ public:
     // Mode 0: BuildHeader, then FillRows; mode 1: the rows are released.
     void Refresh(int Mode);
     // Makes the rows when there are none, else loads them again from TopRecord; the bar follows.
-    void FillRows();
+    // The rows area is repainted, unless the caller shows it on the screen right after (AreaPaint::Later).
+    enum class AreaPaint { Now, Later };
+    void FillRows(AreaPaint Area = AreaPaint::Now);
     void BuildHeader();
     // The rows from top to bottom.
     [[nodiscard]] std::vector<TRgnDBRecordItem*> Rows() const;

@@ -251,11 +251,17 @@ ObjectPtr<TRgnObject> TRgnObject::TakeFromOwner()
 
 void TRgnObject::PrepareBitmap()
 {
+    const TRect r = BitmapRect();
+    const int w = std::max(0, r.Width());
+    const int h = std::max(0, r.Height());
+    FBitmapOrigin = {r.Left, r.Top};
+    // A new or resized bitmap starts transparent.
     if (!FBitmap)
-        FBitmap = std::make_unique<TScanLinedBMP>(std::max(0, FWidth), std::max(0, FHeight), gfx::PixelFormat::Bits32);
-    else if (FBitmap->Width() != FWidth || FBitmap->Height() != FHeight)
-        FBitmap->SetSize(std::max(0, FWidth), std::max(0, FHeight));
-    FBitmap->Clear(0);
+        FBitmap = std::make_unique<TScanLinedBMP>(w, h, gfx::PixelFormat::Bits32);
+    else if (FBitmap->Width() != w || FBitmap->Height() != h)
+        FBitmap->SetSize(w, h);
+    else
+        FBitmap->Clear(0);
 }
 
 void TRgnObject::Paint()
@@ -267,8 +273,11 @@ void TRgnObject::Resize()
 {
     if (!FBitmap)
         FBitmap = std::make_unique<TScanLinedBMP>(0, 0, gfx::PixelFormat::Bits32);
-    // The old image goes before the widget repaints in its new size.
-    FBitmap->SetSize(std::max(0, FWidth), std::max(0, FHeight));
+    // The old image goes before the widget repaints in its new size (Paint clears one of the same size).
+    const TRect r = BitmapRect();
+    if (FBitmap->Width() != std::max(0, r.Width()) || FBitmap->Height() != std::max(0, r.Height()))
+        FBitmap->SetSize(std::max(0, r.Width()), std::max(0, r.Height()));
+    FBitmapOrigin = {r.Left, r.Top};
     try {
         CreateRegion();
         Paint();
@@ -411,10 +420,12 @@ void TRgnObject::HideHint()
     }
 }
 
-void TRgnObject::UpdateSelf()
+void TRgnObject::UpdateSelf(WhenOffScreen Off)
 {
     if (TRgnScreen* screen = GetScreen())
         screen->UpdateObject(this);
+    else if (Off == WhenOffScreen::Paint)
+        Paint();
 }
 
 // --- clipboard ----------------------------------------------------------------------------------------------

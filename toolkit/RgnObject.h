@@ -122,6 +122,9 @@ public:
     // --- look ---
     // The widget's own image; nullptr until the first Paint.
     [[nodiscard]] TScanLinedBMP* GetBitmap() const { return FBitmap.get(); }
+    // Where the bitmap's first pixel lies in the widget's own coordinates, as of the last Paint: (0, 0)
+    // but for a widget that keeps only the shown part of itself in its bitmap (BitmapRect).
+    [[nodiscard]] TPoint BitmapOrigin() const { return FBitmapOrigin; }
     [[nodiscard]] ARGB Color() const { return FColor; }
     void SetColor(ARGB Value);           // then Paint
     [[nodiscard]] TFont& Font() { return FFont; }
@@ -163,6 +166,10 @@ public:
     // --- painting ---
     // Renders the widget into its own bitmap; nothing reaches the display until the screen recomposes.
     virtual void Paint();
+    // Shows this widget's change on its screen (the screen's UpdateObject). On no screen: nothing, or
+    // with WhenOffScreen::Paint its own bitmap is repainted.
+    enum class WhenOffScreen { Skip, Paint };
+    void UpdateSelf(WhenOffScreen Off = WhenOffScreen::Skip);
 
     // --- input operations, called by the screen in the widget's own coordinates ---
     virtual void FontChanged();
@@ -213,8 +220,10 @@ protected:
 
     // Hides the tooltip window: out of the screen's list and freed at once.
     void HideHint();
-    // Shows this widget's change on its screen (UpdateObject); nothing when on no screen.
-    void UpdateSelf();
+    // The part of the widget that its bitmap holds, in its own coordinates: all of it, unless a widget
+    // (a scroll box's content) keeps only what is shown of itself. PrepareBitmap and Resize size the
+    // bitmap to it.
+    [[nodiscard]] virtual TRect BitmapRect() const { return {0, 0, FWidth, FHeight}; }
 
     ARGB FColor = 0; // Init routines set it without repainting
     // Sets the height without WidthChanged, HeightChanged or Resize.
@@ -235,6 +244,7 @@ private:
     int FTop = 0;
     int FLeft = 0;
     std::unique_ptr<TScanLinedBMP> FBitmap;
+    TPoint FBitmapOrigin;
     TRgnContainer* FParentContainer = nullptr;
     TRgnScreen* FParentScreen = nullptr;
     int FHeight = 0;

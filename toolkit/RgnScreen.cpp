@@ -1,5 +1,6 @@
 #include "toolkit/RgnScreen.h"
 
+#include "toolkit/ErrorText.h"
 #include "toolkit/RgnContainer.h"
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnWindow.h"
@@ -40,7 +41,8 @@ bool IsTooltip(const TRgnObject* Obj)
 TRgnScreen::TRgnScreen(int AWidth, int AHeight, host::HostWidget* Host)
     : FHost(Host), FWidth(std::max(0, AWidth)), FHeight(std::max(0, AHeight))
 {
-    FBackBuffer.SetSize(FWidth, FHeight);
+    // The back buffer takes its size at the first composition: a form sized before it is shown (the
+    // main form at start-up) makes one screen-sized buffer, not two.
     FBackBuffer.UpdateScanLines();
     if (FHost)
         FHost->SetSink(this);
@@ -166,7 +168,12 @@ void TRgnScreen::PaintChain(TRgnObject* Obj)
 
 void TRgnScreen::Render(bool RebuildBackground)
 {
-    if (RebuildBackground || !FBackgroundLayer)
+    if (FBackBuffer.Width() != FWidth || FBackBuffer.Height() != FHeight) {
+        FBackBuffer.SetSize(FWidth, FHeight);
+        FBackBuffer.UpdateScanLines();
+    }
+    if (RebuildBackground || !FBackgroundLayer || FBackgroundRGB.Width() != FBackBuffer.Width() ||
+        FBackgroundRGB.Height() != FBackBuffer.Height())
         this->RebuildBackground();
     if (FBackgroundUniform && FBackgroundOpaque) {
         // No picture on an opaque colour: every pixel of the layer is that colour.
@@ -224,7 +231,9 @@ void TRgnScreen::SetBackgroundImage(const QString& FileName)
         auto picture = std::make_unique<gfx::Bitmap>();
         if (picture->LoadFromFile(FileName) && !picture->IsEmpty())
             FBackgroundImage = std::move(picture);
-        RebuildBackground();
+        // The layer is built at the next composition, at the size the screen has then: a form that is
+        // sized after its background was set builds it once.
+        FBackgroundLayer.reset();
     } catch (...) {
         FBackgroundImage.reset();
     }
@@ -261,19 +270,34 @@ void TRgnScreen::RebuildBackground()
         }
     }
     FBackgroundUniform = !FBackgroundImage;
-    SplitARGBBitmap(*FBackgroundLayer, FBackgroundRGB, FBackgroundMask);
-    FBackgroundRGB.UpdateScanLines();
-    FBackgroundMask.UpdateScanLines();
     FBackgroundOpaque = true;
-    for (int y = 0; y < FBackgroundMask.Height() && FBackgroundOpaque; ++y) {
-        const std::uint8_t* row = FBackgroundMask.ScanLine(y);
-        for (int x = 0; x < FBackgroundMask.Width(); ++x) {
-            if (row[x * gfx::Bitmap::BytesPerPixel()] != 255) {
+    const QImage& layer = FBackgroundLayer->Image();
+    for (int y = 0; y < layer.height() && FBackgroundOpaque; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            if ((row[x] >> 24) != 255) {
                 FBackgroundOpaque = false;
                 break;
             }
         }
     }
+    if (FBackgroundOpaque && !layer.isNull()) {
+        // Every pixel is opaque: its premultiplied value is the colour bitmap's pixel (0xFFRRGGBB) and the
+        // mask would be 255 throughout, which the composition never reads. The layer's pixels become the
+        // colour bitmap as they are: at start-up every screen-sized bitmap costs its page faults.
+        QImage colour = std::move(FBackgroundLayer->Image());
+        colour.reinterpretAsFormat(QImage::Format_RGB32);
+        FBackgroundRGB.SetSize(0, 0);
+        FBackgroundRGB.SetFormat(gfx::PixelFormat::Bits24);
+        FBackgroundRGB.Image() = std::move(colour);
+        FBackgroundMask.SetSize(0, 0);
+        FBackgroundRGB.UpdateScanLines();
+        FBackgroundMask.UpdateScanLines();
+        return;
+    }
+    SplitARGBBitmap(*FBackgroundLayer, FBackgroundRGB, FBackgroundMask);
+    FBackgroundRGB.UpdateScanLines();
+    FBackgroundMask.UpdateScanLines();
 }
 
 // --- hit testing ----------------------------------------------------------------------------------------------
@@ -376,7 +400,7 @@ void TRgnScreen::Dispatch(const std::function<void()>& Handler)
     try {
         Handler();
     } catch (const std::exception& e) {
-        Dialogs().ShowException(QString::fromUtf8(e.what()));
+        Dialogs().ShowException(UserErrorText(e, QStringLiteral("TRgnScreen")));
     } catch (...) {
         Dialogs().ShowException(QStringLiteral("Unknown exception"));
     }

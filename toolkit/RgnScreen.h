@@ -141,7 +141,14 @@ public:
     void HostKeyPress(QChar& Key) override { KeyPress(Key); }
     void HostKeyPreUp(TWMKey& Message) override { KeyPreUp(Message); }
     void HostKeyUp(TVirtualKey& Key, TShiftState Shift) override { KeyUp(Key, Shift); }
-    void HostResize(int AWidth, int AHeight) override { Dispatch([&] { Resize(AWidth, AHeight); }); }
+    // A size the screen was already composed at (a form that sized its screen before showing) is no
+    // change.
+    void HostResize(int AWidth, int AHeight) override
+    {
+        if (AWidth == FWidth && AHeight == FHeight && FBackBuffer.Width() == AWidth && FBackBuffer.Height() == AHeight)
+            return;
+        Dispatch([&] { Resize(AWidth, AHeight); });
+    }
     [[nodiscard]] const gfx::Bitmap* HostBackBuffer() const override { return &FBackBuffer; }
 
 private:

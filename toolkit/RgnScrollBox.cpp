@@ -5,9 +5,42 @@
 
 #include "platform/graphics/Rounding.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace ortelan {
+
+// --- TRgnScrollContent ----------------------------------------------------------------------------------------
+
+TRect TRgnScrollContent::BitmapRect() const
+{
+    const int w = std::max(0, Width());
+    const int h = std::max(0, Height());
+    const TRgnContainer* viewport = ParentContainer();
+    if (!viewport)
+        return {0, 0, w, h};
+    // The viewport shows the content from (-Left, -Top) on, one viewport in size.
+    const int left = std::clamp(-Left(), 0, w);
+    const int top = std::clamp(-Top(), 0, h);
+    return {left, top, std::clamp(-Left() + viewport->Width(), left, w), std::clamp(-Top() + viewport->Height(), top, h)};
+}
+
+void TRgnScrollContent::Paint()
+{
+    TRgnObject::Paint();
+    TScanLinedBMP* bitmap = GetBitmap();
+    if (!bitmap->IsEmpty()) {
+        gfx::Graphics g(*bitmap);
+        SetUpWidgetGraphics(g);
+        const TPoint origin = BitmapOrigin();
+        g.Painter()->translate(-origin.X, -origin.Y); // the body is drawn in the panel's coordinates
+        PaintBody(g);
+    }
+    PaintChildren();
+}
+
+// --- TRgnScrollBox ----------------------------------------------------------------------------------------------
 
 void TRgnScrollBox::Init()
 {
@@ -21,7 +54,7 @@ void TRgnScrollBox::Init()
     viewport->SetColor(0);
     FViewport = viewport.get();
     TRgnContainer::AddObject(ObjectPtr<TRgnObject>(std::move(viewport)));
-    ObjectPtr<TRgnPanel> content = Make<TRgnPanel>(FViewport->Width(), FViewport->Height());
+    ObjectPtr<TRgnPanel> content = Make<TRgnScrollContent>(FViewport->Width(), FViewport->Height());
     content->SetColor(0);
     FContentPanel = content.get();
     FViewport->AddObject(ObjectPtr<TRgnObject>(std::move(content)));
@@ -40,9 +73,7 @@ int TRgnScrollBox::AddObject(ObjectPtr<TRgnObject> Obj)
         return -1;
     const TPoint before = GetContentSize();
     const int index = content->AddObject(std::move(Obj));
-    if (GetContentSize() != before)
-        UpdateScrollBars();
-    content->Paint();
+    ContentAdded(before);
     return index;
 }
 
@@ -53,10 +84,36 @@ int TRgnScrollBox::AddObject(TRgnObject* Obj)
         return -1;
     const TPoint before = GetContentSize();
     const int index = content->AddObject(Obj);
-    if (GetContentSize() != before)
-        UpdateScrollBars();
-    content->Paint();
+    ContentAdded(before);
     return index;
+}
+
+void TRgnScrollBox::ContentAdded(TPoint SizeBefore)
+{
+    if (FUpdateDepth > 0)
+        return; // EndUpdate lays out once
+    if (GetContentSize() != SizeBefore)
+        UpdateScrollBars();
+    if (TRgnPanel* content = FContentPanel.get())
+        content->Paint();
+}
+
+void TRgnScrollBox::BeginUpdate()
+{
+    if (FUpdateDepth++ == 0)
+        FSizeBeforeUpdate = GetContentSize();
+}
+
+void TRgnScrollBox::EndUpdate()
+{
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0)
+        return;
+    // The content only grows by additions, and the layout depends on nothing but the final size: one
+    // layout gives the bars, viewport and offsets that the additions one by one would have left.
+    ContentAdded(FSizeBeforeUpdate);
+    // The viewport blended the content before the batch's content was painted.
+    if (TRgnPanel* viewport = FViewport.get())
+        viewport->Paint();
 }
 
 TRgnScrollBar& TRgnScrollBox::MakeBar(int AWidth, int AHeight, bool Vertical)
@@ -151,6 +208,9 @@ void TRgnScrollBox::ShowScrolled()
     TRgnPanel* viewport = FViewport.get();
     if (!viewport)
         return;
+    // The content's bitmap holds the part that was shown: the newly shown part is painted first.
+    if (TRgnPanel* content = FContentPanel.get())
+        content->Paint();
     viewport->Paint();
     if (TRgnScreen* screen = GetScreen())
         screen->UpdateObject(viewport);

@@ -17,6 +17,19 @@
 
 namespace ortelan {
 
+// The content panel of a scroll box. It is as large as its content, but its bitmap holds only the part
+// that its viewport shows: a list of any length costs one viewport of pixels, and adding to it or
+// repainting it does not touch what is scrolled away. It paints that part anew whenever it is painted;
+// the scroll box repaints it when it scrolls.
+class TRgnScrollContent : public TRgnPanel {
+public:
+    void Paint() override;
+
+protected:
+    using TRgnPanel::TRgnPanel;
+    [[nodiscard]] TRect BitmapRect() const override;
+};
+
 class TRgnScrollBox : public TRgnContainer {
 public:
     int BarSize = 0; // breadth of the bars in pixels; 10 after Init
@@ -40,6 +53,27 @@ public:
         AddObject(ObjectPtr<TRgnObject>(std::move(obj)));
         return ref;
     }
+
+    // Many additions, one layout: between BeginUpdate and the matching EndUpdate, AddObject only adds;
+    // EndUpdate then lays out the bars (when the content size changed) and paints the content once.
+    // The result is the same as adding one by one.
+    void BeginUpdate();
+    void EndUpdate();
+    // BeginUpdate for as long as it lives.
+    class TUpdateScope {
+    public:
+        explicit TUpdateScope(TRgnScrollBox& Box) : box_(&Box) { Box.BeginUpdate(); }
+        ~TUpdateScope()
+        {
+            if (TRgnScrollBox* box = box_.get())
+                box->EndUpdate();
+        }
+        TUpdateScope(const TUpdateScope&) = delete;
+        TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+    private:
+        WeakRef<TRgnScrollBox> box_; // a handler inside the batch may release the box
+    };
 
     // The largest right and bottom edges of the content.
     [[nodiscard]] TPoint GetContentSize() const;
@@ -66,14 +100,18 @@ private:
     TRgnScrollBar& MakeBar(int AWidth, int AHeight, bool Vertical);
     // The vertical check of a layout pass: a taller content narrows the viewport and needs the bar.
     void FitVertBar(int ContentHeight, bool TakeViewportHeight);
-    // Repaints the viewport with the moved content and shows it.
+    // Repaints the moved content and the viewport and shows them.
     void ShowScrolled();
+    // AddObject's steps after the widget went into the content: layout when the size changed, paint.
+    void ContentAdded(TPoint SizeBefore);
 
     WeakRef<TRgnScrollBar> FVertBar; // children of the box
     WeakRef<TRgnScrollBar> FHorzBar;
     WeakRef<TRgnPanel> FViewport;
     WeakRef<TRgnPanel> FContentPanel; // a child of the viewport
     std::uint8_t FScrollBars = 0;
+    int FUpdateDepth = 0;
+    TPoint FSizeBeforeUpdate; // the content size at the outermost BeginUpdate
 };
 
 } // namespace ortelan

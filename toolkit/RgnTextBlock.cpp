@@ -2,6 +2,7 @@
 
 #include "foundation/GDIP_Ext.h"
 #include "platform/graphics/Rounding.h"
+#include "platform/graphics/TextMeasurer.h"
 
 #include <algorithm>
 
@@ -94,6 +95,7 @@ void TRgnTextBlock::AddPicture(int Position, const gfx::Bitmap& Bitmap)
     const auto at = std::upper_bound(FPictures.begin(), FPictures.end(), Position,
                                      [](int P, const auto& Pic) { return P < Pic->Position; });
     FPictures.insert(at, std::move(item));
+    FLaidOut = false;
 }
 
 void TRgnTextBlock::ClearPictures()
@@ -119,6 +121,7 @@ void TRgnTextBlock::SetAutoHeight(bool Value)
 
 void TRgnTextBlock::ClearLayout()
 {
+    FLaidOut = false;
     FItems.clear();
     FTextItems.clear();
     FLineTable.clear();
@@ -135,6 +138,10 @@ void TRgnTextBlock::AppendText(const QString& Piece)
 
 int TRgnTextBlock::Layout()
 {
+    // Owners lay a block out again after every resize; shaping the same text anew gives the same items.
+    TLayoutKey key{Text, Width(), Font().Spec(), &gfx::CurrentTextMeasurer()};
+    if (FLaidOut && key == FLaidOutFrom)
+        return FLaidOutHeight;
     ClearLayout();
     gfx::DC canvas; // measures with the block's font
     canvas.SetFont(Font().Spec());
@@ -187,6 +194,9 @@ int TRgnTextBlock::Layout()
     int total = 0;
     for (const TTextBlockLine& line : FLineTable)
         total += static_cast<int>(line.Height);
+    FLaidOutFrom = std::move(key);
+    FLaidOut = true;
+    FLaidOutHeight = total;
     return total;
 }
 

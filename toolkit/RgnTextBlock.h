@@ -96,7 +96,7 @@ public:
     [[nodiscard]] int PictureCount() const { return static_cast<int>(FPictures.size()); }
 
     // Rebuilds Items and LineTable for the current text, pictures, font and width; returns the sum of
-    // the line heights.
+    // the line heights. When none of them changed since the last Layout, the layout is kept as it is.
     int Layout();
 
     // The laid-out items in reading order and the lines they form.
@@ -126,6 +126,17 @@ private:
     std::vector<std::unique_ptr<TTextBlockTextItem>> FTextItems;
     std::vector<TTextBlockLine> FLineTable;
     bool FAutoHeight = false;
+    // What the current layout was made from; FLaidOut is false when there is none.
+    struct TLayoutKey {
+        QString Text;
+        int Width = 0;
+        gfx::FontSpec Font;
+        const void* Measurer = nullptr;
+        friend bool operator==(const TLayoutKey&, const TLayoutKey&) = default;
+    };
+    TLayoutKey FLaidOutFrom;
+    bool FLaidOut = false;
+    int FLaidOutHeight = 0;
 };
 
 } // namespace ortelan

@@ -1,7 +1,8 @@
 // Drawing and loading one 200-question attempt (four answers each, 40 pictures of 160 x 90) from a
 // private MariaDB into the test widgets of a screen, as a student's start does; then the parts of that
-// time on their own: the loader's queries with every field read, and decoding the 40 pictures. What
-// is left of the whole is building and laying out the widgets.
+// time on their own: the loader's queries with every field read (and, for comparison, the same rows read
+// with a statement per question and answer), and decoding the 40 pictures. What is left of the whole is
+// building, laying out and painting the widgets.
 #include "bench/BenchDatabase.h"
 
 #include "engine/kvr_objects.h"
@@ -106,6 +107,13 @@ struct Screen {
         test->SetTestMode(true);
         screen.UpdateObject(&w);
     }
+    // What the main form's 20 ms timer does between two loads: the questions that the next load
+    // cleared away are freed (containers on the second pass).
+    void ReleasePass()
+    {
+        screen.ProcessReleaseList();
+        screen.ProcessReleaseList();
+    }
 };
 
 void Reset(TADOConnection& C)
@@ -123,6 +131,7 @@ void BM_DrawAndLoadAttempt(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Reset(conn);
+        s.ReleasePass();
         state.ResumeTiming();
         if (GenerateVariants(conn, 1, kAccount) != 1 || !LoadTest(*s.test, conn, 1, kAccount, 1, true)
             || s.test->QuestionCount() != kQuestions)
@@ -151,14 +160,62 @@ void BM_LoadAttempt(benchmark::State& state)
     GenerateVariants(conn, 1, kAccount);
     Screen s;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.ReleasePass();
+        state.ResumeTiming();
         if (!LoadTest(*s.test, conn, 1, kAccount, 1, false))
             state.SkipWithError("the attempt did not load");
     }
 }
 
+// The attempt's questions: the list that the loader's detail statements read by.
+const char* const kAttemptIds = "select tqt.id_test_quests from test_quests_to tqt join test_quests tq on "
+                                "tqt.id_test_quests=tq.id where tq.id_test=:id_test and tqt.id_account=:id_account "
+                                "and tqt.try_num=:try_num";
+
 // The loader's queries alone, every field read, in the loader's order: the test row, the attempt's
-// rows, and per question its pictures and answers and per answer its pictures.
+// rows, then the pictures of its questions, their answers and the answers' pictures, one statement each.
 void BM_LoaderQueriesOnly(benchmark::State& state)
+{
+    TADOConnection conn;
+    g_db->Open(conn);
+    Reset(conn);
+    GenerateVariants(conn, 1, kAccount);
+    // Every statement but the first takes the attempt's test, account and attempt number.
+    auto readAll = [&](const QString& sql) {
+        TADOQuery q(&conn);
+        q.SetSQL(sql);
+        if (sql.contains(QStringLiteral(":id_test"))) {
+            q.Parameters.ParamByName("id_test").SetInteger(1);
+            q.Parameters.ParamByName("id_account").SetInteger(kAccount);
+            q.Parameters.ParamByName("try_num").SetInteger(1);
+        } else {
+            q.Parameters.ParamByName("id").SetInteger(1);
+        }
+        q.Open();
+        qint64 n = 0;
+        for (; !q.Eof(); q.Next())
+            for (int f = 0; f < q.FieldCount(); ++f)
+                n += q.Fields(f)->IsNull() ? 0 : 1;
+        return n;
+    };
+    const QString ids = QString::fromLatin1(kAttemptIds);
+    for (auto _ : state) {
+        qint64 n = 0;
+        n += readAll("SELECT * FROM tests WHERE id=:id");
+        n += readAll("SELECT tq.* FROM test_quests_to tqt left join test_quests tq on tqt.id_test_quests=tq.id WHERE "
+                     "tq.id_test=:id_test and tqt.id_account=:id_account and tqt.try_num=:try_num order by tqt.id");
+        n += readAll("SELECT * FROM test_quests_img WHERE id_quest in (" + ids + ") order by id_quest, letter, id");
+        n += readAll("SELECT * FROM tq_answers WHERE id_quest in (" + ids + ") order by id_quest, id");
+        n += readAll("SELECT tai.* FROM tq_answers_img tai join tq_answers ta on tai.id_answer=ta.id WHERE ta.id_quest in ("
+                     + ids + ") order by tai.id_answer, tai.letter, tai.id");
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// For comparison, the same rows read as the loader once did: per question a statement for its pictures
+// and one for its answers, and per answer one for its pictures (1 202 statements for the attempt).
+void BM_LoaderQueriesPerRow(benchmark::State& state)
 {
     TADOConnection conn;
     g_db->Open(conn);
@@ -209,10 +266,14 @@ void BM_DecodePictures(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DrawAndLoadAttempt)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// The loads are measured warm, as in a program that has run a while: the first load of a process also
+// pays for the first touch of every page of its widgets' bitmaps (run with
+// --benchmark_min_warmup_time=0 and one iteration to see it).
+BENCHMARK(BM_DrawAndLoadAttempt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2.0)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawVariants)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_LoadAttempt)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_LoadAttempt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2.0)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_LoaderQueriesOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoaderQueriesPerRow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DecodePictures)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace

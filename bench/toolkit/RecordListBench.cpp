@@ -3,18 +3,16 @@
 // visible rows as plain text with QPainter into an image of the rows' area, reading the same fields.
 // BM_Memory reports what the open dataset holds and what the open list holds on top of it.
 //
-// The program starts a private MariaDB of its own (scripts/db/server.sh) and stops it at the end.
+// The program starts a private MariaDB of its own (bench/BenchDatabase.h) and stops it at the end.
+#include "bench/BenchDatabase.h"
 #include "toolkit/RgnCtrls.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/graphics/Font.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -31,70 +29,14 @@ using namespace ortelan;
 constexpr int kRows = 100000;
 constexpr int kScreenW = 820;
 constexpr int kScreenH = 640;
-const QString kUser = QStringLiteral("bench");
-const QString kPassword = QStringLiteral("bench; pass}word");
 const QString kSelect = QStringLiteral("select id, name, amount, created, note from bench_rows order by id");
 
-struct Server {
-    QTemporaryDir state;
-    int port = 0;
-};
-Server* g_server = nullptr;
-
-int RunScript(const QStringList& Args, const QString& Password = {})
-{
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    if (!Password.isEmpty())
-        env.insert(QStringLiteral("ORTELAN_DB_PASSWORD"), Password);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("bash"), Args);
-    p.waitForFinished(300000);
-    return p.exitCode();
-}
-
-// The same table as the data layer's benchmark: five columns, a tenth of the notes NULL.
-bool StartServer(Server& S)
-{
-    const QString scripts = QStringLiteral(ORTELAN_SOURCE_DIR "/scripts/db/");
-    if (RunScript({scripts + "server.sh", "start", S.state.path()}) != 0)
-        return false;
-    QFile env(S.state.filePath("server.env"));
-    if (!env.open(QIODevice::ReadOnly))
-        return false;
-    QString socket;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        if (line.startsWith("SOCKET="))
-            socket = QString::fromLocal8Bit(line.mid(7));
-        else if (line.startsWith("PORT="))
-            S.port = line.mid(5).toInt();
-    }
-    if (RunScript({scripts + "load.sh", S.state.path(), "bench", "schema", kUser}, kPassword) != 0)
-        return false;
-    QProcess client;
-    client.start(QStringLiteral("mariadb"), {"--no-defaults", "--socket=" + socket, "--user=root",
-                                              "--default-character-set=utf8mb4", "bench"});
-    client.write(QStringLiteral("CREATE TABLE bench_rows (id INT PRIMARY KEY, name VARCHAR(64), amount DECIMAL(10,2), "
-                                "created DATE, note VARCHAR(100)) ENGINE=InnoDB;\n"
-                                "INSERT INTO bench_rows SELECT seq, CONCAT('Студент номер ', seq), seq / 7, "
-                                "DATE_ADD('2020-01-01', INTERVAL seq MOD 2000 DAY), IF(seq MOD 10 = 0, NULL, "
-                                "CONCAT('Примечание к записи ', seq)) FROM seq_1_to_%1;\n")
-                     .arg(kRows)
-                     .toUtf8());
-    client.closeWriteChannel();
-    client.waitForFinished(300000);
-    return client.exitCode() == 0;
-}
+bench::BenchDatabase* g_db = nullptr;
 
 std::unique_ptr<TADOConnection> Connect()
 {
     auto conn = std::make_unique<TADOConnection>();
-    conn->SetConnectionString(
-        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=MariaDB "
-                       "Unicode;SERVER={127.0.0.1};DATABASE=bench;PORT=%1;COLUMN_SIZE_S32=1\"")
-            .arg(g_server->port));
-    conn->Open(kUser, kPassword);
+    g_db->Open(*conn);
     return conn;
 }
 
@@ -308,17 +250,14 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     gfx::InstallFontSubstitutions();
-    Server server;
-    g_server = &server;
-    const QString stop = QStringLiteral(ORTELAN_SOURCE_DIR "/scripts/db/server.sh");
-    if (!StartServer(server)) {
+    bench::BenchDatabase db(QStringLiteral("bench"), QStringLiteral("bench"), QStringLiteral("bench; pass}word"));
+    g_db = &db;
+    if (!db.Start() || !db.AddBenchRows(kRows)) {
         std::fprintf(stderr, "record_list_bench: the private MariaDB did not start\n");
-        RunScript({stop, "stop", server.state.path()});
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    RunScript({stop, "stop", server.state.path()});
     return 0;
 }

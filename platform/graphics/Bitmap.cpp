@@ -59,6 +59,11 @@ Bitmap::~Bitmap() = default;
 void Bitmap::SetSize(int Width, int Height)
 {
     assert(!m_canvas.IsPainting() && "SetSize while a Graphics is open on the bitmap");
+    if (!m_image.isNull() && m_image.width() == Width && m_image.height() == Height) {
+        // The same size: blank the pixels in place rather than allocating (and faulting in) anew.
+        m_image.fill(m_format == PixelFormat::Bits24 ? 0xFF000000u : 0u);
+        return;
+    }
     m_image = BlankImage(Width, Height, m_format);
 }
 

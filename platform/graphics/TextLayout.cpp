@@ -39,7 +39,19 @@ public:
     Measure(const QString& Text, const QFont& Font, const TextMeasurer& M, bool Trailing)
         : m_text(Text), m_font(Font), m_m(M), m_trailing(Trailing) {}
 
-    double Full(int From, int To) const { return To > From ? m_m.Advance(m_font, m_text.mid(From, To - From)) : 0.0; }
+    // Shaping is the cost of a layout, and the breaking and the line widths often ask for the same
+    // range twice in a row: the last answer is kept.
+    double Full(int From, int To) const
+    {
+        if (To <= From)
+            return 0.0;
+        if (From != m_lastFrom || To != m_lastTo) {
+            m_lastWidth = m_m.Advance(m_font, m_text.mid(From, To - From));
+            m_lastFrom = From;
+            m_lastTo = To;
+        }
+        return m_lastWidth;
+    }
     // Width that counts for fitting and alignment: trailing blanks only when asked for.
     double Counted(int From, int To) const
     {
@@ -55,6 +67,9 @@ private:
     const QFont& m_font;
     const TextMeasurer& m_m;
     bool m_trailing;
+    mutable int m_lastFrom = -1;
+    mutable int m_lastTo = -1;
+    mutable double m_lastWidth = 0.0;
 };
 
 // Greedy breaking of one paragraph into lines no wider than Avail.
@@ -66,6 +81,14 @@ void BreakParagraph(const QString& Text, Span P, double Avail, const Measure& M,
         return;
     }
     while (pos < P.End) {
+        // The rest of the paragraph fits: the search below would end at its end, measured the same way.
+        int restEnd = P.End;
+        while (restEnd > pos && IsBlank(Text[restEnd - 1]))
+            --restEnd;
+        if (M.Full(pos, restEnd) <= Avail + 1e-6) {
+            Lines.push_back({pos, P.End});
+            return;
+        }
         int lastFit = -1;
         for (int i = pos + 1; i <= P.End; ++i) {
             const bool boundary = i == P.End || (IsBlank(Text[i - 1]) && !IsBlank(Text[i]));

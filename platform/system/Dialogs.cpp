@@ -219,10 +219,10 @@ QString ScriptedDialogs::OpenFileName(const QString& title, const std::vector<Fi
     return name;
 }
 
-QString ScriptedDialogs::SaveFileName(const QString& title, const std::vector<FileFilter>&, const QString&,
+QString ScriptedDialogs::SaveFileName(const QString& title, const std::vector<FileFilter>&, const QString& suggestedName,
                                       const QString&)
 {
-    record({Kind::SaveFile, title, {}, TMsgDlgType::mtCustom, 0}, mrOk);
+    record({Kind::SaveFile, title, {}, TMsgDlgType::mtCustom, 0, suggestedName}, mrOk);
     if (fileAnswers.empty())
         return {};
     const QString name = fileAnswers.front();

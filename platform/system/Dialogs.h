@@ -82,6 +82,7 @@ public:
         QString caption;
         TMsgDlgType type = TMsgDlgType::mtCustom;
         unsigned buttons = 0;
+        QString file = {}; // the name a file-save dialog offered
     };
 
     ScriptedDialogs();   // installs itself

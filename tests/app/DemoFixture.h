@@ -6,6 +6,8 @@
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
 
+#include <stdexcept>
+
 namespace ortelan::apptest {
 
 // The demo accounts (sql/README.md).
@@ -107,6 +109,15 @@ protected:
             values << ds->FieldByName(Field)->AsString();
         ds->SetRecNo(keep);
         return values;
+    }
+    // The row of Box that shows the first record whose Field is Value.
+    static TRgnDBRecordItem& RowOf(TKVRDBRecordListBox& Box, const QString& Field, const QString& Value)
+    {
+        const int recNo = static_cast<int>(Column(Box, Field).indexOf(Value)) + 1;
+        for (TRgnDBRecordItem* row : Box.List()->Rows())
+            if (recNo > 0 && row->RecNo() == recNo)
+                return *row;
+        throw std::runtime_error("no row shows " + Value.toStdString());
     }
     static QStringList Hints(const TRgnToolBar& Bar)
     {

@@ -99,6 +99,38 @@ protected:
         Screen().Click();
         Screen().MouseUp(mbLeft, 0, x, y);
     }
+    // The texts of the plain message boxes shown so far, in order.
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (const auto& call : dialogs.calls)
+            if (call.kind == ScriptedDialogs::Kind::ShowMessage)
+                texts << call.text;
+        return texts;
+    }
+    // A database failure as the user is told it: a sentence of ours in the box, the driver's own words
+    // (here the text a test's trigger signals) only in "sys_err.log".
+    static ::testing::AssertionResult ToldAsDbFailure(const QString& Shown, const char* DriverText)
+    {
+        const QString driver = QString::fromUtf8(DriverText);
+        if (Shown.contains(driver))
+            return ::testing::AssertionFailure() << "the driver's text reached the box: " << Shown.toStdString();
+        QFile log(SysErrLogPath());
+        const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        if (!logged.contains(driver))
+            return ::testing::AssertionFailure() << "not in sys_err.log: " << DriverText;
+        return ::testing::AssertionSuccess();
+    }
+    // A click and the second press of a double click, as the host reports them.
+    void DoubleClickOn(const TRgnObject& Obj)
+    {
+        ClickOn(Obj);
+        const int x = Obj.GetAbsLeft() + Obj.Width() / 2;
+        const int y = Obj.GetAbsTop() + Obj.Height() / 2;
+        Screen().DblClick();
+        Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
+        Screen().MouseUp(mbLeft, 0, x, y);
+    }
 
     enum class Submit { Enter, Button };
     // Empties both edits, types the login name, Tab, the password, then Enter or a click on "Вход".

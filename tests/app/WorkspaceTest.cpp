@@ -303,10 +303,15 @@ TEST_F(Workspace, StudentsToolBarsByRole)
         EXPECT_EQ(static_cast<bool>(Marks().List()->OnRecordDblClick), c.editsMarks);
         EXPECT_TRUE(static_cast<bool>(Students().List()->OnRecordClick));
 
-        // Every button of the page can be pressed: the commands behind them come with their features.
+        // Every button of the page can be pressed: each box is cancelled (a window that opens shades the
+        // rest), and none of them is the error box.
+        dialogs.answers.assign(16, mrCancel);
         for (TRgnButton* b : bar.Buttons())
             ClickOn(*b);
-        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        for (const auto& call : dialogs.calls)
+            EXPECT_NE(call.kind, ScriptedDialogs::Kind::Exception) << call.text.toStdString();
+        dialogs.calls.clear();
+        dialogs.answers.clear();
     }
 }
 

@@ -158,6 +158,41 @@ TEST_F(TestWidgetsTest, AnswerHeightFollowsItsFinalWidth)
     EXPECT_EQ(a.CheckBox()->Top(), 4);
 }
 
+// A question filled inside BeginUpdate / EndUpdate(margin) is laid out as one filled answer by answer
+// and then made to end margin pixels below its last answer, as the attempt loader does; answers of one
+// and of two lines included.
+TEST_F(TestWidgetsTest, BatchedAnswersStackAsOneByOne)
+{
+    const std::vector<QString> texts = {QStringLiteral("aaaaaaaaaaaaaaaaaa"), QStringLiteral("short"),
+                                        QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbb cccc"), QStringLiteral("d")};
+    ObjectPtr<TKVRQuestion> single = Make<TKVRQuestion>(200, 240);
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+        AddAnswer(*single, i + 1, texts[static_cast<std::size_t>(i)]);
+    single->SetHeight(single->GetAnswerList().back()->GetBottom() + 8);
+
+    ObjectPtr<TKVRQuestion> batched = Make<TKVRQuestion>(200, 240);
+    batched->BeginUpdate();
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+        AddAnswer(*batched, i + 1, texts[static_cast<std::size_t>(i)]);
+    batched->EndUpdate(8);
+
+    EXPECT_EQ(batched->Height(), single->Height());
+    const TKVRAnswerList a = single->GetAnswerList();
+    const TKVRAnswerList b = batched->GetAnswerList();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b[i]->Top(), a[i]->Top());
+        EXPECT_EQ(b[i]->Left(), a[i]->Left());
+        EXPECT_EQ(b[i]->Width(), a[i]->Width());
+        EXPECT_EQ(b[i]->Height(), a[i]->Height());
+        EXPECT_EQ(b[i]->TextBlock()->Top(), a[i]->TextBlock()->Top());
+        EXPECT_EQ(b[i]->TextBlock()->Height(), a[i]->TextBlock()->Height());
+    }
+    ASSERT_NE(batched->GetBitmap(), nullptr);
+    EXPECT_EQ(batched->GetBitmap()->Image(), single->GetBitmap()->Image());
+}
+
 TEST_F(TestWidgetsTest, QuestionsAreCountedAmongOtherContent)
 {
     AddQuestion({1}, false);

@@ -300,5 +300,64 @@ TEST_F(ScrollBoxFixture, BarsStayWhenTheContentShrinks)
     EXPECT_EQ(box.VertBar()->Position(), 0);
 }
 
+// A long list costs one viewport of pixels: the content's bitmap holds what the viewport shows and
+// follows the bars, so what scrolls into view is painted then.
+TEST_F(ScrollBoxFixture, ContentBitmapHoldsTheShownPartOnly)
+{
+    for (int i = 0; i < 20; ++i)
+        AddContent(0, i * 100, 50, 20); // content 50 x 1920
+    const TRgnPanel& content = *box.ContentPanel();
+    EXPECT_EQ(content.Height(), 1920);
+    ASSERT_NE(content.GetBitmap(), nullptr);
+    EXPECT_EQ(content.GetBitmap()->Height(), box.Viewport()->Height());
+    EXPECT_EQ(content.BitmapOrigin(), (TPoint{0, 0}));
+
+    // The panel at 1000 comes into view at the top of the viewport (22 on the screen).
+    box.VertBar()->SetPosition(1000);
+    EXPECT_EQ(ContentTop(), -1000);
+    EXPECT_EQ(content.BitmapOrigin(), (TPoint{0, 1000}));
+    EXPECT_EQ(content.GetBitmap()->Height(), box.Viewport()->Height());
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 40, 30, kRed));
+    EXPECT_FALSE(PixelNear(screen->BackBuffer(), 40, 60, kRed));
+    // Near the end the bitmap stops with the content.
+    box.VertBar()->SetPosition(1900);
+    EXPECT_EQ(content.BitmapOrigin().Y + content.GetBitmap()->Height(), 1920);
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 40, 22 + 1900 - 1724 + 5, kRed)); // the panel at 1900
+}
+
+// Adding many widgets inside BeginUpdate / EndUpdate leaves what adding them one by one leaves.
+TEST_F(ScrollBoxFixture, BatchedAdditionsLayOutAsOneByOne)
+{
+    const auto fill = [](TRgnScrollBox& B, bool Batched) {
+        std::optional<TRgnScrollBox::TUpdateScope> scope;
+        if (Batched)
+            scope.emplace(B);
+        for (int i = 0; i < 6; ++i) {
+            ObjectPtr<TRgnPanel> p = Make<TRgnPanel>(120 + 60 * i, 40);
+            p->SetTop(i * 60);
+            p->SetColor(kRed);
+            B.AddObject(ObjectPtr<TRgnObject>(std::move(p)));
+            if (Batched) {
+                EXPECT_EQ(B.VertBar(), nullptr) << "no layout inside the batch";
+            }
+        }
+    };
+    fill(box, true);
+    TRgnScrollBox& other = window.Add<TRgnScrollBox>(300, 200);
+    other.SetTop(250); // below the first, out of its way
+    fill(other, false);
+    for (const TRgnScrollBox* b : {&box, &other})
+        ASSERT_TRUE(b->VertBar() && b->HorzBar());
+    ExpectBox(BoxOf(*box.Viewport()), BoxOf(*other.Viewport()), "viewport");
+    ExpectBox(BoxOf(*box.ContentPanel()), BoxOf(*other.ContentPanel()), "content");
+    ExpectBox(BoxOf(*box.VertBar()), BoxOf(*other.VertBar()), "vertical bar");
+    ExpectBox(BoxOf(*box.HorzBar()), BoxOf(*other.HorzBar()), "horizontal bar");
+    EXPECT_EQ(box.VertBar()->Max(), other.VertBar()->Max());
+    EXPECT_EQ(box.HorzBar()->Max(), other.HorzBar()->Max());
+    // The batch's content is painted: the first panel shows at the viewport's corner.
+    screen->UpdateObject(&box);
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 30, 30, kRed));
+}
+
 } // namespace
 } // namespace ortelan::testing

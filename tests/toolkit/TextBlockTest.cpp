@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,43 @@ TEST_F(TextBlockTest, LayoutTwiceGivesTheSameLines)
     EXPECT_EQ(b->Layout(), first);
     EXPECT_EQ(Pieces(*b), pieces);
     EXPECT_EQ(LineCounts(*b), lines);
+}
+
+// A layout is kept while nothing it was made from changed, and made anew after any change of text,
+// width, font, pictures or measurer.
+TEST_F(TextBlockTest, LayoutFollowsEveryChangeOfItsInputs)
+{
+    struct Case {
+        const char* What;
+        std::function<void(TRgnTextBlock&)> Change;
+        int Height;     // after the change
+        Strings Pieces; // after the change
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](TRgnTextBlock&) {}, 34, Strings{"aaaa bbbb ", "cccc"}},
+        {"text", [](TRgnTextBlock& B) { B.Text = QStringLiteral("aaaa"); }, 17, Strings{"aaaa"}},
+        {"width", [](TRgnTextBlock& B) { B.SetWidth(200); }, 17, Strings{"aaaa bbbb cccc"}},
+        {"picture", [](TRgnTextBlock& B) { AddPicture(B, 20, 30, 25); }, 17 + 25, Strings{"aaaa bbbb ", "cccc", "[30]"}},
+        {"measurer",
+         [](TRgnTextBlock&) { gfx::SetTextMeasurer(std::make_unique<gfx::FixedWidthMeasurer>(4, 16, 2)); }, 17,
+         Strings{"aaaa bbbb cccc"}},
+    };
+    for (const Case& c : cases) {
+        gfx::ScopedTextMeasurer measurer(std::make_unique<gfx::FixedWidthMeasurer>(8, 16, 2));
+        ObjectPtr<TRgnTextBlock> b = Block(100, QStringLiteral("aaaa bbbb cccc"));
+        ASSERT_EQ(b->Layout(), 34) << c.What;
+        c.Change(*b);
+        EXPECT_EQ(b->Layout(), c.Height) << c.What;
+        EXPECT_EQ(Pieces(*b), c.Pieces) << c.What;
+    }
+    // The fixed measurer gives every font the same widths: the pieces show whether they were made anew.
+    ObjectPtr<TRgnTextBlock> b = Block(100, QStringLiteral("aaaa"));
+    b->Layout();
+    b->Font().SetSize(20);
+    b->Layout();
+    auto* piece = dynamic_cast<TTextBlockTextItem*>(b->Items().at(0));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->Bitmap().Canvas().Font().Size, 20);
 }
 
 // The layout refers to the picture items: clearing them must empty it, not leave it pointing at freed

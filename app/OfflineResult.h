@@ -1,0 +1,37 @@
+#pragma once
+// The offline result file: when the database cannot take a finished attempt, its ticked answers go into
+// a small text file in the result folder that the student sends to the centre. Code page 1251, every
+// line ending in CR LF:
+//
+//   account id
+//   test link id, followed by "ad" for an academic-difference link
+//   attempt number
+//   one ticked answer id per line (none when nothing was ticked)
+//   the seal: PasswordHash of all the lines above, each with its CR LF
+//
+// Named <account>_<link line>_<attempt>.kvrres, e.g. 17_245_1.kvrres or 17_12ad_2.kvrres. It holds no
+// mark and no score; nothing in the program reads it back.
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace ortelan {
+
+struct TOfflineResult {
+    int AccountId = 0;
+    int LinkId = 0;       // test_to.id, or test_to_ad.id when AcadDif
+    bool AcadDif = false;
+    int TryNum = 0;
+    std::vector<int> AnswerIds; // in the order the test lists its ticked answers
+};
+
+// "17_245_1.kvrres".
+[[nodiscard]] QString OfflineResultFileName(const TOfflineResult& R);
+// The whole file, seal included.
+[[nodiscard]] QByteArray OfflineResultBytes(const TOfflineResult& R);
+// Writes the file into Folder (created when missing), replacing one of the same name; returns its full
+// path. Throws std::runtime_error when the folder or the file cannot be written.
+QString WriteOfflineResult(const TOfflineResult& R, const QString& Folder);
+
+} // namespace ortelan

@@ -1,0 +1,345 @@
+// The edit-test window with the test's settings and its current questions, the add- and edit-question
+// windows and the deletion of a question. Everything the windows change runs in the transaction of the
+// edit-test window's own connection: OK commits it, Cancel (or the window's close button) rolls it back.
+#include "AppState.h"
+#include "EditTestWnd.h"
+#include "MainForm.h"
+#include "QuestionWnd.h"
+#include "TestsPage.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "platform/system/Dialogs.h"
+#include "platform/system/SecretSettings.h"
+#include "toolkit/RgnCtrls.h"
+#include "toolkit/SysErrLog.h"
+#include "toolkit/ErrorText.h"
+
+namespace ortelan {
+namespace {
+
+const QString kLostText = QStringLiteral(
+    "Связь с сервером была потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов не "
+    "сохранены.");
+
+template <class W>
+W* WindowOf(TRgnObject* Sender)
+{
+    if (auto* w = dynamic_cast<W*>(Sender))
+        return w;
+    return dynamic_cast<W*>(Sender ? Sender->GetParentWindow() : nullptr);
+}
+
+QString ErrorText(const std::exception& e)
+{
+    return UserErrorText(e, QStringLiteral("TEditTestWnd"));
+}
+
+// The window's OK button reads Caption and is 32 pixels wider, its left edge 32 further left.
+void WidenOk(TKVRWindow& Wnd, const QString& Caption)
+{
+    TRgnButton& ok = *Wnd.OkButton();
+    ok.SetCaption(Caption);
+    ok.SetWidth(ok.Width() + 32);
+    ok.SetLeft(ok.Left() - 32);
+    ok.Paint();
+}
+
+// A question window of the edit-test window Owner, not yet on the screen.
+ObjectPtr<TQuestionWnd> MakeQuestionWnd(TForm1& Form, TEditTestWnd& Owner, const QString& Caption)
+{
+    ObjectPtr<TQuestionWnd> wnd = Make<TQuestionWnd>(640, 400, 8, 8, wkNormal);
+    wnd->SetCaption(Caption);
+    wnd->SetEditTestWnd(&Owner);
+    wnd->WordEditButton()->OnClick = Handler(Form, &TForm1::ExportQuestionToWord);
+    return wnd;
+}
+
+TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr<TQuestionWnd> Wnd)
+{
+    TQuestionWnd& ref = *Wnd;
+    Owner.AddQuestionWnd(&ref);
+    Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Wnd)));
+    ref.CenterOnScreen();
+    ref.Question()->Paint();
+    Screen.UpdateObject(&ref);
+    return ref;
+}
+
+void ReloadQuestions(TEditTestWnd& Wnd)
+{
+    if (TRgnDBRecordList* list = Wnd.QuestionsList()) {
+        list->Reload(true);
+        if (TRgnScreen* screen = Wnd.GetScreen())
+            screen->UpdateObject(Wnd.QuestionsBox());
+    }
+}
+
+void ReloadTests()
+{
+    if (TKVRDBRecordListBox* box = TestsListBox()) {
+        box->List()->Reload(true);
+        if (TRgnScreen* screen = box->GetScreen())
+            screen->UpdateObject(box);
+    }
+}
+
+} // namespace
+
+void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
+{
+    auto* tests = dynamic_cast<TRgnDBRecordList*>(Sender);
+    TDataSet* row = tests ? SelectedRecord(*tests) : nullptr;
+    if (!row)
+        return;
+    const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    TRgnScreen& screen = Screen();
+    TProgressScope progress(screen, QStringLiteral("Загрузка теста..."));
+
+    // The window's own connection, shared with the edit-test windows already open.
+    std::shared_ptr<TEditTestSession> session;
+    try {
+        session = TEditTestSession::Join(DBConnectionString.isEmpty() ? MainConnection.ConnectionString()
+                                                                      : DBConnectionString);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
+        return;
+    }
+
+    ObjectPtr<TEditTestWnd> owned = Make<TEditTestWnd>(800, 600, 8, 8, wkNormal);
+    TEditTestWnd& wnd = *owned;
+    wnd.SetCaption(QStringLiteral("Изменение теста"));
+    WidenOk(wnd, QStringLiteral("Сохранить"));
+    wnd.Attach(std::move(session));
+    wnd.Paint();
+    wnd.OnOk = Handler(*this, &TForm1::ApplyEditTest);
+    wnd.OnCancel = Handler(*this, &TForm1::CancelEditTest);
+    // The close button is Cancel: the window never leaves its transaction open.
+    if (TRgnButton* close = wnd.CloseButton())
+        close->OnClick = [&wnd](TRgnObject*) { wnd.CancelClick(&wnd); };
+    // A window that cannot be filled leaves its part of the transaction undone.
+    auto abandon = [&wnd] { wnd.FinishEditing(false); };
+
+    TRgnScrollBox& content = *wnd.Content();
+    ObjectPtr<TRgnLabel> label = Make<TRgnLabel>(220, 25);
+    label->SetLeft(5);
+    label->SetTop(16);
+    label->SetAutoHeight(false);
+    label->Font().SetSize(11);
+    label->SetText(QStringLiteral("Дисциплина:"));
+    const int labelRight = label->GetRight();
+    const int labelTop = label->Top();
+    const int labelBottom = label->GetBottom();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(label)));
+
+    TADOQuery disciplines(&wnd.Conn());
+    disciplines.SetSQL(kDisciplinesSql);
+    try {
+        disciplines.Open();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+        abandon();
+        return;
+    }
+    ObjectPtr<TRgnComboBox> combo = Make<TRgnComboBox>(298, 23);
+    combo->SetName(QStringLiteral("cbDis"));
+    combo->SetLeft(labelRight + 8);
+    combo->SetTop(labelTop);
+    combo->Font().SetSize(11);
+    combo->LoadFromDataSet(disciplines, QStringLiteral("id"), QStringLiteral("dname"));
+    combo->SetValue(row->FieldByName(QStringLiteral("id_discipline"))->AsInteger());
+    disciplines.Close();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(combo)));
+
+    ObjectPtr<TKVRTestConfigPanel> panel = Make<TKVRTestConfigPanel>(content.Width() - 8, 120);
+    panel->SetName(QStringLiteral("ConfigPnl"));
+    panel->SetLeft(4);
+    panel->SetTop(labelBottom + 8);
+    panel->SetTestName(row->FieldByName(QStringLiteral("test_name"))->AsString());
+    panel->SetTestNote(row->FieldByName(QStringLiteral("test_note"))->AsString());
+    panel->SetQuestionCount(row->FieldByName(QStringLiteral("qcount"))->AsInteger());
+    panel->SetTestTime(row->FieldByName(QStringLiteral("test_time"))->AsInteger());
+    panel->Paint();
+    const int panelBottom = panel->GetBottom();
+
+    wnd.TestId = testId;
+    EditedTestId = testId;
+
+    ObjectPtr<TKVRDBRecordListBox> box =
+        Make<TKVRDBRecordListBox>(content.Width() - 8, content.Height() - panelBottom - 8);
+    box->SetName(QStringLiteral("rlbQuests"));
+    box->SetLeft(4);
+    box->SetTop(panelBottom + 4);
+    box->CreateStandardButtons();
+    TRgnToolBar& bar = *box->ToolBar();
+    const std::pair<QString, void (TForm1::*)(TRgnObject*)> buttons[] = {
+        {QStringLiteral("Добавить вопрос"), &TForm1::ShowAddQuestion},
+        {QStringLiteral("Изменить вопрос"), &TForm1::EditQuestionClick},
+        {QStringLiteral("Удалить вопрос"), &TForm1::DeleteQuestion},
+    };
+    for (int i = 0; i < 3; ++i)
+        if (TRgnButton* b = bar.GetButton(i)) {
+            b->SetHint(buttons[i].first);
+            b->OnClick = Handler(*this, buttons[i].second);
+        }
+    bar.SetColor(0xFFC0C0C0);
+
+    // The statement numbers the rows with a user variable, so it goes to the server as written.
+    TADOQuery& questions = *wnd.QuestionsQuery();
+    questions.SetParamCheck(false);
+    questions.SetSQL(QStringLiteral("select (@rownum := @rownum + 1) AS RowN, tq.* from test_quests tq, (select "
+                                    "@rownum := 0) rn WHERE next_release is null and id_test=")
+                     + QString::number(testId));
+    TRgnDBRecordList& list = *box->List();
+    list.SetDataSet(&questions);
+    list.AddColumn(QStringLiteral("RowN"), QStringLiteral("#"), 40);
+    list.AddColumn(QStringLiteral("QText"), QStringLiteral("Текст вопроса"), box->Width() - 70);
+    try {
+        questions.Open();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+        list.SetDataSet(nullptr);
+        abandon();
+        return;
+    }
+    RepaintBox(*box);
+    list.OnRecordDblClick = Handler(*this, &TForm1::ShowEditQuestion);
+    wnd.SetQuestionsBox(box.get());
+
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(panel)));
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(box)));
+    content.Paint();
+    progress.Close();
+    screen.AddWindow(ObjectPtr<TRgnObject>(std::move(owned)));
+    wnd.CenterOnScreen();
+    screen.UpdateObject(&wnd);
+}
+
+void TForm1::ApplyEditTest(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TEditTestWnd*>(Sender);
+    if (!wnd)
+        return;
+    wnd->CloseQuestionWnds();
+    if (!wnd->Session().Alive()) {
+        wnd->FinishEditing(true);
+        Dialogs().ShowMessage(kLostText);
+        ReloadTests();
+        return;
+    }
+    auto* panel = dynamic_cast<TKVRTestConfigPanel*>(wnd->FindObject(QStringLiteral("ConfigPnl")));
+    auto* combo = dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("CBDis")));
+    try {
+        TADOCommand cmd(&wnd->Conn());
+        cmd.SetCommandText(QStringLiteral("UPDATE tests SET test_name = :test_name, test_note = :test_note, qcount = "
+                                          ":qcount, test_time = :test_time, id_discipline = :id_discipline WHERE "
+                                          "id = :id "));
+        cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel ? panel->GetTestName() : QString());
+        cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel ? panel->GetTestNote() : QString());
+        cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel ? panel->GetQuestionCount() : 0);
+        cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel ? panel->GetTestTime() : 0);
+        cmd.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(combo ? combo->GetValue().toInt() : 0);
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(wnd->TestId);
+        cmd.Execute();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + ErrorText(e));
+    }
+    // The question changes are committed with the settings, whether or not the update succeeded.
+    if (!wnd->FinishEditing(true))
+        Dialogs().ShowMessage(kLostText);
+    ReloadTests();
+}
+
+void TForm1::CancelEditTest(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TEditTestWnd*>(Sender);
+    if (!wnd)
+        return;
+    wnd->CloseQuestionWnds();
+    wnd->FinishEditing(false);
+}
+
+void TForm1::ShowAddQuestion(TRgnObject* Sender)
+{
+    TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
+    if (!owner)
+        return;
+    ObjectPtr<TQuestionWnd> wnd = MakeQuestionWnd(*this, *owner, QStringLiteral("Добавление вопроса"));
+    wnd->Question()->MultipleChoice = true;
+    wnd->OnOk = Handler(*this, &TForm1::ApplyAddQuestion);
+    ShowQuestionWnd(Screen(), *owner, std::move(wnd));
+}
+
+void TForm1::ApplyAddQuestion(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
+    TEditTestWnd* owner = wnd ? wnd->EditTestWnd() : nullptr;
+    if (!owner)
+        return;
+    SaveQuestion(*wnd->Question(), owner->Conn(), owner->TestId, -1);
+    ReloadQuestions(*owner);
+}
+
+void TForm1::EditQuestionClick(TRgnObject* Sender)
+{
+    TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
+    TRgnDBRecordList* list = owner ? owner->QuestionsList() : nullptr;
+    if (list)
+        ShowEditQuestion(list, list->GetSelectedRecNo());
+}
+
+void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
+{
+    auto* list = dynamic_cast<TRgnDBRecordList*>(Sender);
+    TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
+    TDataSet* ds = list ? list->GetDataSet() : nullptr;
+    if (!owner || !ds || !ds->Active() || ds->IsEmpty())
+        return;
+    if (RecNo > 0 && RecNo != ds->RecNo())
+        ds->SetRecNo(RecNo);
+    const int questionId = ds->FieldByName(QStringLiteral("id"))->AsInteger();
+
+    TProgressScope progress(Screen(), QStringLiteral("Загрузка вопроса..."));
+    ObjectPtr<TQuestionWnd> wnd = MakeQuestionWnd(*this, *owner, QStringLiteral("Изменение вопроса"));
+    // A question that fails to load shows what was loaded up to that point.
+    (void)LoadQuestion(*wnd->Question(), owner->Conn(), questionId, false);
+    progress.Close();
+    wnd->OnOk = Handler(*this, &TForm1::ApplyEditQuestion);
+    ShowQuestionWnd(Screen(), *owner, std::move(wnd));
+}
+
+void TForm1::ApplyEditQuestion(TRgnObject* Sender)
+{
+    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
+    TEditTestWnd* owner = wnd ? wnd->EditTestWnd() : nullptr;
+    if (!owner)
+        return;
+    TKVRQuestion& q = *wnd->Question();
+    SaveQuestion(q, owner->Conn(), owner->TestId, q.QuestionId);
+    ReloadQuestions(*owner);
+}
+
+void TForm1::DeleteQuestion(TRgnObject* Sender)
+{
+    if (Dialogs().MessageDlg(QStringLiteral("Удалить выбранный вопрос?"), TMsgDlgType::mtConfirmation,
+                             mbOK | mbCancel)
+        != mrOk)
+        return;
+    TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
+    TRgnDBRecordList* list = owner ? owner->QuestionsList() : nullptr;
+    TDataSet* row = list ? SelectedRecord(*list) : nullptr;
+    if (!row)
+        return;
+    try {
+        // Only the question row goes: its answers, pictures and earlier releases stay.
+        TADOCommand cmd(&owner->Conn());
+        cmd.SetCommandText(QStringLiteral("DELETE FROM test_quests WHERE id=:id"));
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(row->FieldByName(QStringLiteral("id"))->AsInteger());
+        cmd.Execute();
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении вопроса: ") + ErrorText(e));
+    }
+    ReloadQuestions(*owner);
+}
+
+} // namespace ortelan

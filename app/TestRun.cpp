@@ -1,0 +1,336 @@
+#include "TestRun.h"
+
+#include "AppState.h"
+#include "MainForm.h"
+#include "OfflineResult.h"
+#include "Workspace.h"
+
+#include "engine/kvr_objects.h"
+#include "foundation/Plural.h"
+#include "platform/data/ADODB.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Dialogs.h"
+#include "toolkit/RgnCtrls.h"
+#include "toolkit/ErrorText.h"
+
+namespace ortelan {
+namespace {
+
+const QString kSendToCentre = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
+
+// Closes the window once; the link forgets it.
+void Close(WeakRef<TRgnInfoWnd>& Wnd)
+{
+    if (TRgnInfoWnd* w = Wnd.get())
+        w->Close();
+    Wnd = nullptr;
+}
+
+// Closing the window before the end leaves the attempt without a result: nothing may finish it then,
+// not even a countdown that runs out while the window waits for the release pass.
+void DetachFinish(TKVRTestViewWnd& Wnd)
+{
+    if (TRgnButton* ok = Wnd.OkButton())
+        ok->OnClick = nullptr;
+    if (TKVRTest* test = Wnd.Test()) {
+        test->OnTimeOut = nullptr;
+        test->EnableTimer(false); // fires the handler just cleared: nothing
+    }
+}
+
+// A mark of the attempt's link: fills a row that staff left empty, else inserts one (a real mark already
+// there refuses the insert). Throws what the database says.
+void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
+{
+    TADOCommand fill(&Conn);
+    TADOCommand insert(&Conn);
+    if (AcadDif) {
+        fill.SetCommandText(QStringLiteral("UPDATE marks_ad SET mark=:mark WHERE id_account=:id_account AND "
+                                           "id_test_to_ad=:id_ttad AND mark IS NULL"));
+        insert.SetCommandText(QStringLiteral(
+            "INSERT INTO marks_ad(mark, id_account, id_test_to_ad) VALUES(:mark, :id_account, :id_ttad)"));
+    } else {
+        fill.SetCommandText(QStringLiteral("UPDATE marks SET mark=:mark WHERE id_account=:id_account AND "
+                                           "id_discipline_to=:id_discipline_to AND mark IS NULL"));
+        insert.SetCommandText(QStringLiteral("INSERT INTO marks(mark, id_account, id_discipline_to) VALUES(:mark, "
+                                             ":id_account, :id_discipline_to)"));
+    }
+    const QString link = AcadDif ? QStringLiteral("id_ttad") : QStringLiteral("id_discipline_to");
+    const int linkId = AcadDif ? CurAcadDifTestId : CurPositionId;
+    for (TADOCommand* c : {&fill, &insert}) {
+        c->Parameters.ParamByName(QStringLiteral("mark")).SetInteger(Mark);
+        c->Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
+        c->Parameters.ParamByName(link).SetInteger(linkId);
+    }
+    if (fill.Execute() == 0)
+        insert.Execute();
+}
+
+void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum, bool AcadDif)
+{
+    const QString suffix = AcadDif ? QStringLiteral("_ad") : QString();
+    TADOCommand command(&Conn);
+    command.SetCommandText(QStringLiteral("INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to")
+                           + suffix + QStringLiteral(") ")
+                           + QStringLiteral("VALUES(:id_answer, :try_num, :id_account, :id_test_to") + suffix
+                           + QStringLiteral(")"));
+    for (const TKVRAnswer* answer : Ticked) {
+        command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer->AnswerId);
+        command.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
+        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
+        command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix)
+            .SetInteger(AcadDif ? CurAcadDifTestId : CurPositionTestId);
+        command.Execute();
+    }
+}
+
+// The lists of the student's pages are made active again after a reconnection closed them.
+void ReopenStudentLists()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    if (!wnd)
+        return;
+    for (const auto& box : {wnd->SessionPositionsList, wnd->SessionFilesList, wnd->SessionTestsList,
+                            wnd->DebtPositionsList, wnd->DebtFilesList, wnd->DebtTestsList}) {
+        if (TKVRDBRecordListBox* b = box.get())
+            if (TDataSet* data = b->List()->GetDataSet(); data && !data->Active())
+                data->Open();
+    }
+}
+
+void Reload(const WeakRef<TKVRDBRecordListBox>& Box)
+{
+    try {
+        if (TKVRDBRecordListBox* b = Box.get())
+            b->List()->Reload(true);
+    } catch (...) {
+        // The list shows what it showed.
+    }
+}
+
+// The debt list may have lost the position that just got its mark: its files and tests follow the
+// position now selected, and are empty when none is left.
+void FollowDebtPosition()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    TKVRDBRecordListBox* positions = wnd ? wnd->DebtPositionsList.get() : nullptr;
+    if (!positions)
+        return;
+    TDataSet* data = positions->List()->GetDataSet();
+    const QVariant id = data && !data->IsEmpty() ? data->FieldByName(QStringLiteral("id"))->Value() : QVariant();
+    for (const auto& box : {wnd->DebtFilesList, wnd->DebtTestsList}) {
+        try {
+            TKVRDBRecordListBox* b = box.get();
+            auto* query = b ? dynamic_cast<TADOQuery*>(b->List()->GetDataSet()) : nullptr;
+            // Lists that wait for the first click on a position keep waiting.
+            if (!query || query->Parameters.Count() == 0 || (query->Parameters[0].IsNull() && id.isValid()))
+                continue;
+            query->Close();
+            query->Parameters[0].Value = id;
+            query->Open();
+        } catch (...) {
+            // Left closed: an empty list.
+        }
+    }
+}
+
+} // namespace
+
+QString ErrorTextOf(const std::exception& E)
+{
+    return UserErrorText(E, QStringLiteral("TForm1.FinishTest"));
+}
+
+WeakRef<TRgnInfoWnd> ShowProgressWindow(TRgnScreen& Screen, int W, int H, const QString& Text)
+{
+    TRgnInfoWnd& wnd = Screen.Add<TRgnInfoWnd>(W, H, 8, 8, wkNormal);
+    wnd.CenterOnScreen();
+    wnd.SetText(Text);
+    Screen.UpdateObject(&wnd);
+    return WeakRef<TRgnInfoWnd>(&wnd);
+}
+
+QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info)
+{
+    return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
+           + QString::number(Score) + PluralForm(Score, QStringLiteral(" балл; балла; баллов"))
+           + QStringLiteral(" из 100 возможных") + QStringLiteral(", что эквивалентно оценке \"")
+           + QString::number(Mark) + QStringLiteral("\".\r") + QStringLiteral("Можете посмотреть результаты тестирования.\r")
+           + QStringLiteral("Для окончания просмотра закройте окно с тестом.\r\r")
+           + QStringLiteral("Информация о пользователе: ") + Info;
+}
+
+void OpenTestRun(TForm1& Form, int TestId, int TryNum)
+{
+    TRgnScreen& screen = Form.Screen();
+    // Held here until the load succeeds: a window that never reaches the screen dies with this pointer.
+    ObjectPtr<TKVRTestViewWnd> wnd = Make<TKVRTestViewWnd>(860, 600, 8, 8, wkNormal);
+    TestViewWnd = wnd.get();
+    wnd->TryNum = TryNum;
+    wnd->SetLeft((screen.Width() - 860) / 2);
+    wnd->SetTop((screen.Height() - 600) / 2);
+    wnd->SetCaption(QStringLiteral("Выполнение теста"));
+    TKVRTest& test = *wnd->Test();
+    test.SetTestMode(true);
+    TRgnButton& ok = *wnd->OkButton();
+    TRgnButton& cancel = *wnd->CancelButton();
+    cancel.SetVisible(false);
+    ok.SetCaption(QStringLiteral("Завершить тест"));
+    ok.SetWidth(cancel.GetRight() - ok.Left());
+    wnd->SetKind(wkModal);
+    wnd->OnClose = [](TRgnObject* Sender) {
+        if (auto* w = dynamic_cast<TKVRTestViewWnd*>(Sender))
+            DetachFinish(*w);
+    };
+
+    TRgnInfoWnd& wait = screen.Add<TRgnInfoWnd>(240, 80, 8, 8, wkNormal);
+    wait.CenterOnScreen();
+    wait.SetKind(wkModal);
+    wait.SetText(QStringLiteral("Загрузка теста..."));
+    screen.UpdateObject(&wait);
+    // The wait window is modal: whatever happens below, it must not stay behind.
+    struct CloseWait {
+        WeakRef<TRgnInfoWnd> wait;
+        ~CloseWait() { Close(wait); }
+    } closeWait{WeakRef<TRgnInfoWnd>(&wait)};
+    WeakRef<TRgnInfoWnd>& waitRef = closeWait.wait;
+
+    if (GenerateVariants(Form.MainConnection, TestId, UserId) < 0) {
+        CheckConnection(Form.MainConnection, true);
+        Dialogs().ShowMessage(
+            QStringLiteral("Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз."));
+        Close(waitRef);
+        return;
+    }
+    // A load that yields no question is a failed load as well: LoadTest says so.
+    if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true)) {
+        CheckConnection(Form.MainConnection, true);
+        Dialogs().ShowMessage(
+            QStringLiteral("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз."));
+        Close(waitRef);
+        return;
+    }
+
+    test.OnTimeOut = Handler(Form, &TForm1::FinishTest);
+    ok.OnClick = Handler(Form, &TForm1::FinishTest);
+    Close(waitRef);
+    // The countdown was painted before the load set its time: it shows the full time from the start.
+    test.Timer()->Paint();
+    test.Paint();
+    WeakRef<TKVRTestViewWnd> shown(wnd.get());
+    screen.AddWindow(ObjectPtr<TRgnObject>(std::move(wnd)));
+    screen.UpdateObject(&test);
+    Dialogs().ShowMessage(QStringLiteral("Тест загружен.\rНажмите \"ОК\" для начала тестирования."));
+    if (TKVRTestViewWnd* w = shown.get()) {
+        w->Test()->EnableTimer(true);
+        w->Paint();
+        screen.UpdateObject(w->Test());
+    }
+}
+
+void TForm1::FinishTest(TRgnObject*)
+{
+    TKVRTestViewWnd* wnd = TestViewWnd.get();
+    if (!wnd || !wnd->Test())
+        return;
+    WeakRef<TKVRTestViewWnd> window(wnd);
+    TKVRTest& test = *wnd->Test();
+    const bool acadDif = CurAcadDifTestId >= 0;
+    const int tryNum = wnd->TryNum;
+
+    // Once per attempt: neither the countdown nor the button reaches here again.
+    DetachFinish(*wnd);
+    if (TRgnButton* exportButton = wnd->ExportButton())
+        exportButton->SetVisible(true);
+
+    const auto score = static_cast<int>(ComputeTestScore(test));
+    const int mark = ScoreToMark(score);
+    const TKVRAnswerList ticked = test.GetCheckedAnswers();
+    std::vector<int> tickedIds;
+    for (const TKVRAnswer* a : ticked)
+        tickedIds.push_back(a->AnswerId);
+
+    TRgnScreen& screen = Screen();
+    TADOConnection& conn = MainConnection;
+    // The mark and the answers go into the database together or not at all; what the database did not
+    // take goes into the offline file.
+    enum class TKept { Database, NoConnection, Refused } kept = TKept::Database;
+
+    if (mark < 3) {
+        Dialogs().ShowMessage(QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками."));
+    } else {
+        WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, QStringLiteral("Сохранение результата..."));
+        if (CheckConnection(conn, true)) {
+            try {
+                conn.BeginTrans();
+                StoreMark(conn, mark, acadDif);
+            } catch (const std::exception& e) {
+                conn.RollbackTrans();
+                kept = TKept::Refused;
+                Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
+            }
+        } else {
+            kept = TKept::NoConnection;
+        }
+        Close(info);
+    }
+
+    WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, QStringLiteral("Сохранение ответов..."));
+    if (kept == TKept::Database) {
+        // With the mark's transaction open the connection answered a moment ago; a reconnection now
+        // would lose that transaction, so only an attempt without a mark checks it again.
+        if (conn.InTransaction() || CheckConnection(conn, true)) {
+            try {
+                if (!conn.InTransaction())
+                    conn.BeginTrans();
+                StoreAnswers(conn, ticked, tryNum, acadDif);
+                conn.CommitTrans();
+            } catch (const std::exception&) {
+                conn.RollbackTrans();
+                kept = TKept::Refused;
+            }
+        } else {
+            kept = TKept::NoConnection;
+        }
+    }
+    if (kept == TKept::Database) {
+        try {
+            ReopenStudentLists();
+        } catch (...) {
+            // The lists are reloaded below, each on its own.
+        }
+    } else {
+        const TOfflineResult result{UserId, acadDif ? CurAcadDifTestId : CurPositionTestId, acadDif, tryNum, tickedIds};
+        try {
+            const QString path = WriteOfflineResult(result, ResDir);
+            Dialogs().ShowMessage(
+                (kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
+                                             : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
+                + path + kSendToCentre);
+        } catch (...) {
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
+        }
+    }
+    Close(info);
+
+    Dialogs().ShowMessage(TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo));
+
+    if (TWorkWnd* work = WorkWnd.get()) {
+        Reload(work->SessionPositionsList);
+        Reload(work->DebtPositionsList);
+        FollowDebtPosition();
+        if (acadDif)
+            Reload(work->AcadDifList);
+    }
+
+    if (TKVRTestViewWnd* w = window.get()) {
+        if (TRgnButton* ok = w->OkButton())
+            ok->SetVisible(false);
+        if (TRgnButton* cancel = w->CancelButton()) {
+            cancel->SetVisible(true);
+            screen.UpdateObject(cancel);
+        }
+    }
+}
+
+} // namespace ortelan

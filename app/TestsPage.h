@@ -1,0 +1,49 @@
+#pragma once
+// What the tests page, the test editing windows and the Word round trips share: the tests list, its
+// selected record, the disciplines statement and the progress window of a long command.
+#include "toolkit/RgnInfoWnd.h"
+
+#include <QString>
+
+namespace ortelan {
+
+class TDataSet;
+class TKVRDBRecordListBox;
+class TRgnDBRecordList;
+class TRgnScreen;
+
+// The statement the discipline lists of the loaders and of the edit-test window are filled from.
+extern const QString kDisciplinesSql;
+
+// The tests list of the work window, nullptr when the page was not built.
+[[nodiscard]] TKVRDBRecordListBox* TestsListBox();
+// The list's dataset on the list's selected record; nullptr when it is closed or empty.
+TDataSet* SelectedRecord(TRgnDBRecordList& List);
+
+// Composes and presents the screen again (after a window closed).
+void ShowScreen(TRgnScreen& Screen);
+
+// A progress window (240 x 80, corner radii 8, fixed) with Text, centred and shown at once.
+TRgnInfoWnd& ShowProgress(TRgnScreen& Screen, const QString& Text);
+
+// Closes the progress window however the command ends.
+class TProgressScope {
+public:
+    TProgressScope(TRgnScreen& Screen, const QString& Text) : FWnd(&ShowProgress(Screen, Text)) {}
+    ~TProgressScope() { Close(); }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+    [[nodiscard]] TRgnInfoWnd* Wnd() const { return FWnd.get(); }
+    void Close()
+    {
+        if (TRgnInfoWnd* w = FWnd.get(); w && w->HasParent())
+            w->Close();
+        FWnd = nullptr;
+    }
+
+private:
+    WeakRef<TRgnInfoWnd> FWnd;
+};
+
+} // namespace ortelan

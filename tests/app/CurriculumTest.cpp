@@ -1,0 +1,736 @@
+// The curriculum on the demo data, driven through the screen: the page "Дисциплины" with its lists and
+// speciality selector, specialities added, edited and refused on delete while in use, curriculum
+// positions, attached files uploaded, copied and deleted, and tests linked and unlinked.
+#include "DemoFixture.h"
+
+#include "engine/kvr_objects.h"
+#include "platform/host/HostWidget.h"
+#include "tests/engine/EngineDb.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+using namespace ortelan;
+using namespace ortelan::apptest;
+
+namespace {
+
+const QString kDisciplines = QStringLiteral("Дисциплины");
+const QString kFaculties = QStringLiteral("Факультеты и специальности");
+const QString kSaveFailed = QStringLiteral("Ошибка при сохранении данных:\r");
+const QString kInUse = QStringLiteral("Данный элемент невозможно удалить, т.к. он используется. Замените данную "
+                                      "специальность в группах и повторите попытку.");
+
+// The demo specialities in the selector's order (newest first).
+const QString kLaw = QStringLiteral("Юриспруденция");
+const QString kFinance = QStringLiteral("Финансы и кредит");
+const QString kAccounting = QStringLiteral("Бухгалтерский учёт, анализ и аудит");
+
+class Curriculum : public DemoForm {
+protected:
+    // A database of its own: the tests here change the demo rows.
+    static void SetUpTestSuite()
+    {
+        server_ = testdb::SharedServer();
+        ASSERT_TRUE(testdb::FreshDatabase(server_, kCurriculumDb, true));
+        admin_ = std::make_unique<TADOConnection>();
+        admin_->SetConnectionString(testdb::ConnectionString(server_, kCurriculumDb));
+        admin_->Open(kCurriculumDb, testdb::Password());
+        loaded_ = true;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loaded_ && admin_->Connected());
+        WriteIniFor(server_, kCurriculumDb);
+    }
+
+    // Signed in as the administrator, on the page "Дисциплины".
+    void OpenPage()
+    {
+        SignIn(kAdmin);
+        ShowPage(kDisciplines);
+    }
+
+    TKVRDBRecordListBox& Positions() { return *Work().PositionsList.get(); }
+    TKVRDBRecordListBox& Files() { return *Work().FilesList.get(); }
+    TKVRDBRecordListBox& Tests() { return *Work().PositionTestsList.get(); }
+    TRgnComboBox& Specialities() { return *Work().FacultiesCombo.get(); }
+
+    static QStringList Items(const TRgnComboBox& Combo)
+    {
+        QStringList items;
+        for (int i = 0; i < Combo.List()->Count(); ++i)
+            items << Combo.List()->GetItem(i)->Text;
+        return items;
+    }
+    static QStringList Titles(const TKVRDBRecordListBox& Box)
+    {
+        QStringList titles;
+        for (const auto& col : Box.List()->Columns())
+            titles << col->FieldName + "|" + col->Title + "|" + QString::number(col->Width);
+        return titles;
+    }
+
+    // Drops the combo and clicks the item with Text, turning the wheel over the list until it shows.
+    void Choose(TRgnComboBox& Combo, const QString& Text)
+    {
+        ClickOn(*Combo.DropButton());
+        ASSERT_NE(Combo.DropWindow(), nullptr);
+        TRgnList& list = *Combo.List();
+        for (int turn = 0; turn < 20; ++turn) {
+            for (int r = 0; r < list.RowCount(); ++r) {
+                TRgnListGraphicItem* row = list.Row(r);
+                if (row && row->Visible() && row->Text() == Text) {
+                    ClickOn(*row);
+                    ASSERT_EQ(Combo.GetText(), Text);
+                    return;
+                }
+            }
+            Wheel(true, list.GetAbsLeft() + 10, list.GetAbsTop() + 10);
+        }
+        FAIL() << "no item " << Text.toStdString();
+    }
+    void ClickRow(TKVRDBRecordListBox& Box, int Row)
+    {
+        const auto rows = Box.List()->Rows();
+        ASSERT_LT(Row, static_cast<int>(rows.size()));
+        ClickOn(*rows[static_cast<size_t>(Row)]);
+    }
+    void DblClickRow(TKVRDBRecordListBox& Box, int Row)
+    {
+        const auto rows = Box.List()->Rows();
+        ASSERT_LT(Row, static_cast<int>(rows.size()));
+        const TRgnObject& r = *rows[static_cast<size_t>(Row)];
+        const int x = r.GetAbsLeft() + r.Width() / 2;
+        const int y = r.GetAbsTop() + r.Height() / 2;
+        ClickOn(r);
+        Screen().DblClick();
+        Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
+        Screen().MouseUp(mbLeft, 0, x, y);
+    }
+    // The wheel turned at (X, Y) of the screen, which the host receives in desktop coordinates.
+    void Wheel(bool Down, int X, int Y)
+    {
+        const QPoint p = form->Host().mapToGlobal(QPoint(X, Y));
+        if (Down)
+            Screen().MouseWheelDown(0, TPoint{p.x(), p.y()});
+        else
+            Screen().MouseWheelUp(0, TPoint{p.x(), p.y()});
+    }
+    // Clicks into an edit, moves to its end and types.
+    void TypeInto(TRgnEdit& Edit, const QString& Text, int Erase = 0)
+    {
+        ClickOn(Edit);
+        ASSERT_TRUE(Edit.Focused());
+        Key(VK_END);
+        for (int i = 0; i < Erase; ++i)
+            Key(VK_BACK, QChar(8));
+        Type(Text);
+    }
+    // The topmost window, as the given dialog class.
+    template <class T>
+    T* Top()
+    {
+        return dynamic_cast<T*>(Screen().GetActiveWindow());
+    }
+    bool Closed(const TRgnWindow& W) { return Screen().IsQueued(&W); }
+
+    static QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
+
+    static inline const QString kCurriculumDb = QStringLiteral("app_curriculum");
+};
+
+TEST_F(Curriculum, ThePageShowsThePositionsOfTheNewestSpecialityWithFilesAndTestsBelow)
+{
+    OpenPage();
+    const int pw = Pages().PageWidth();
+    const int ph = Pages().PageHeight();
+    TKVRDBRecordListBox& positions = Positions();
+    TKVRDBRecordListBox& files = Files();
+    TKVRDBRecordListBox& tests = Tests();
+    EXPECT_EQ(QRect(positions.Left(), positions.Top(), positions.Width(), positions.Height()),
+              QRect(4, 4, pw - 8, ph / 2));
+    EXPECT_EQ(QRect(files.Left(), files.Top(), files.Width(), files.Height()),
+              QRect(4, positions.GetBottom() + 8, pw / 2 - 8, ph - positions.GetBottom() - 12));
+    EXPECT_EQ(QRect(tests.Left(), tests.Top(), tests.Width(), tests.Height()),
+              QRect(files.GetRight() + 8, files.Top(), files.Width(), files.Height()));
+    EXPECT_EQ(positions.ParentContainer(), Pages().GetPage(2));
+
+    EXPECT_EQ(Titles(positions), QStringList({"dname|Дисциплина|480", "session|Сессия|60", "mname|Оценка|60",
+                                              "project|К/р|30"}));
+    EXPECT_EQ(Titles(files), QStringList({"attach_fname|Имя файла|250", "attach_size|Размер (КБ)|80",
+                                          "attach_date|Дата изменения|120"}));
+    EXPECT_EQ(Titles(tests), QStringList({"test_name|Название теста|280", "C|Всего вопр.|100",
+                                          "qcount|Вопр. на вариант|120", "test_time|Время тестирования|140"}));
+    const QString refresh = QStringLiteral("Обновить список");
+    EXPECT_EQ(Hints(*positions.ToolBar()), QStringList({"Добавить дисциплину", "Изменить текущую дисциплину",
+                                                         "Удалить текущую дисциплину", refresh}));
+    EXPECT_EQ(Hints(*files.ToolBar()), QStringList({"Добавить файл", "Загрузить файлы из другого учебного плана",
+                                                     "Удалить файл", refresh}));
+    EXPECT_EQ(Hints(*tests.ToolBar()), QStringList({"Добавить тест", "Убрать тест", refresh}));
+    for (const TKVRDBRecordListBox* box : {&positions, &files, &tests}) {
+        EXPECT_EQ(box->ToolBar()->Color(), 0x20000000u);
+        EXPECT_EQ(box->List()->Font().Size(), 10);
+        EXPECT_EQ(box->List()->RowHeight, 26);
+    }
+
+    // The selector: on the positions' tool bar after the last button, newest speciality first.
+    TRgnComboBox& combo = Specialities();
+    TRgnToolBar& bar = *positions.ToolBar();
+    EXPECT_EQ(combo.ParentContainer(), &bar);
+    EXPECT_EQ(positions.FindObject("CBFACULTIES"), &combo);
+    EXPECT_EQ(QRect(combo.Left(), combo.Top(), combo.Width(), combo.Height()),
+              QRect(bar.GetButton(3)->GetRight() + 16, 4, 480, bar.Height() - 8));
+    EXPECT_EQ(combo.Font().Size(), 11);
+    EXPECT_TRUE(combo.ShowRefresh());
+    EXPECT_EQ(Items(combo), QStringList({kLaw, kFinance, kAccounting}));
+    EXPECT_EQ(combo.GetText(), kLaw);
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Гражданское право", "Экономическая теория"}));
+    // Nothing is chosen below yet.
+    EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
+    EXPECT_TRUE(Column(tests, "test_name").isEmpty());
+    // On the screen: the selector's white box and the first position's row.
+    EXPECT_EQ(Shown(combo.GetAbsLeft() + 400, combo.GetAbsTop() + combo.Height() / 2), qRgb(255, 255, 255));
+    ASSERT_EQ(positions.List()->Rows().size() >= 2, true);
+    EXPECT_EQ(RowLine(*positions.List()->Rows()[0]), qRgb(224, 224, 224));
+
+    // Another speciality: its positions by term, then name, with control form and course project.
+    Choose(combo, kAccounting);
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Высшая математика", "Экономическая теория",
+                                                       "Бухгалтерский учёт", "Информатика", "Статистика"}));
+    EXPECT_EQ(Column(positions, "session"), QStringList({"1", "1", "2", "2", "2"}));
+    EXPECT_EQ(Column(positions, "mname"),
+              QStringList({"Экзамен", "Зачёт", "Экзамен", "Зачёт", "Дифференцированный зачёт"}));
+    EXPECT_EQ(Column(positions, "project"), QStringList({"", "", "к/р", "", ""}));
+
+    // A click on a position shows its files (size in kilobytes) and its tests.
+    ClickRow(positions, 0);
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
+    EXPECT_EQ(Column(files, "attach_size"), QStringList({"0,08"}));
+    EXPECT_EQ(Column(files, "attach_date"), QStringList({QDate::currentDate().toString("dd.MM.yyyy")}));
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
+    EXPECT_EQ(Column(tests, "C"), QStringList({QString::number(Scalar(
+                                      "select count(*) from test_quests where id_test=1 and next_release is null"))}));
+    EXPECT_EQ(Column(tests, "qcount"), QStringList({"4"}));
+    EXPECT_EQ(Column(tests, "test_time"), QStringList({"20"}));
+
+    // The wheel moves the current position (first to the last row shown) and the lists below follow.
+    const TRgnDBRecordItem& first = *positions.List()->Rows()[0];
+    Wheel(true, first.GetAbsLeft() + 10, first.GetAbsTop() + 10);
+    EXPECT_EQ(positions.List()->GetSelectedRecNo(), 5);
+    EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
+    EXPECT_TRUE(Column(tests, "test_name").isEmpty());
+    Wheel(false, first.GetAbsLeft() + 10, first.GetAbsTop() + 10);
+    EXPECT_EQ(positions.List()->GetSelectedRecNo(), 1);
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
+
+    // Another speciality reopens the positions; the files and tests stay those of the position chosen
+    // before until a position of the new one is clicked.
+    Choose(combo, kFinance);
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Высшая математика", "Информатика", "Финансовый менеджмент"}));
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
+    ClickRow(positions, 1);
+    EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Основы геометрии в информатике"}));
+
+    // The selector's refresh keeps the chosen speciality and reads new ones, newest first.
+    admin_->Execute("insert into faculties(fname, id_parent) values ('Налоги и налогообложение', 1)");
+    ClickOn(*combo.RefreshButton());
+    EXPECT_EQ(Items(combo), QStringList({"Налоги и налогообложение", kLaw, kFinance, kAccounting}));
+    EXPECT_EQ(combo.GetText(), kFinance);
+    EXPECT_EQ(Column(positions, "dname").size(), 3);
+    admin_->Execute("delete from faculties where fname='Налоги и налогообложение'");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(Curriculum, WithNoSpecialityTheSelectorAndTheListsStayEmpty)
+{
+    const QString parents = Rows("select id, id_parent from faculties where id_parent is not null order by id");
+    admin_->Execute("update faculties set id_parent=null");
+    OpenPage();
+    admin_->Execute("update faculties set id_parent=1 where id in (3, 4)");
+    admin_->Execute("update faculties set id_parent=2 where id=5");
+    ASSERT_EQ(Rows("select id, id_parent from faculties where id_parent is not null order by id"), parents);
+
+    EXPECT_EQ(Specialities().List()->Count(), 0);
+    EXPECT_EQ(Specialities().List()->ItemIndex(), -1);
+    EXPECT_EQ(Specialities().GetValue().toInt(), 0);
+    for (TKVRDBRecordListBox* box : {&Positions(), &Files(), &Tests()}) {
+        ASSERT_TRUE(box->List()->GetDataSet()->Active());
+        EXPECT_EQ(box->List()->GetDataSet()->RecordCount(), 0);
+        EXPECT_TRUE(box->List()->Rows().empty() || box->List()->Rows()[0]->RecNo() == 0);
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt)
+{
+    SignIn(kAdmin);
+    TKVRDBRecordListBox& list = *Work().FacultiesList.get();
+    TRgnToolBar& bar = *list.ToolBar();
+
+    // Added under a faculty.
+    ClickOn(*bar.GetButton(0));
+    TKVRWindow* wnd = Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->Caption(), "Добавление специальности/направления");
+    EXPECT_EQ(QSize(wnd->Width(), wnd->Height()), QSize(540, 260));
+    EXPECT_EQ(wnd->Kind(), wkModal);
+    EXPECT_EQ(wnd->Color(), 0xFF404040u);
+    EXPECT_EQ(wnd->Left(), (Screen().Width() - 540) / 2);
+    auto* name = dynamic_cast<TRgnEdit*>(wnd->FindObject("fname"));
+    auto* parent = dynamic_cast<TRgnComboBox*>(wnd->FindObject("idparent"));
+    ASSERT_TRUE(name && parent);
+    EXPECT_EQ(QRect(name->Left(), name->Top(), name->Width(), name->Height()),
+              QRect(236, 16, wnd->Content()->Width() - 228 - 24, 28));
+    EXPECT_EQ(QRect(parent->Left(), parent->Top(), parent->Width(), parent->Height()),
+              QRect(236, 56, name->Width(), 28));
+    EXPECT_EQ(Items(*parent), QStringList({"Экономический факультет", "Юридический факультет"}));
+    TypeInto(*name, "Таможенное дело");
+    Choose(*parent, "Юридический факультет");
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Rows("select fname, id_parent from faculties where id > 5"), "Таможенное дело|2");
+    EXPECT_TRUE(Column(list, "fname").contains("Таможенное дело"));
+
+    // With no parent chosen, a faculty.
+    ClickOn(*bar.GetButton(0));
+    wnd = Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    TypeInto(*dynamic_cast<TRgnEdit*>(wnd->FindObject("FName")), "Факультет права");
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(Rows("select fname, id_parent from faculties where id > 5 order by id"),
+              "Таможенное дело|2;Факультет права|NULL");
+
+    // Edited: the window shows the row; a new name and another faculty are stored.
+    const int row = Column(list, "fname").indexOf("Таможенное дело");
+    ASSERT_GE(row, 0);
+    ClickRow(list, row);
+    ClickOn(*bar.GetButton(1));
+    wnd = Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->Caption(), "Изменение специальности/направления");
+    name = dynamic_cast<TRgnEdit*>(wnd->FindObject("FName"));
+    parent = dynamic_cast<TRgnComboBox*>(wnd->FindObject("IDParent"));
+    EXPECT_EQ(name->GetText(), "Таможенное дело");
+    EXPECT_EQ(parent->GetText(), "Юридический факультет");
+    TypeInto(*name, " (заочно)");
+    Choose(*parent, "Экономический факультет");
+    ClickOn(*wnd->OkButton());
+    const int customs = Scalar("select id from faculties where fname like 'Таможенное дело%'");
+    EXPECT_EQ(Rows(QStringLiteral("select fname, id_parent from faculties where id=%1").arg(customs)),
+              "Таможенное дело (заочно)|1");
+    EXPECT_EQ(list.List()->GetSelectedRecNo(), row + 1);
+
+    // A group of the new speciality keeps it: the delete is refused with the message, the row stays.
+    admin_->Execute(QStringLiteral("insert into `groups`(gname, id_faculty) values ('ТД-26', %1)").arg(customs));
+    ClickOn(*bar.GetButton(2));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].text, "Удалить выбранный элемент?");
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(dialogs.calls[1].text, kInUse);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from faculties where id=%1").arg(customs)), 1);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+
+    // Cancel keeps it too; without its group it goes.
+    dialogs.calls.clear();
+    dialogs.answers = {mrCancel};
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить выбранный элемент?"}));
+    admin_->Execute(QStringLiteral("delete from `groups` where id_faculty=%1").arg(customs));
+    dialogs.calls.clear();
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить выбранный элемент?"}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from faculties where id=%1").arg(customs)), 0);
+    EXPECT_FALSE(Column(list, "fname").contains("Таможенное дело (заочно)"));
+
+    // Other failures: a refused save says so with the server's words (and the list is read again), a
+    // delete refused for another reason names the error's number.
+    testdb::RootSql(server_, kCurriculumDb,
+                    "DELIMITER //\nCREATE TRIGGER refuse_faculty BEFORE INSERT ON faculties FOR EACH ROW BEGIN IF "
+                    "NEW.fname = 'Закрыто' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'faculty refused'; END IF; "
+                    "END//\nCREATE TRIGGER keep_faculty BEFORE DELETE ON faculties FOR EACH ROW BEGIN IF OLD.fname = "
+                    "'Факультет права' THEN SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 1644, MESSAGE_TEXT = 'faculty "
+                    "kept'; END IF; END//\nDELIMITER ;\n");
+    ClickOn(*bar.GetButton(0));
+    wnd = Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    TypeInto(*dynamic_cast<TRgnEdit*>(wnd->FindObject("FName")), "Закрыто");
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith("Ошибка при сохранении данных: "))
+        << dialogs.calls[0].text.toStdString();
+    EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "faculty refused"));
+    EXPECT_EQ(Scalar("select count(*) from faculties where fname='Закрыто'"), 0);
+    ClickRow(list, Column(list, "fname").indexOf("Факультет права"));
+    dialogs.calls.clear();
+    ClickOn(*bar.GetButton(2));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_TRUE(dialogs.calls[1].text.startsWith("Ошибка при удалении элемента [1644]: "))
+        << dialogs.calls[1].text.toStdString();
+    EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[1].text, "faculty kept"));
+    EXPECT_EQ(Scalar("select count(*) from faculties where fname='Факультет права'"), 1);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    testdb::RootSql(server_, kCurriculumDb, "DROP TRIGGER refuse_faculty; DROP TRIGGER keep_faculty;");
+
+    // A faculty with specialities under it is in use as well.
+    const int economics = Column(list, "fname").indexOf("Экономический факультет");
+    ClickRow(list, economics);
+    dialogs.calls.clear();
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить выбранный элемент?", kInUse}));
+    admin_->Execute("delete from faculties where fname='Факультет права'");
+}
+
+TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    TRgnToolBar& bar = *positions.ToolBar();
+
+    // The window starts on the speciality chosen on the page.
+    ClickOn(*bar.GetButton(0));
+    auto* wnd = Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(QSize(wnd->Width(), wnd->Height()), QSize(500, 280));
+    EXPECT_EQ(wnd->Kind(), wkModal);
+    EXPECT_EQ(QPoint(wnd->Left(), wnd->Top()), QPoint((Screen().Width() - 500) / 2, (Screen().Height() - 280) / 2));
+    EXPECT_EQ(wnd->Caption(), "Позиция учебного плана");
+    EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kLaw);
+    EXPECT_EQ(Items(*wnd->SpecialityCombo()), QStringList({kAccounting, kFinance, kLaw}));
+    EXPECT_EQ(Items(*wnd->ControlFormCombo()), QStringList({"Экзамен", "Зачёт", "Дифференцированный зачёт"}));
+    EXPECT_EQ(wnd->DisciplineCombo()->List()->Count(), 7);
+    Choose(*wnd->DisciplineCombo(), "Экономическая теория");
+    Choose(*wnd->DisciplineCombo(), "Информатика");
+    Choose(*wnd->ControlFormCombo(), "Зачёт");
+    TypeInto(*wnd->SemesterEdit(), "2");
+    ClickOn(*wnd->ProjectCheckBox());
+    ASSERT_TRUE(wnd->ProjectCheckBox()->Checked());
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(Closed(*wnd));
+    const int added = Scalar("select max(id) from discipline_to");
+    EXPECT_EQ(Rows(QStringLiteral("select id_faculty, id_discipline, `session`, project, id_mark_type from "
+                                  "discipline_to where id=%1").arg(added)),
+              "5|5|2|1|2");
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Гражданское право", "Экономическая теория", "Информатика"}));
+    EXPECT_EQ(Column(positions, "project"), QStringList({"", "", "к/р"}));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+
+    // A double click edits: the window shows the position, the changes are stored.
+    DblClickRow(positions, 2);
+    wnd = Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kLaw);
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Информатика");
+    EXPECT_EQ(wnd->ControlFormCombo()->GetText(), "Зачёт");
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "2");
+    EXPECT_TRUE(wnd->ProjectCheckBox()->Checked());
+    TypeInto(*wnd->SemesterEdit(), "3", 1);
+    ClickOn(*wnd->ProjectCheckBox());
+    Choose(*wnd->ControlFormCombo(), "Экзамен");
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(Rows(QStringLiteral("select id_faculty, id_discipline, `session`, project, id_mark_type from "
+                                  "discipline_to where id=%1").arg(added)),
+              "5|5|3|NULL|1");
+    EXPECT_EQ(Column(positions, "session"), QStringList({"1", "1", "3"}));
+    EXPECT_EQ(Column(positions, "project"), QStringList({"", "", ""}));
+
+    // The edit button does the same; moved to another speciality, the position leaves this list.
+    ClickRow(positions, 2);
+    ClickOn(*bar.GetButton(1));
+    wnd = Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    Choose(*wnd->SpecialityCombo(), kFinance);
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(Scalar(QStringLiteral("select id_faculty from discipline_to where id=%1").arg(added)), 4);
+    EXPECT_EQ(Column(positions, "dname").size(), 2);
+
+    // Cancel stores nothing.
+    ClickOn(*bar.GetButton(0));
+    wnd = Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    TypeInto(*wnd->SemesterEdit(), "4");
+    ClickOn(*wnd->CancelButton());
+    EXPECT_EQ(Scalar("select max(id) from discipline_to"), added);
+
+    // A refused save shows the message, keeps nothing and leaves no transaction.
+    testdb::RootSql(server_, kCurriculumDb,
+                    "DELIMITER //\nCREATE TRIGGER refuse_term_9 BEFORE INSERT ON discipline_to FOR EACH ROW BEGIN IF "
+                    "NEW.`session` = 9 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'term 9 is closed'; END IF; "
+                    "END//\nDELIMITER ;\n");
+    ClickOn(*bar.GetButton(0));
+    wnd = Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    Choose(*wnd->DisciplineCombo(), "Статистика");
+    TypeInto(*wnd->SemesterEdit(), "9");
+    ClickOn(*wnd->OkButton());
+    testdb::RootSql(server_, kCurriculumDb, "DROP TRIGGER refuse_term_9");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveFailed)) << dialogs.calls[0].text.toStdString();
+    EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "term 9 is closed"));
+    EXPECT_EQ(Scalar("select max(id) from discipline_to"), added);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+
+    // Deleted after the question, with its files and test links.
+    admin_->Execute("insert into discipline_attach(id_discipline_to, attach_fname) values (10, 'a.txt')");
+    admin_->Execute("insert into test_to(id_discipline_to, id_test) values (10, 1)");
+    dialogs.calls.clear();
+    ClickRow(positions, 1);
+    dialogs.answers = {mrCancel};
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(Scalar("select count(*) from discipline_to where id=10"), 1);
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить текущую позицию?", "Удалить текущую позицию?"}));
+    EXPECT_EQ(Scalar("select count(*) from discipline_to where id=10"), 0);
+    EXPECT_EQ(Scalar("select count(*) from discipline_attach where id_discipline_to=10"), 0);
+    EXPECT_EQ(Scalar("select count(*) from test_to where id_discipline_to=10"), 0);
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Гражданское право"}));
+}
+
+class CurriculumFiles : public Curriculum {
+protected:
+    // A file of Size bytes of every value, zeros included, named Name in the test's folder.
+    QString MakeFile(const QString& Name, int Size)
+    {
+        QByteArray bytes(Size, '\0');
+        for (int i = 0; i < Size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+        const QString path = files_.filePath(Name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray Body(int Id)
+    {
+        TADOQuery q(admin_.get());
+        q.SetSQL(QStringLiteral("select attach_body from discipline_attach where id=%1").arg(Id));
+        q.Open();
+        return q.Fields(0)->AsBytes();
+    }
+
+    QTemporaryDir files_;
+};
+
+TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    TKVRDBRecordListBox& files = Files();
+    TRgnToolBar& bar = *files.ToolBar();
+    ClickRow(positions, 0); // "Гражданское право" of the law speciality
+
+    // Only the file's own name is kept; the size in bytes, listed in kilobytes.
+    const QString path = MakeFile("Лекция 1.bin", 5000);
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    dialogs.fileAnswers = {path};
+    ClickOn(*bar.GetButton(0));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::OpenFile);
+    const int id = Scalar("select max(id) from discipline_attach");
+    EXPECT_EQ(Rows(QStringLiteral("select id_discipline_to, attach_name, attach_fname, attach_size, attach_date = "
+                                  "curdate() from discipline_attach where id=%1").arg(id)),
+              "9||Лекция 1.bin|5000|1");
+    EXPECT_EQ(Body(id), bytes);
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"Лекция 1.bin"}));
+    EXPECT_EQ(Column(files, "attach_size"), QStringList({"4,88"}));
+    ASSERT_FALSE(files.List()->Rows().empty());
+    EXPECT_EQ(RowLine(*files.List()->Rows()[0]), qRgb(224, 224, 224));
+
+    // An empty file is a file too.
+    dialogs.fileAnswers = {MakeFile("пусто.txt", 0)};
+    ClickOn(*bar.GetButton(0));
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"Лекция 1.bin", "пусто.txt"}));
+    EXPECT_EQ(Rows("select attach_size, length(attach_body) from discipline_attach where attach_fname='пусто.txt'"),
+              "0|0");
+
+    // Copied to the other position of the speciality from the copy window.
+    ClickRow(positions, 1); // "Экономическая теория"
+    EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
+    ClickOn(*bar.GetButton(1));
+    auto* copy = Top<TKVRCopyAttachWnd>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CopyAttachWnd.get(), copy);
+    EXPECT_EQ(QSize(copy->Width(), copy->Height()), QSize(500, 240));
+    EXPECT_EQ(copy->Kind(), wkModal);
+    EXPECT_EQ(copy->Caption(), "Источник для копирования лекционных материалов");
+    EXPECT_EQ(Items(*copy->SpecialityCombo()), QStringList({kLaw, kFinance, kAccounting}));
+    Choose(*copy->SpecialityCombo(), kAccounting);
+    EXPECT_EQ(Items(*copy->DisciplineCombo()),
+              QStringList({"[1] Высшая математика", "[1] Экономическая теория", "[2] Бухгалтерский учёт",
+                           "[2] Информатика", "[2] Статистика"}));
+    Choose(*copy->SpecialityCombo(), kLaw);
+    EXPECT_EQ(Items(*copy->DisciplineCombo()), QStringList({"[1] Гражданское право", "[1] Экономическая теория"}));
+    Choose(*copy->DisciplineCombo(), "[1] Гражданское право");
+    ClickOn(*copy->OkButton());
+    EXPECT_TRUE(Closed(*copy));
+    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"Лекция 1.bin", "пусто.txt"}));
+    EXPECT_EQ(Rows("select attach_name, attach_size, attach_date = curdate() from discipline_attach where "
+                   "id_discipline_to=10 order by id"),
+              "|5000|1;|0|1");
+    // Downloaded back from the copy, byte for byte.
+    EXPECT_EQ(Body(Scalar("select min(id) from discipline_attach where id_discipline_to=10")), bytes);
+
+    // Copying again doubles the files; OK with no source position copies nothing and says nothing.
+    ClickOn(*bar.GetButton(1));
+    copy = Top<TKVRCopyAttachWnd>();
+    ASSERT_NE(copy, nullptr);
+    Choose(*copy->SpecialityCombo(), kLaw);
+    Choose(*copy->DisciplineCombo(), "[1] Гражданское право");
+    ClickOn(*copy->OkButton());
+    EXPECT_EQ(Column(files, "attach_fname").size(), 4);
+    ClickOn(*bar.GetButton(1));
+    copy = Top<TKVRCopyAttachWnd>();
+    ASSERT_NE(copy, nullptr);
+    ClickOn(*copy->OkButton());
+    EXPECT_EQ(Column(files, "attach_fname").size(), 4);
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+
+    // Deleted after the question; the file of the other position stays.
+    dialogs.calls.clear();
+    ClickRow(files, 0);
+    dialogs.answers = {mrCancel};
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(Column(files, "attach_fname").size(), 4);
+    ClickOn(*bar.GetButton(2));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить выбранный файл?", "Удалить выбранный файл?"}));
+    EXPECT_EQ(Column(files, "attach_fname").size(), 3);
+    EXPECT_EQ(Scalar("select count(*) from discipline_attach where id_discipline_to=9"), 2);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+TEST_F(CurriculumFiles, AFileThatCannotBeSentOrReadStoresNothing)
+{
+    OpenPage();
+    ClickRow(Positions(), 0);
+    TRgnToolBar& bar = *Files().ToolBar();
+    const int before = Scalar("select count(*) from discipline_attach");
+    const QStringList listed = Column(Files(), "attach_fname");
+
+    // No file chosen.
+    ClickOn(*bar.GetButton(0));
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+
+    // A file the server would refuse in one packet is refused before anything is sent.
+    const qint64 limit = Scalar("select @@max_allowed_packet");
+    const QString big = files_.filePath("видеолекция.mp4");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limit));
+    }
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {big};
+    ClickOn(*bar.GetButton(0));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_TRUE(dialogs.calls[1].text.startsWith("Файл \"видеолекция.mp4\" слишком велик"))
+        << dialogs.calls[1].text.toStdString();
+    EXPECT_TRUE(dialogs.calls[1].text.contains(QString::number(limit / 1024)));
+
+    // A file that cannot be read reaches the standard exception box.
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {files_.filePath("нет такого.txt")};
+    ClickOn(*bar.GetButton(0));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::Exception);
+    EXPECT_TRUE(dialogs.calls[1].text.contains("нет такого.txt"));
+
+    EXPECT_EQ(Scalar("select count(*) from discipline_attach"), before);
+    EXPECT_EQ(Column(Files(), "attach_fname"), listed);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    TKVRDBRecordListBox& tests = Tests();
+    TRgnToolBar& bar = *tests.ToolBar();
+    Choose(Specialities(), kAccounting);
+    ClickRow(positions, 4); // "Статистика": a test shared with it, none of its own
+    EXPECT_TRUE(Column(tests, "test_name").isEmpty());
+
+    ClickOn(*bar.GetButton(0));
+    TKVRAddTestWnd* choice = Top<TKVRAddTestWnd>();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(OpenTestChoice(), choice);
+    EXPECT_EQ(AddTestWnd.get(), choice);
+    EXPECT_EQ(QSize(choice->Width(), choice->Height()), QSize(500, 240));
+    EXPECT_EQ(choice->Kind(), wkModal);
+    EXPECT_EQ(choice->Caption(), "Выбор теста");
+    EXPECT_EQ(Items(*choice->TestCombo()), QStringList({"Основы геометрии в информатике"}));
+    Choose(*choice->TestCombo(), "Основы геометрии в информатике");
+    ClickOn(*choice->OkButton());
+    EXPECT_TRUE(Closed(*choice));
+    EXPECT_EQ(OpenTestChoice(), nullptr);
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=5"), "2");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Основы геометрии в информатике"}));
+    EXPECT_EQ(Column(tests, "qcount"), QStringList({"2"}));
+    // Released, the window is gone from the global link too.
+    // Windows go on the second release pass.
+    Screen().ProcessReleaseList();
+    Screen().ProcessReleaseList();
+    EXPECT_EQ(AddTestWnd.get(), nullptr);
+    EXPECT_EQ(OpenTestChoice(), nullptr);
+
+    // A position of the discipline itself offers its own tests; no test chosen links test 0, and the
+    // same test may be linked twice.
+    ClickRow(positions, 0); // "Высшая математика"
+    ClickOn(*bar.GetButton(0));
+    choice = Top<TKVRAddTestWnd>();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(Items(*choice->TestCombo()), QStringList({"Пределы и производные"}));
+    ClickOn(*choice->OkButton());
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0");
+    ClickOn(*bar.GetButton(0));
+    choice = Top<TKVRAddTestWnd>();
+    ASSERT_NE(choice, nullptr);
+    Choose(*choice->TestCombo(), "Пределы и производные");
+    ClickOn(*choice->OkButton());
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0;1");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "", "Пределы и производные"}));
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    // A refused link: the standard exception box, the window stays open, nothing is left open.
+    testdb::RootSql(server_, kCurriculumDb,
+                    "DELIMITER //\nCREATE TRIGGER refuse_link BEFORE INSERT ON test_to FOR EACH ROW BEGIN IF "
+                    "NEW.id_test = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'link refused'; END IF; "
+                    "END//\nDELIMITER ;\n");
+    ClickRow(positions, 3); // "Информатика", discipline of test 2
+    ClickOn(*bar.GetButton(0));
+    choice = Top<TKVRAddTestWnd>();
+    ASSERT_NE(choice, nullptr);
+    Choose(*choice->TestCombo(), "Основы геометрии в информатике");
+    ClickOn(*choice->OkButton());
+    testdb::RootSql(server_, kCurriculumDb, "DROP TRIGGER refuse_link");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::Exception);
+    EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "link refused"));
+    EXPECT_FALSE(Closed(*choice));
+    EXPECT_EQ(OpenTestChoice(), choice);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from test_to where id_discipline_to=4"), 1);
+    ClickOn(*choice->CancelButton());
+    EXPECT_EQ(OpenTestChoice(), nullptr);
+
+    // Unlinked after the question.
+    dialogs.calls.clear();
+    ClickRow(positions, 0);
+    ClickRow(tests, 1);
+    dialogs.answers = {mrCancel};
+    ClickOn(*bar.GetButton(1));
+    EXPECT_EQ(Column(tests, "test_name").size(), 3);
+    ClickOn(*bar.GetButton(1));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить тест из списка?", "Удалить тест из списка?"}));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "Пределы и производные"}));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+} // namespace

@@ -1,0 +1,449 @@
+// The marks list under the students list on the demo data, driven through the screen: it follows the
+// chosen student; marks typed in the mark editor are stored, updated, emptied and refused; a result is
+// given back for a retake; the attempts of a test are listed and one attempt's answers reviewed.
+#include "DemoFixture.h"
+
+#include "engine/kvr_objects.h"
+
+#include <set>
+#include <stdexcept>
+
+using namespace ortelan;
+using namespace ortelan::apptest;
+
+namespace {
+
+const QString kStudents = QStringLiteral("Студенты");
+const QString kViewHint = QStringLiteral("Просмотреть информацию о тестировании");
+const QString kClearHint = QStringLiteral("Удалить информацию о тестировании\n\r(для пересдачи)");
+const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
+
+class MarksPage : public DemoForm {
+protected:
+    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
+    TKVRDBRecordListBox& Marks() { return *Work().StudentMarksList.get(); }
+
+    // Signs in as the administrator and opens the students page.
+    void OpenPage()
+    {
+        SignIn(kAdmin);
+        ShowPage(kStudents);
+    }
+
+    // Chooses the group in the combo as a user does, then clicks the student's row.
+    void ChooseStudent(const QString& Group, const QString& LastName)
+    {
+        TRgnComboBox& groups = *Work().GroupsCombo.get();
+        if (groups.GetText() != Group) {
+            TRgnList& list = *groups.List();
+            int index = -1;
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.GetItem(i)->Text == Group)
+                    index = i;
+            ASSERT_GE(index, 0) << Group.toStdString();
+            ClickOn(*groups.DropButton());
+            ClickOn(*list.Row(index));
+            ASSERT_EQ(groups.GetText(), Group);
+        }
+        ClickOn(RowOf(Students(), "last_name", LastName));
+    }
+
+
+
+    TRgnButton& MarksButton(const QString& Hint)
+    {
+        for (TRgnButton* b : Marks().ToolBar()->Buttons())
+            if (b->Hint() == Hint)
+                return *b;
+        throw std::runtime_error("no button " + Hint.toStdString());
+    }
+
+    template <class T = TKVRWindow>
+    T& Top()
+    {
+        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
+        if (!w)
+            throw std::runtime_error("the top window is of another kind");
+        return *w;
+    }
+
+    // Double-clicks the marks row of the discipline, replaces the editor's text by Text and presses OK.
+    void EnterMark(const QString& Discipline, const QString& Text)
+    {
+        DoubleClickOn(RowOf(Marks(), "dname", Discipline));
+        TKVRWindow& w = Top();
+        ASSERT_EQ(w.Caption(), "Оценка по предмету");
+        auto* edit = dynamic_cast<TRgnEdit*>(w.FindObject("mark"));
+        ASSERT_NE(edit, nullptr);
+        ClickOn(*edit);
+        Key(VK_END);
+        for (qsizetype i = edit->GetText().size(); i > 0; --i)
+            Key(VK_BACK, QChar(8));
+        ASSERT_EQ(edit->GetText(), "");
+        Type(Text);
+        ClickOn(*w.OkButton());
+        EXPECT_TRUE(Screen().IsQueued(&w));
+    }
+
+    // The text a list column shows for the record whose Key field is KeyValue.
+    static QString Shown(const TKVRDBRecordListBox& Box, const QString& Key, const QString& KeyValue, const QString& Field)
+    {
+        const qsizetype i = Column(Box, Key).indexOf(KeyValue);
+        return i < 0 ? QStringLiteral("<none>") : Column(Box, Field).value(i);
+    }
+
+    static QString Text(const QString& Sql)
+    {
+        TADOQuery q(admin_.get());
+        q.SetSQL(Sql);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0)->AsString();
+    }
+
+    static std::set<int> Checked(const TKVRTest& Test)
+    {
+        std::set<int> ids;
+        for (const TKVRAnswer* a : Test.GetCheckedAnswers())
+            ids.insert(a->AnswerId);
+        return ids;
+    }
+    static std::set<int> Questions(const TKVRTest& Test)
+    {
+        std::set<int> ids;
+        for (int i = 0; i < Test.QuestionCount(); ++i)
+            ids.insert(Test.GetQuestion(i)->QuestionId);
+        return ids;
+    }
+
+    // Opens the attempts window of the current marks row, clicks the attempt numbered TryNum and OK; the
+    // answers window that opens.
+    TKVRTestViewWnd& ReviewAttempt(const QString& TryNum)
+    {
+        ClickOn(MarksButton(kViewHint));
+        TKVRWindow& attempts = Top();
+        auto& box = dynamic_cast<TKVRDBRecordListBox&>(*attempts.FindObject("rlb_try"));
+        ClickOn(RowOf(box, "try_num", TryNum));
+        ClickOn(*attempts.OkButton());
+        return Top<TKVRTestViewWnd>();
+    }
+};
+
+TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickAndWheel)
+{
+    OpenPage();
+    // Right after the sign-in: the first student of the first group.
+    EXPECT_EQ(Column(Marks(), "dname"), QStringList({"Гражданское право", "Экономическая теория", "Информатика", "Статистика"}));
+
+    ChooseStudent("БУ-25", "Петрова");
+    const QStringList curriculum = {"Высшая математика", "Экономическая теория", "Бухгалтерский учёт", "Информатика",
+                                    "Статистика"};
+    EXPECT_EQ(Column(Marks(), "dname"), curriculum);
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"3", "зачтено", "", "", ""}));
+    ASSERT_GT(Marks().List()->RowCount(), 0);
+    EXPECT_EQ(RowLine(*Marks().List()->Rows()[0]), qRgb(224, 224, 224));
+
+    ChooseStudent("БУ-25", "Иванов");
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"4", "зачтено", "5", "", ""}));
+    EXPECT_EQ(Shown(Marks(), "dname", "Информатика", "pcnt"), "1");
+
+    // The wheel over the students moves the focus to the last row and the marks follow; back up again.
+    const TRgnDBRecordItem& ivanov = RowOf(Students(), "last_name", "Иванов");
+    const TPoint at{ivanov.GetAbsLeft() + 20, ivanov.GetAbsTop() + 5};
+    Screen().MouseWheelDown(0, at);
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"3", "зачтено", "", "", ""}));
+    Screen().MouseWheelUp(0, at);
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"4", "зачтено", "5", "", ""}));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(MarksPage, AMarkIsSetUpdatedEmptiedAndRefused)
+{
+    OpenPage();
+    ChooseStudent("БУ-25", "Петрова");
+
+    // The editor for a position without a mark: the student and the discipline, an empty edit.
+    DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
+    TKVRWindow& w = Top();
+    EXPECT_EQ(w.Caption(), "Оценка по предмету");
+    EXPECT_EQ(QSize(w.Width(), w.Height()), QSize(420, 240));
+    EXPECT_EQ(w.Kind(), wkModal);
+    EXPECT_EQ(w.Color(), 0xFF404040u);
+    const TRgnScrollBox& content = *w.Content();
+    const auto* who = dynamic_cast<const TRgnLabel*>(content.ContentPanel()->Object(0));
+    ASSERT_NE(who, nullptr);
+    EXPECT_EQ(who->Text(), "Петрова Анна Михайловна\n\rСтатистика");
+    EXPECT_EQ(QRect(who->Left(), who->Top(), who->Width(), who->Height()), QRect(8, 8, content.Width() - 18, 56));
+    EXPECT_EQ(who->LineAlignment(), 0);
+    auto* edit = dynamic_cast<TRgnEdit*>(w.FindObject("Mark"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetText(), "");
+    EXPECT_EQ(QRect(edit->Left(), edit->Top(), edit->Width(), edit->Height()), QRect(8 + 80 + 2, 72, 60, 26));
+    EXPECT_EQ(edit->Font().Size(), 11);
+    ClickOn(*w.CancelButton());
+
+    const QString stored = QStringLiteral("select mark from marks where id_account=7 and id_discipline_to=5");
+    const QString rows = QStringLiteral("select count(*) from marks where id_account=7 and id_discipline_to=5");
+    EXPECT_EQ(Scalar(rows), 0);
+
+    // Set: one row; set again, also to the same value: still that one row.
+    EnterMark("Статистика", "4");
+    EXPECT_EQ(Text(stored), "4");
+    EXPECT_EQ(Shown(Marks(), "dname", "Статистика", "str_mark"), "4");
+    // The list was reloaded keeping the edited row selected.
+    EXPECT_EQ(Marks().List()->GetSelectedRecNo(), 5);
+    DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
+    EXPECT_EQ(dynamic_cast<TRgnEdit*>(Top().FindObject("Mark"))->GetText(), "4");
+    ClickOn(*Top().CancelButton());
+    for (const QString& mark : {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("+3")}) {
+        EnterMark("Статистика", mark);
+        EXPECT_EQ(Scalar(rows), 1);
+    }
+    EXPECT_EQ(Text(stored), "3");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+
+    // Only whole decimal numbers are marks; the stored one stays and no transaction is left open.
+    for (const QString& bad : {QStringLiteral("4a"), QStringLiteral("$1F"), QStringLiteral("0x1F"), QStringLiteral("4.0"),
+                               QStringLiteral(" 4"), QStringLiteral("-"), QStringLiteral("99999999999")}) {
+        SCOPED_TRACE(bad.toStdString());
+        dialogs.calls.clear();
+        EnterMark("Статистика", bad);
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveError)) << dialogs.calls[0].text.toStdString();
+        EXPECT_TRUE(dialogs.calls[0].text.contains(bad));
+        EXPECT_EQ(Text(stored), "3");
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        EXPECT_EQ(Shown(Marks(), "dname", "Статистика", "str_mark"), "3");
+    }
+
+    // An empty edit stores no mark, and the row stays.
+    dialogs.calls.clear();
+    EnterMark("Статистика", "");
+    EXPECT_EQ(Scalar(rows), 1);
+    EXPECT_EQ(Scalar("select mark is null from marks where id_account=7 and id_discipline_to=5"), 1);
+    EXPECT_EQ(Shown(Marks(), "dname", "Статистика", "str_mark"), "");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)
+{
+    OpenPage();
+    ChooseStudent("ЮР-26", "Кузнецова");
+    const QString stored = QStringLiteral("select mark from marks_ad where id_account=9 and id_test_to_ad=1");
+    const QString rows = QStringLiteral("select count(*) from marks_ad where id_account=9");
+    admin_->Execute("delete from marks_ad where id_account=9");
+
+    // Twice the same mark: one row (the server reports an unchanged row as not changed).
+    for (const QString& mark : {QStringLiteral("4"), QStringLiteral("4")}) {
+        EnterMark("Информатика", mark);
+        EXPECT_EQ(Scalar(rows), 1);
+    }
+    EXPECT_EQ(Text(stored), "4");
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=9"), 0);
+    // A pass of the academic difference shows in its row, and nowhere in the curriculum.
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"", "", "зачтено", ""}));
+    EnterMark("Информатика", "2");
+    EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"", "", "2", ""}));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+
+    // A discipline of the difference without a test has no link to key a mark by: the server refuses it.
+    EnterMark("Статистика", "5");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveError)) << dialogs.calls[0].text.toStdString();
+    EXPECT_EQ(Scalar(rows), 1);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+TEST_F(MarksPage, ARetakeResetStartsTheAttemptsAgainAndANewAttemptShowsOnlyItsOwnTicks)
+{
+    // ivanov's failed attempt 1 at test 2 (answers 21 and 25), and a mark for the position.
+    admin_->Execute("insert into marks(mark, id_account, id_discipline_to) values (3, 6, 4) "
+                    "on duplicate key update mark=3");
+    OpenPage();
+    ChooseStudent("БУ-25", "Иванов");
+    EXPECT_EQ(NextTryNum(*admin_, 2, 6), 2);
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+
+    // Cancel changes nothing.
+    dialogs.answers = {mrCancel};
+    ClickOn(MarksButton(kClearHint));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbOK | mbCancel));
+    EXPECT_EQ(dialogs.calls[0].text, "Удалить информацию о тестировании\n\rпо предмету \"Информатика\"?");
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=6 and id_discipline_to=4"), 1);
+    EXPECT_EQ(NextTryNum(*admin_, 2, 6), 2);
+
+    // OK: the attempts and their answers become number 0, the mark goes.
+    dialogs.calls.clear();
+    ClickOn(MarksButton(kClearHint));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(NextTryNum(*admin_, 2, 6), 1);
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where id_account=6 and id_test=2 and try_num=0"), 1);
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=6 and try_num=0"), 2);
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=6 and try_num<>0"), 0);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=6 and id_discipline_to=4"), 0);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=6"), 3); // the other marks stay
+    EXPECT_EQ(Scalar("select count(*) from test_quests_to where id_account=6"), 6);
+    EXPECT_EQ(Shown(Marks(), "dname", "Информатика", "pcnt"), "0");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    // The list was reopened: its first row is current again.
+    EXPECT_EQ(Marks().List()->GetDataSet()->RecNo(), 1);
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+
+    // The new attempt is number 1 again; it answered the first question right and left the second blank,
+    // where attempt 1 given back had ticked 25.
+    admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values (6, 2, 1, NOW())");
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values "
+                    "(20, 1, 6, 3)");
+    ClickOn(MarksButton(kViewHint));
+    TKVRWindow& attempts = Top();
+    auto& tries = dynamic_cast<TKVRDBRecordListBox&>(*attempts.FindObject("RLB_Try"));
+    // The attempt given back first, then the new one.
+    EXPECT_EQ(Column(tries, "try_num"), QStringList({"0", "1"}));
+    ClickOn(*attempts.CancelButton());
+
+    dialogs.calls.clear();
+    TKVRTestViewWnd& attempt1 = ReviewAttempt("1");
+    EXPECT_EQ(attempt1.Caption(), "Ответы выбранной попытки");
+    EXPECT_EQ(Questions(*attempt1.Test()), std::set<int>({7, 9}));
+    EXPECT_EQ(Checked(*attempt1.Test()), std::set<int>({20}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, TestResultText(50, 3));
+    ClickOn(*attempt1.CancelButton());
+
+    // The attempt given back is reviewed as number 0: every current question, with its old ticks.
+    dialogs.calls.clear();
+    TKVRTestViewWnd& attempt0 = ReviewAttempt("0");
+    EXPECT_EQ(Questions(*attempt0.Test()), std::set<int>({7, 8, 9, 10}));
+    EXPECT_EQ(Checked(*attempt0.Test()), std::set<int>({21, 25}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, TestResultText(0, 2));
+}
+
+TEST_F(MarksPage, AResetThatFailsHalfwayChangesNothing)
+{
+    // sidorov's attempt 1 at test 1 and his mark; the answers table is away, so the second statement fails.
+    admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values (8, 1, 1, NOW())");
+    OpenPage();
+    ChooseStudent("ФК-25", "Сидоров");
+    ClickOn(RowOf(Marks(), "dname", "Высшая математика"));
+    admin_->Execute("rename table test_answers_from to test_answers_away");
+    struct PutBack {
+        ~PutBack() { admin_->Execute("rename table test_answers_away to test_answers_from"); }
+    } putBack;
+
+    ClickOn(MarksButton(kClearHint));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::ShowMessage);
+    // The failure's message alone; the server's own words go to the log.
+    EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[1].text, "test_answers_from"));
+    EXPECT_FALSE(dialogs.calls[1].text.startsWith(kSaveError));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where id_account=8 and try_num=1"), 1);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=8 and id_discipline_to=6"), 1);
+    EXPECT_EQ(Shown(Marks(), "dname", "Высшая математика", "str_mark"), "4");
+}
+
+TEST_F(MarksPage, ClearingAPositionWithoutATestDeletesItsMarkOnly)
+{
+    OpenPage();
+    ChooseStudent("БУ-25", "Петрова");
+    const int logged = Scalar("select count(*) from log_test_passing where try_num<>0");
+    ClickOn(RowOf(Marks(), "dname", "Экономическая теория"));
+    ClickOn(MarksButton(kClearHint));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=7 and id_discipline_to=2"), 0);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=7 and id_discipline_to=1"), 1);
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where try_num<>0"), logged);
+    EXPECT_EQ(Shown(Marks(), "dname", "Экономическая теория", "str_mark"), "");
+}
+
+TEST_F(MarksPage, TheAttemptsOfAnAcademicDifferenceTestAndTheirAnswers)
+{
+    // kuznetsova's attempt 1 at test 2 through the academic difference: a right answer and a wrong one.
+    admin_->Execute("delete from log_test_passing where id_account=9");
+    admin_->Execute("delete from test_answers_from where id_account=9");
+    admin_->Execute("delete from test_quests_to where id_account=9");
+    admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values "
+                    "(9, 2, 1, '2026-03-02 10:15:00')");
+    admin_->Execute("insert into test_quests_to(id_test_quests, id_account, try_num) values (7,9,1), (9,9,1)");
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to_ad) values "
+                    "(20,1,9,1), (27,1,9,1)");
+    admin_->Execute("insert into marks_ad(mark, id_account, id_test_to_ad) values (3, 9, 1) "
+                    "on duplicate key update mark=3");
+    OpenPage();
+    ChooseStudent("ЮР-26", "Кузнецова");
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+
+    ClickOn(MarksButton(kViewHint));
+    TKVRWindow& w = Top();
+    EXPECT_EQ(w.Caption(), "Список попыток прохождения теста");
+    EXPECT_EQ(QSize(w.Width(), w.Height()), QSize(380, 280));
+    EXPECT_EQ(w.Kind(), wkModal);
+    auto* box = dynamic_cast<TKVRDBRecordListBox*>(w.FindObject("RLB_Try"));
+    ASSERT_NE(box, nullptr);
+    const TRgnScrollBox& content = *w.Content();
+    EXPECT_EQ(QRect(box->Left(), box->Top(), box->Width(), box->Height()),
+              QRect(8, 48, content.Width() - 20, content.Height() - 40 - 24));
+    QStringList columns;
+    for (const auto& col : box->List()->Columns())
+        columns << col->FieldName + "|" + col->Title + "|" + QString::number(col->Width);
+    EXPECT_EQ(columns, QStringList({"try_num|#|30", "tdate|Дата тестирования|240"}));
+    EXPECT_EQ(box->ToolBar()->ButtonCount(), 0);
+    EXPECT_EQ(box->List()->RowHeight, 26);
+    EXPECT_EQ(Column(*box, "try_num"), QStringList({"1"}));
+    EXPECT_EQ(Column(*box, "tdate"), QStringList({"02.03.2026 10:15:00"}));
+    ASSERT_EQ(box->List()->RowCount(), 1);
+    EXPECT_EQ(RowLine(*box->List()->Rows()[0]), qRgb(224, 224, 224));
+
+    // OK with the attempt selected: its questions with the ticks stored through the academic difference.
+    ClickOn(*box->List()->Rows()[0]);
+    ClickOn(*w.OkButton());
+    TKVRTestViewWnd& view = Top<TKVRTestViewWnd>();
+    EXPECT_EQ(view.Caption(), "Ответы выбранной попытки");
+    EXPECT_EQ(QSize(view.Width(), view.Height()), QSize(640, 480));
+    EXPECT_EQ(view.Kind(), wkModal);
+    EXPECT_TRUE(view.Test()->TestMode());
+    EXPECT_EQ(Questions(*view.Test()), std::set<int>({7, 9}));
+    EXPECT_EQ(Checked(*view.Test()), std::set<int>({20, 27}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, TestResultText(50, 3));
+    ClickOn(*view.OkButton());
+
+    // Given back: the attempt, its answers and the mark of the difference.
+    ClickOn(MarksButton(kClearHint));
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where id_account=9 and try_num=0"), 1);
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=9 and try_num=0"), 2);
+    EXPECT_EQ(Scalar("select count(*) from marks_ad where id_account=9"), 0);
+
+    // A discipline without a test lists no attempt; OK then shows nothing and closes the window.
+    ClickOn(RowOf(Marks(), "dname", "Гражданское право"));
+    ClickOn(MarksButton(kViewHint));
+    TKVRWindow& none = Top();
+    EXPECT_EQ(Column(dynamic_cast<TKVRDBRecordListBox&>(*none.FindObject("RLB_Try")), "try_num"), QStringList());
+    dialogs.calls.clear();
+    ClickOn(*none.OkButton());
+    EXPECT_TRUE(Screen().IsQueued(&none));
+    EXPECT_EQ(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MarksPage, AnAttemptsListThatCannotBeReadIsShownEmpty)
+{
+    OpenPage();
+    ChooseStudent("БУ-25", "Иванов");
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+    form->MainConnection.Close();
+    ClickOn(MarksButton(kViewHint));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, "Ошибка при выполнении запроса на построение списка попыток!");
+    TKVRWindow& w = Top();
+    EXPECT_EQ(w.Caption(), "Список попыток прохождения теста");
+    auto* box = dynamic_cast<TKVRDBRecordListBox*>(w.FindObject("RLB_Try"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->List()->RowCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// The report commands of the students page on the demo data and a headless LibreOffice: the record
+// card and the group sheet in the spreadsheet, the exam sheet in the word processor, each made from the
+// templates the build puts beside the executable, handed over as a file and read back through the
+// office layer. One office serves every case.
+#include "DemoFixture.h"
+
+#include "foundation/FileFuncs.h"
+#include "office/uMessageWnd.h"
+#include "office/uWord.h"
+#include "platform/office/Excel.h"
+#include "platform/office/UnoOffice.h"
+#include "platform/office/Word.h"
+#include "tests/engine/OpenDocuments.h" // DocumentMark
+#include "tests/office/OfficeEvents.h"
+#include "tests/office/ReportData.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace ortelan::apptest {
+namespace {
+
+const QString kCardHint = QStringLiteral("Вывод в Excel карточки успеваемости\n\rстудента");
+const QString kSheetHint = QStringLiteral("Вывод в Excel ведомости успеваемости\n\rтекущей группы");
+const QString kExamHint = QStringLiteral("Вывод экзаменационной ведомости по предмету\n\rдля текущей группы");
+
+using Grid = QList<QVariantList>;
+const QVariant N;
+QVariant T(const char* S) { return QString::fromUtf8(S); }
+
+class Reports : public DemoForm {
+protected:
+    void SetUp() override
+    {
+        DemoForm::SetUp();
+        ASSERT_TRUE(docs.isValid());
+        SetUserDocumentsFolder(docs.path());
+        SetDocumentOpener([this](const QUrl& Url) {
+            handed << Url.toLocalFile();
+            return true;
+        });
+        SetOfficeBackendFactory([this] {
+            ++officeStarts;
+            return LibreOfficeBackend();
+        });
+        mark = ::ortelan::testing::DocumentMark(*LibreOfficeBackend());
+    }
+    void TearDown() override
+    {
+        SetReportTemplatesFolder(QString());
+        SetOfficeBackendFactory(nullptr);
+        SetDocumentOpener(nullptr);
+        SetUserDocumentsFolder(QString());
+    }
+
+    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
+
+    // Signs in as the administrator and shows the students of Group on the students page.
+    void ShowGroup(const QString& Group)
+    {
+        SignIn(kAdmin);
+        ShowPage(QStringLiteral("Студенты"));
+        TRgnComboBox& groups = *Work().GroupsCombo.get();
+        TRgnList& list = *groups.List();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->Text == Group) {
+                ClickOn(*groups.DropButton());
+                ASSERT_NE(groups.DropWindow(), nullptr);
+                ClickOn(*list.Row(i));
+                ASSERT_EQ(groups.GetText(), Group);
+                return;
+            }
+        FAIL() << "no group " << Group.toStdString();
+    }
+    void ClickRow(int Index)
+    {
+        ASSERT_GT(static_cast<int>(Students().List()->Rows().size()), Index);
+        ClickOn(*Students().List()->Rows()[Index]);
+    }
+    void ClickTool(const QString& Hint)
+    {
+        for (TRgnButton* b : Students().ToolBar()->Buttons())
+            if (b->Hint() == Hint) {
+                ClickOn(*b);
+                return;
+            }
+        FAIL() << "no button " << Hint.toStdString();
+    }
+    // The discipline dialog: picks Discipline in its combo box and presses OK.
+    void ChooseDiscipline(const QString& Discipline)
+    {
+        auto* dialog = dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Caption(), QStringLiteral("Выберите дисциплину"));
+        EXPECT_EQ(dialog->Kind(), wkModal);
+        auto* combo = dynamic_cast<TRgnComboBox*>(dialog->FindObject(QStringLiteral("cbDis")));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(QRect(combo->Left(), combo->Top(), combo->Width(), combo->Height()),
+                  QRect(8, 24, dialog->Content()->Width() - 16, 24));
+        TRgnList& list = *combo->List();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->Text == Discipline) {
+                ClickOn(*combo->DropButton());
+                ClickOn(*list.Row(i));
+            }
+        EXPECT_EQ(combo->GetSelectedText(), Discipline);
+        ClickOn(*dialog->OkButton());
+    }
+
+    // Documents made since the test began that are still open in the office, of both kinds: the
+    // reports handed to the user stay open for them, nothing else may.
+    int OpenDocuments()
+    {
+        OfficeBackend& office = *LibreOfficeBackend();
+        const DocumentId next = ::ortelan::testing::DocumentMark(office);
+        int open = 0;
+        for (DocumentId id = mark + 1; id < next; ++id) {
+            try {
+                (void)office.TableCount(id);
+                ++open;
+                continue;
+            } catch (const OfficeError&) {
+            }
+            try {
+                (void)office.SheetCount(id);
+                ++open;
+            } catch (const OfficeError&) {
+            }
+        }
+        return open;
+    }
+
+    static void Exec(const QString& Sql)
+    {
+        TADOQuery q(admin_.get());
+        q.SetSQL(Sql);
+        q.ExecSQL();
+    }
+    // Runs a statement now and its undoing when the scope ends, however the test ends.
+    struct Change {
+        Change(const QString& Do, QString Undo) : undo(std::move(Undo)) { Exec(Do); }
+        ~Change()
+        {
+            try {
+                Exec(undo);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        QString undo;
+    };
+
+    QTemporaryDir docs;
+    QStringList handed; // the files handed to the user, in order
+    int officeStarts = 0;
+    DocumentId mark = 0;
+};
+
+TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
+{
+    for (const char* file : {"rep_stu.xls", "rep_exsheet.doc"})
+        ASSERT_TRUE(QFileInfo::exists(QDir(ExeFolder()).filePath(QString::fromLatin1(file)))) << file;
+    // A name that a spreadsheet would take for a formula must stay a name.
+    const Change rename(QStringLiteral("UPDATE accounts_info SET last_name='=Иванов' WHERE id_account=6"),
+                        QStringLiteral("UPDATE accounts_info SET last_name='Иванов' WHERE id_account=6"));
+    ShowGroup(QStringLiteral("БУ-25"));
+    ASSERT_EQ(Column(Students(), "last_name"), QStringList({"=Иванов", "Петрова"}));
+
+    // The record card of the first student: his curriculum by term, with "зач." for a pass.
+    ClickRow(0);
+    ClickTool(kCardHint);
+    ASSERT_EQ(handed.size(), 1);
+    {
+        const ExcelApplication excel(LibreOfficeBackend());
+        const ExcelWorkbook book = excel.Workbooks().Open(handed[0]);
+        const ExcelWorksheet sheet = book.WorkSheets(1);
+        EXPECT_EQ(sheet.Range(QStringLiteral("A1"), QStringLiteral("C16")).Values(),
+                  (Grid{{T("Карточка успеваемости студента"), N, N},
+                        {T("Студент:"), T("=Иванов Сергей Николаевич"), N},
+                        {T("Специальность:"), T("Бухгалтерский учёт, анализ и аудит"), N},
+                        {N, N, N},
+                        {T("Дисциплина"), T("Форма контроля"), T("Оценка")},
+                        {N, N, N},
+                        {T("1 семестр"), N, N},
+                        {T("Высшая математика"), T("Экзамен"), T("4")},
+                        {T("Экономическая теория"), T("Зачёт"), T("зач.")},
+                        {N, N, N},
+                        {T("2 семестр"), N, N},
+                        {T("Бухгалтерский учёт"), T("Экзамен"), T("5")},
+                        {T("Информатика"), T("Зачёт"), N},
+                        {T("Статистика"), T("Дифференцированный зачёт"), N},
+                        {N, N, N},
+                        {N, N, N}}));
+        EXPECT_TRUE(sheet.Range(QStringLiteral("A1:C1")).MergeCells());
+        book.Close();
+    }
+
+    // The group sheet: the header from the first student's positions, one row per student, marks as texts.
+    ClickTool(kSheetHint);
+    ASSERT_EQ(handed.size(), 2);
+    {
+        const ExcelApplication excel(LibreOfficeBackend());
+        const ExcelWorkbook book = excel.Workbooks().Open(handed[1]);
+        const ExcelWorksheet sheet = book.WorkSheets(1);
+        EXPECT_EQ(sheet.Range(QStringLiteral("A1"), QStringLiteral("G7")).Values(),
+                  (Grid{{T("Бухгалтерский учёт, анализ и аудит"), N, N, N, N, N, N},
+                        {T("БУ-25"), N, N, N, N, N, N},
+                        {T("Фамилия, имя, отчество"), T("1 сессия"), N, T("2 сессия"), N, N, N},
+                        {N, T("Высшая математика"), T("Экономическая теория"), T("Бухгалтерский учёт"),
+                         T("Информатика"), T("Статистика"), N},
+                        {T("=Иванов Сергей Николаевич"), T("4"), T("зач"), T("5"), N, N, N},
+                        {T("Петрова Анна Михайловна"), T("3"), T("зач"), N, N, N, N},
+                        {N, N, N, N, N, N, N}}));
+        const ExcelRange names = sheet.Range(QStringLiteral("A3:A4"));
+        EXPECT_TRUE(names.MergeCells());
+        EXPECT_EQ(names.VerticalAlignment(), xlCenter);
+        for (int c = 2; c <= 6; ++c) {
+            const ExcelRange head = sheet.Cells(4, c);
+            EXPECT_EQ(head.Orientation(), 90) << c;
+            EXPECT_EQ(head.HorizontalAlignment(), xlCenter) << c;
+            EXPECT_EQ(head.VerticalAlignment(), xlBottom) << c;
+            EXPECT_TRUE(head.WrapText()) << c;
+        }
+        EXPECT_NEAR(sheet.Rows(4).RowHeight(), 200, 1);
+        book.Close();
+    }
+
+    // The exam sheet while the list stands on its first row: the list's rows in the table, the group's
+    // names in the form fields, and the list back on the row the user was on (the report walked it to
+    // its end).
+    ClickRow(1);
+    ClickRow(0);
+    TDataSet& students = *Students().List()->GetDataSet();
+    ASSERT_EQ(students.RecNo(), 1);
+    ClickTool(kExamHint);
+    ChooseDiscipline(QStringLiteral("Информатика"));
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_EQ(students.RecNo(), 1);
+    EXPECT_EQ(Students().List()->GetSelectedRecNo(), 1);
+    EXPECT_EQ(students.FieldByName(QStringLiteral("last_name"))->AsString(), QStringLiteral("=Иванов"));
+    {
+        const WordApplication word(LibreOfficeBackend());
+        const WordDocument doc = word.Documents().Open(handed[2]);
+        const auto field = [&](const char* Name) { return doc.FormFields().Item(QString::fromLatin1(Name)).Result(); };
+        EXPECT_EQ(field("FacName"), QStringLiteral("Экономический факультет"));
+        EXPECT_EQ(field("SpecName"), QStringLiteral("Бухгалтерский учёт, анализ и аудит"));
+        EXPECT_EQ(field("GrName"), QStringLiteral("БУ-25"));
+        EXPECT_EQ(field("DisName"), QStringLiteral("Информатика"));
+        ASSERT_EQ(doc.Tables().Count(), 1);
+        const QList<QStringList> rows = doc.Tables().Item(1).CellTexts();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[1], (QStringList{"=Иванов Сергей Николаевич\r\a", "\r\a", "\r\a"}));
+        EXPECT_EQ(rows[2], (QStringList{"Петрова Анна Михайловна\r\a", "\r\a", "\r\a"}));
+        doc.Close();
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(OpenDocuments(), 3);
+}
+
+TEST_F(Reports, FailingQueriesShowTheirMessageOnceAndLeaveNoDocument)
+{
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(0);
+    {
+        const Change away(QStringLiteral("RENAME TABLE faculties TO faculties_away"),
+                          QStringLiteral("RENAME TABLE faculties_away TO faculties"));
+        ClickTool(kCardHint);
+        ClickTool(kSheetHint);
+        // The exam sheet goes on without the two names of the group query.
+        ClickTool(kExamHint);
+        ChooseDiscipline(QStringLiteral("Статистика"));
+    }
+
+    const QStringList shown = dialogs.texts();
+    ASSERT_EQ(shown.size(), 3) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Ошибка при формировании отчёта:"))) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].startsWith(QStringLiteral("Ошибка при формировании отчёта: ")));
+    EXPECT_FALSE(shown[1].startsWith(QStringLiteral("Ошибка"))) << shown[1].toStdString(); // the bare message
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Ошибка при получении информации о группе: "))) << shown[2].toStdString();
+    ASSERT_EQ(handed.size(), 1); // the exam sheet only
+    EXPECT_EQ(OpenDocuments(), 1); // the exam sheet handed over
+    // No progress window stays behind the group sheet.
+    for (const auto& w : Screen().GetWindows())
+        EXPECT_EQ(dynamic_cast<TRgnInfoWnd*>(w.get()), nullptr);
+
+    const WordApplication word(LibreOfficeBackend());
+    const WordDocument doc = word.Documents().Open(handed[0]);
+    EXPECT_EQ(doc.FormFields().Item(QStringLiteral("GrName")).Result(), QStringLiteral("БУ-25"));
+    EXPECT_EQ(doc.FormFields().Item(QStringLiteral("DisName")).Result(), QStringLiteral("Статистика"));
+    EXPECT_EQ(doc.FormFields().Item(QStringLiteral("FacName")).Result(), QStringLiteral("____________________"));
+    doc.Close();
+}
+
+TEST_F(Reports, MissingTemplatesGiveTheirMessageAndStartNoOffice)
+{
+    QTemporaryDir empty;
+    SetReportTemplatesFolder(empty.path());
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(0);
+
+    QString cardText;
+    {
+        test::DriveModal<TfMessageWnd> drive([&](TfMessageWnd& W) {
+            cardText = W.MsgText;
+            W.SetModalResult(1);
+        });
+        ClickTool(kCardHint);
+        EXPECT_EQ(drive.shown, 1);
+    }
+    EXPECT_EQ(cardText, QStringLiteral("Шаблон отчета не найден.\r") + QDir(empty.path()).filePath("rep_stu.xls"));
+
+    ClickTool(kExamHint);
+    ChooseDiscipline(QStringLiteral("Статистика"));
+    // The failure reaches the standard error box, and the discipline dialog stays open.
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Шаблон отчета не найден.\r") + QDir(empty.path()).filePath("rep_exsheet.doc")});
+    EXPECT_NE(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
+    EXPECT_EQ(officeStarts, 0);
+    EXPECT_TRUE(handed.isEmpty());
+}
+
+// The group sheet's layout rules on the in-memory office, from records given here.
+class GroupSheet : public test::FakeOfficeReport {
+protected:
+    // Records (id_account, ses_num, dname, full_name, mark) as the sheet query gives them.
+    static std::unique_ptr<TDataSet> Records(const std::vector<std::vector<QVariant>>& Rows)
+    {
+        auto data = std::make_unique<TDataSet>();
+        std::vector<QVariant> cells;
+        for (const auto& r : Rows)
+            cells.insert(cells.end(), r.begin(), r.end());
+        data->SetData({{QStringLiteral("id_account"), ftInteger},
+                       {QStringLiteral("ses_num"), ftInteger},
+                       {QStringLiteral("dname"), ftString},
+                       {QStringLiteral("full_name"), ftString},
+                       {QStringLiteral("mark"), ftString}},
+                      std::move(cells));
+        data->Open();
+        return data;
+    }
+    Grid Shown(int Rows, int Columns)
+    {
+        EXPECT_EQ(m_office->ShownFiles().size(), 1);
+        const ExcelApplication excel(m_office);
+        const ExcelWorkbook book = excel.Workbooks().Open(m_office->ShownFiles().value(0));
+        const ExcelWorksheet sheet = book.WorkSheets(1);
+        const Grid g = sheet.Range(sheet.Cells(1, 1), sheet.Cells(Rows, Columns)).Values();
+        merged = sheet.Range(QStringLiteral("A3:A4")).MergeCells();
+        book.Close();
+        return g;
+    }
+    const std::vector<TConst> params{{QStringLiteral("FacName"), QStringLiteral("Юриспруденция")},
+                                     {QStringLiteral("GrpName"), QStringLiteral("=ЮР-26")}};
+    bool merged = false;
+};
+
+TEST_F(GroupSheet, MembersWithoutAccountDataStayOutOfTheHeaderAndSessionsHeadTheirFirstColumn)
+{
+    const QVariant none;
+    const auto data = Records({{none, 1, T("Право"), none, T("5")},
+                               {none, 2, T("Логика"), none, T("зач")},
+                               {7, 1, T("Право"), T("Бодров Ян Ильич"), T("4")},
+                               {7, 1, T("Этика"), T("Бодров Ян Ильич"), none},
+                               {7, 2, T("Логика"), T("Бодров Ян Ильич"), T("зач")},
+                               {9, 1, T("Право"), T("=Ан Ли"), T("3")},
+                               {9, 1, T("Этика"), T("=Ан Ли"), T("5")},
+                               {9, 2, T("Логика"), T("=Ан Ли"), none}});
+    FillGroupSheet(*data, params);
+    EXPECT_EQ(Shown(7, 4), (Grid{{T("Юриспруденция"), N, N, N},
+                                 {T("=ЮР-26"), N, N, N},
+                                 {T("Фамилия, имя, отчество"), T("1 сессия"), N, T("2 сессия")},
+                                 {N, T("Право"), T("Этика"), T("Логика")},
+                                 {T("Бодров Ян Ильич"), T("4"), N, T("зач")},
+                                 {T("=Ан Ли"), T("3"), T("5"), N},
+                                 {N, N, N, N}}));
+    EXPECT_TRUE(merged);
+}
+
+TEST_F(GroupSheet, AGroupWithoutRecordsGetsItsNamesAndTheMergedCornerOnly)
+{
+    const auto data = Records({});
+    FillGroupSheet(*data, params);
+    EXPECT_EQ(Shown(5, 2), (Grid{{T("Юриспруденция"), N}, {T("=ЮР-26"), N}, {N, N}, {N, N}, {N, N}}));
+    EXPECT_TRUE(merged);
+}
+
+} // namespace
+} // namespace ortelan::apptest

@@ -1,0 +1,755 @@
+// The student's road on the demo data: the student's pages and their lists, the attachment download,
+// the checks before an attempt, taking and finishing it, and the offline result file.
+#include "DemoFixture.h"
+
+#include "app/OfflineResult.h"
+#include "app/TestRun.h"
+#include "engine/kvr_objects.h"
+#include "platform/system/Clock.h"
+#include "tests/engine/EngineDb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace ortelan;
+using namespace ortelan::apptest;
+
+namespace {
+
+const QString kDisciplines = QStringLiteral("Дисциплины");
+const QString kSession = QStringLiteral("Текущая сессия");
+const QString kDebt = QStringLiteral("Академическая задолженность");
+const QString kAcadDif = QStringLiteral("Академическая разница");
+
+const QString kCalendar = QStringLiteral("Тестирование не доступно согласно учебному календарю.");
+const QString kHasMark = QStringLiteral("У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ЮЛК.");
+const QString kNoTries = QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК.");
+const QString kLoaded = QStringLiteral("Тест загружен.\rНажмите \"ОК\" для начала тестирования.");
+const QString kNegative = QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.");
+const QString kSendIt = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
+const QString kIvanovInfo = QStringLiteral("Иванов Сергей Николаевич");
+
+QString Confirmation(int N)
+{
+    return QStringLiteral("Начать тестирование?\nПопытка №%1 из 3.\nПотребуется некоторое время для загрузки теста...")
+        .arg(N);
+}
+
+// The seal computed here on its own: HMAC-SHA-256 of the 1251 bytes, first 64 bits, upper-case hex.
+QByteArray Seal(const QByteArray& Text, const QByteArray& Key)
+{
+    return QMessageAuthenticationCode::hash(Text, Key, QCryptographicHash::Sha256).left(8).toHex().toUpper();
+}
+
+class StudentRoad : public DemoForm {
+protected:
+    // The tables the road writes, kept as loaded and put back before every test.
+    static inline const QStringList kTables = {"marks", "marks_ad", "log_test_passing", "test_quests_to",
+                                               "test_answers_from", "groups", "tq_answers", "test_quests",
+                                               "discipline_attach"};
+
+    static void SetUpTestSuite()
+    {
+        DemoForm::SetUpTestSuite();
+        if (!admin_ || saved_)
+            return;
+        for (const QString& t : kTables)
+            admin_->Execute(QStringLiteral("CREATE TABLE saved_%1 AS SELECT * FROM `%1`").arg(t));
+        saved_ = true;
+    }
+    static void TearDownTestSuite()
+    {
+        DemoForm::TearDownTestSuite();
+        saved_ = false;
+    }
+
+    void SetUp() override
+    {
+        DemoForm::SetUp();
+        admin_->Execute("SET foreign_key_checks = 0");
+        for (const QString& t : kTables) {
+            admin_->Execute(QStringLiteral("DELETE FROM `%1`").arg(t));
+            admin_->Execute(QStringLiteral("INSERT INTO `%1` SELECT * FROM saved_%1").arg(t));
+        }
+        admin_->Execute("SET foreign_key_checks = 1");
+        ResDir = dir.filePath(QStringLiteral("Res/"));
+        TSecretSettings s = SecretSettings();
+        s.DigestKey = kKey;
+        SetSecretSettings(s);
+    }
+
+    TWorkWnd& W() { return Work(); }
+    TKVRDBRecordListBox& Box(const WeakRef<TKVRDBRecordListBox>& B)
+    {
+        if (!B)
+            throw std::runtime_error("no such list");
+        return *B.get();
+    }
+
+
+    // Ivanov on the current term's page with "Информатика" chosen: test 2, attempt 2 is next.
+    void IvanovOnInformatics()
+    {
+        SignIn(kIvanov);
+        ShowPage(kSession);
+        ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Информатика"));
+        ASSERT_EQ(Column(Box(W().SessionTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+    }
+    void StartSessionTest()
+    {
+        DoubleClickOn(RowOf(Box(W().SessionTestsList), "test_name", "Основы геометрии в информатике"));
+    }
+
+    TKVRTestViewWnd* Running() { return TestViewWnd.get(); }
+    TKVRTest& RunningTest() { return *Running()->Test(); }
+    bool OnScreen(const TRgnObject* W) { return W && Screen().IndexOfWindow(W) >= 0; }
+
+    // Ticks the answer with Id through the screen, scrolling the questions until its tick box shows.
+    void Tick(int Id)
+    {
+        TKVRAnswer* answer = RunningTest().FindAnswerById(Id);
+        ASSERT_NE(answer, nullptr) << Id;
+        TRgnScrollBox& list = *RunningTest().Questions();
+        const TRgnCheckBox& box = *answer->CheckBox();
+        for (int i = 0; i < 40; ++i) {
+            const int y = box.GetAbsTop() + box.Height() / 2;
+            if (y > list.GetAbsTop() + 4 && y < list.GetAbsTop() + list.Height() - 4)
+                break;
+            const TPoint at{list.GetAbsLeft() + list.Width() / 2, list.GetAbsTop() + list.Height() / 2};
+            if (y >= list.GetAbsTop() + list.Height() - 4)
+                Screen().MouseWheelDown(0, at);
+            else
+                Screen().MouseWheelUp(0, at);
+        }
+        const bool was = answer->GetChecked();
+        ClickOn(box);
+        ASSERT_NE(answer->GetChecked(), was) << Id;
+    }
+    void Finish() { ClickOn(*Running()->OkButton()); }
+
+    QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
+    int LoggedTries() { return Scalar("select count(*) from log_test_passing where id_account=6 and id_test=2"); }
+
+    // Every box shown from now on answers Cancel when it asks "try again" of a lost server.
+    void LoseTheServer()
+    {
+        form->MainConnection.Close();
+        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
+        dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+            if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+                dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+        };
+    }
+
+    static inline const QByteArray kKey = "road-test-key";
+    static inline bool saved_ = false;
+    FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7))};
+};
+
+// --- the pages -----------------------------------------------------------------------------------------
+
+TEST_F(StudentRoad, PagesListsAndTheirBars)
+{
+    // The phone joins the ini's section that names the database.
+    QFile ini(dir.filePath("main.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("CentrePhone=+7 (4822) 55-66-77\n");
+    ini.close();
+    SignIn(kIvanov);
+    EXPECT_EQ(Captions(), QStringList({kDisciplines, kSession, kDebt}));
+    const int pw = Pages().PageWidth();
+    const int ph = Pages().PageHeight();
+
+    // The earlier terms with their marks; the current term; no debt.
+    EXPECT_EQ(Column(Box(W().PositionsList), "dname"), QStringList({"Высшая математика", "Экономическая теория"}));
+    EXPECT_EQ(Column(Box(W().PositionsList), "mark"), QStringList({"4", "зачтено"}));
+    EXPECT_EQ(Column(Box(W().SessionPositionsList), "dname"),
+              QStringList({"Бухгалтерский учёт", "Информатика", "Статистика"}));
+    EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark"), QStringList({"5", "", ""}));
+    EXPECT_TRUE(Column(Box(W().DebtPositionsList), "dname").isEmpty());
+    // Detail lists wait for a position.
+    for (const auto* b : {&W().FilesList, &W().SessionFilesList, &W().SessionTestsList, &W().DebtFilesList,
+                          &W().DebtTestsList})
+        EXPECT_TRUE(Column(Box(*b), "id").isEmpty());
+
+    TKVRDBRecordListBox& positions = Box(W().SessionPositionsList);
+    TKVRDBRecordListBox& files = Box(W().SessionFilesList);
+    TKVRDBRecordListBox& tests = Box(W().SessionTestsList);
+    EXPECT_EQ(QRect(positions.Left(), positions.Top(), positions.Width(), positions.Height()), QRect(4, 4, pw - 8, ph / 2));
+    EXPECT_EQ(QRect(files.Left(), files.Top(), files.Width(), files.Height()),
+              QRect(4, positions.GetBottom() + 8, pw / 2 - 8, ph - positions.GetBottom() - 12));
+    EXPECT_EQ(tests.Left(), files.GetRight() + 8);
+    EXPECT_EQ(tests.Top(), files.Top());
+    QStringList titles;
+    for (const auto& col : tests.List()->Columns())
+        titles << col->FieldName + "|" + col->Title + "|" + QString::number(col->Width);
+    EXPECT_EQ(titles, QStringList({"test_name|Название теста|280", "qcount|Вопр. на вариант|120",
+                                   "test_time|Время тестирования|140"}));
+    // No buttons; the recipe's bar colours on the positions of "Дисциплины" and the detail lists only.
+    EXPECT_EQ(positions.ToolBar()->ButtonCount(), 0);
+    EXPECT_EQ(positions.ToolBar()->Color(), 0xFF404040u);
+    EXPECT_EQ(files.ToolBar()->Color(), 0x20000000u);
+    EXPECT_EQ(Box(W().PositionsList).ToolBar()->Color(), 0x20000000u);
+    EXPECT_EQ(Box(W().FilesList).ToolBar()->Color(), 0xFF404040u);
+    EXPECT_EQ(positions.List()->Font().Size(), 10);
+    EXPECT_EQ(positions.List()->RowHeight, 26);
+
+    // The debt page's note names the centre's telephone from main.ini.
+    TRgnPagePanel& debtPage = *Pages().GetPage(2);
+    const TRgnLabel* note = dynamic_cast<const TRgnLabel*>(debtPage.GetObjects().front().get());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Text(), "Просьба по всем возникающим вопросам касательно оценок обращаться в ЮЛК в рабочее "
+                            "время по тел. +7 (4822) 55-66-77.");
+    EXPECT_EQ(note->Font().Color(), 0x000080u);
+    EXPECT_EQ(Box(W().DebtPositionsList).Top(), note->GetBottom() + 4);
+
+    // Without the key the default number stands.
+    WriteIniFor(server_, kDb);
+    SignIn(kIvanov);
+    const TRgnLabel* plain = dynamic_cast<const TRgnLabel*>(Pages().GetPage(2)->GetObjects().front().get());
+    EXPECT_TRUE(plain->Text().endsWith(" " + kDefaultCentrePhone + "."));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StudentRoad, DebtPageShowsEarlierPositionsWithoutAMark)
+{
+    // A mark that staff emptied is no mark; the current term never counts as debt.
+    admin_->Execute("update marks set mark=null where id_account=6 and id_discipline_to=2");
+    SignIn(kIvanov);
+    EXPECT_EQ(Column(Box(W().DebtPositionsList), "dname"), QStringList({"Экономическая теория"}));
+    EXPECT_EQ(Column(Box(W().DebtPositionsList), "session"), QStringList({"1"}));
+}
+
+TEST_F(StudentRoad, AcademicDifferencePageAndItsTests)
+{
+    SignIn(kKuznetsova);
+    EXPECT_EQ(Captions(), QStringList({kDisciplines, kSession, kDebt, kAcadDif}));
+    ShowPage(kAcadDif);
+    TKVRDBRecordListBox& list = Box(W().AcadDifList);
+    EXPECT_EQ(Column(list, "dname"), QStringList({"Информатика", "Статистика"}));
+    EXPECT_TRUE(Column(Box(W().AcadDifTestsList), "id").isEmpty());
+    ClickOn(RowOf(list, "dname", "Информатика"));
+    EXPECT_EQ(Column(Box(W().AcadDifTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+    ClickOn(RowOf(list, "dname", "Статистика"));
+    EXPECT_TRUE(Column(Box(W().AcadDifTestsList), "test_name").isEmpty());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StudentRoad, PositionClickReloadsDetailsUnderAnOverlayAndIgnoresASecondClick)
+{
+    SignIn(kIvanov);
+    ShowPage(kSession);
+    TKVRDBRecordListBox& positions = Box(W().SessionPositionsList);
+    TRgnPagePanel& page = *Pages().GetPage(1);
+    TRgnDBRecordItem& informatics = RowOf(positions, "dname", "Информатика");
+    TRgnDBRecordItem& accounting = RowOf(positions, "dname", "Бухгалтерский учёт");
+
+    // While the queue is processed: the overlay covers the page, and a second click finds the guard.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        const auto* overlay = dynamic_cast<const TRgnInfoWnd*>(page.GetObjects().back().get());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(QRect(overlay->Left(), overlay->Top(), overlay->Width(), overlay->Height()),
+                  QRect(0, 0, page.Width(), page.Height()));
+        EXPECT_EQ(overlay->Color(), 0x80FFFFFFu);
+        EXPECT_EQ(overlay->GetLabel()->Text(), "Загрузка данных...");
+        EXPECT_EQ(overlay->GetLabel()->Width(), 240);
+        EXPECT_EQ(overlay->GetLabel()->Left(), (page.Width() - 240) / 2);
+        EXPECT_TRUE(form->FBusy);
+        ClickOn(accounting);
+        seen = true;
+    });
+    ClickOn(informatics);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(form->FBusy);
+    EXPECT_EQ(Column(Box(W().SessionTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+    for (const auto& child : page.GetObjects())
+        EXPECT_EQ(dynamic_cast<const TRgnInfoWnd*>(child.get()), nullptr);
+
+    // A click of its own reloads the other position's (empty) lists.
+    ClickOn(accounting);
+    EXPECT_TRUE(Column(Box(W().SessionTestsList), "test_name").isEmpty());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StudentRoad, ScrollingTheDebtListCoversTheDebtPage)
+{
+    admin_->Execute("update marks set mark=null where id_account=6 and id_discipline_to in (1, 2)");
+    SignIn(kIvanov);
+    ShowPage(kDebt);
+    TKVRDBRecordListBox& debts = Box(W().DebtPositionsList);
+    ASSERT_EQ(Column(debts, "dname"), QStringList({"Высшая математика", "Экономическая теория"}));
+    ClickOn(RowOf(debts, "dname", "Высшая математика"));
+    EXPECT_EQ(Column(Box(W().DebtTestsList), "test_name"), QStringList({"Пределы и производные"}));
+
+    TRgnPagePanel& page = *Pages().GetPage(2);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_NE(dynamic_cast<const TRgnInfoWnd*>(page.GetObjects().back().get()), nullptr);
+        EXPECT_TRUE(debts.List()->Busy);
+        seen = true;
+    });
+    const TRgnDBRecordItem& row = *debts.List()->Rows()[0];
+    Screen().MouseWheelDown(0, TPoint{row.GetAbsLeft() + 20, row.GetAbsTop() + 5});
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(debts.List()->Busy);
+    EXPECT_TRUE(Column(Box(W().DebtTestsList), "test_name").isEmpty());
+}
+
+// --- the attachment ------------------------------------------------------------------------------------
+
+TEST_F(StudentRoad, AttachmentDownload)
+{
+    admin_->Execute("insert into discipline_attach(id, id_discipline_to, attach_name, attach_fname, attach_size, "
+                    "attach_body, attach_date) values (7, 4, 'Задание', '..\\\\..\\\\tmp/x/отчёт.txt', 3, 'abc', "
+                    "curdate()), (8, 4, 'Точка', '..', 1, 'z', curdate())");
+    SignIn(kIvanov);
+    ShowPage(kSession);
+    ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Информатика"));
+    TKVRDBRecordListBox& files = Box(W().SessionFilesList);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString target = dir.filePath("saved.txt");
+
+    // Cancel in the confirmation: no dialog at all.
+    dialogs.answers = {mrCancel};
+    DoubleClickOn(RowOf(files, "id", "7"));
+    ASSERT_EQ(dialogs.texts(), QStringList({"Загрузить выбранный файл?"}));
+
+    // Only the last part of the stored name is offered, in the download folder; the body is written.
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {target};
+    DoubleClickOn(RowOf(files, "id", "7"));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(dialogs.calls[1].file, downloads + "/отчёт.txt");
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("abc"));
+    saved.close();
+    for (const auto& w : Screen().GetWindows())
+        EXPECT_EQ(dynamic_cast<const TRgnInfoWnd*>(w.get()), nullptr);
+
+    // ".." offers no name; the dialog still opens. Cancelled there, nothing happens.
+    dialogs.calls.clear();
+    DoubleClickOn(RowOf(files, "id", "8"));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].file, downloads + "/");
+
+    // A row deleted meanwhile: the error box, and no empty file.
+    admin_->Execute("delete from discipline_attach where id=7");
+    const QString gone = dir.filePath("gone.txt");
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {gone};
+    DoubleClickOn(RowOf(files, "id", "7"));
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_EQ(dialogs.calls[2].type, TMsgDlgType::mtError);
+    EXPECT_TRUE(dialogs.calls[2].text.startsWith("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r"));
+    EXPECT_FALSE(QFile::exists(gone));
+
+    // The earlier terms' page offers its files the same way: the demo's programme of mathematics.
+    ShowPage(kDisciplines);
+    ClickOn(RowOf(Box(W().PositionsList), "dname", "Высшая математика"));
+    const QString programme = dir.filePath("programma.txt");
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {programme};
+    DoubleClickOn(RowOf(Box(W().FilesList), "attach_fname", "programma.txt"));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].file, downloads + "/programma.txt");
+    EXPECT_EQ(QFileInfo(programme).size(), 84);
+}
+
+// --- starting an attempt --------------------------------------------------------------------------------
+
+TEST_F(StudentRoad, StartChecksRunInOrderAndARefusalLeavesNothing)
+{
+    IvanovOnInformatics();
+    const int logged = LoggedTries();
+    struct Case {
+        const char* name;
+        const char* sql; // run before the start
+        QString box;
+        TMsgDlgType type;
+    };
+    const Case cases[] = {
+        // Closed calendar before the mark: the calendar speaks first.
+        {"calendar", "insert into marks values (5, 6, 4); update `groups` set cdate=null where id=1", kCalendar,
+         TMsgDlgType::mtWarning},
+        // The mark stored after the list was loaded still refuses: the check looks at the link itself.
+        {"mark", "update `groups` set cdate=date_sub(curdate(), interval 7 month) where id=1", kHasMark,
+         TMsgDlgType::mtWarning},
+        {"three attempts", "delete from marks where id_account=6 and id_discipline_to=4; insert into "
+                           "log_test_passing(id_account, id_test, try_num) values (6,2,2), (6,2,3)",
+         kNoTries, TMsgDlgType::mtError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& sql : QString::fromUtf8(c.sql).split("; "))
+            admin_->Execute(sql);
+        const int before = LoggedTries();
+        dialogs.calls.clear();
+        StartSessionTest();
+        ASSERT_EQ(dialogs.texts(), QStringList({c.box}));
+        EXPECT_EQ(dialogs.calls[0].type, c.type);
+        EXPECT_EQ(Running(), nullptr);
+        EXPECT_EQ(LoggedTries(), before);
+        EXPECT_EQ(CurPositionId, 4);
+        EXPECT_EQ(CurPositionTestId, 3);
+        EXPECT_EQ(CurAcadDifTestId, -1);
+    }
+    EXPECT_EQ(LoggedTries(), logged + 2);
+
+    // With two attempts logged the confirmation names attempt 3; Cancel opens nothing.
+    admin_->Execute("delete from log_test_passing where id_account=6 and id_test=2 and try_num=3");
+    dialogs.calls.clear();
+    dialogs.answers = {mrCancel};
+    StartSessionTest();
+    ASSERT_EQ(dialogs.texts(), QStringList({Confirmation(3)}));
+    EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbOK | mbCancel));
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_EQ(Screen().GetWindows().size(), 3u);
+    EXPECT_EQ(Rows("select count(*) from test_answers_from"), "2");
+}
+
+TEST_F(StudentRoad, ADebtTestStartsWithoutCalendarOrMarkCheck)
+{
+    admin_->Execute("update marks set mark=null where id_account=6 and id_discipline_to=1");
+    SignIn(kIvanov);
+    admin_->Execute("update `groups` set cdate=null where id=1");
+    ShowPage(kDebt);
+    ClickOn(RowOf(Box(W().DebtPositionsList), "dname", "Высшая математика"));
+    dialogs.answers = {mrCancel};
+    DoubleClickOn(RowOf(Box(W().DebtTestsList), "test_name", "Пределы и производные"));
+    EXPECT_EQ(dialogs.texts(), QStringList({Confirmation(1)}));
+}
+
+TEST_F(StudentRoad, FailedLoadsUseNoAttemptAndLeaveNoWindow)
+{
+    IvanovOnInformatics();
+    // Attempt 2 has no drawn question: the load yields nothing.
+    admin_->Execute("delete from test_quests_to where id_account=6 and try_num=2");
+    const int logged = LoggedTries();
+    const size_t windows = Screen().GetWindows().size();
+    StartSessionTest();
+    EXPECT_EQ(dialogs.texts(), QStringList({Confirmation(2), "Возникла ошибка при загрузке вопросов.\n\rПопробуйте "
+                                                             "загрузить тест ещё раз."}));
+    EXPECT_EQ(LoggedTries(), logged);
+    EXPECT_EQ(Running(), nullptr); // the window that never reached the screen is freed
+    Screen().ProcessReleaseList();
+    EXPECT_EQ(Screen().GetWindows().size(), windows);
+    // The next start offers the same attempt.
+    dialogs.calls.clear();
+    dialogs.answers = {mrCancel};
+    StartSessionTest();
+    EXPECT_EQ(dialogs.texts(), QStringList({Confirmation(2)}));
+
+    // A test without current questions cannot be dealt out: the draw's message, then ours.
+    dialogs.calls.clear();
+    SignIn(kKuznetsova);
+    admin_->Execute("update test_quests set next_release=1 where id_test=2");
+    ShowPage(kAcadDif);
+    ClickOn(RowOf(Box(W().AcadDifList), "dname", "Информатика"));
+    dialogs.calls.clear();
+    DoubleClickOn(RowOf(Box(W().AcadDifTestsList), "test_name", "Основы геометрии в информатике"));
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], Confirmation(1));
+    EXPECT_EQ(texts[2], "Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.");
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_EQ(Scalar("select count(*) from test_quests_to where id_account=9"), 0);
+}
+
+// --- taking and finishing ------------------------------------------------------------------------------
+
+// The whole road of the demo student: sign in, start, tick, finish, and the mark on the pages afterwards.
+TEST_F(StudentRoad, DemoStudentTakesATestEndToEnd)
+{
+    IvanovOnInformatics();
+    bool timerIdleAtLoad = false;
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        if (c.text == kLoaded) {
+            // Shown over the loaded test with the full time, before the countdown runs.
+            ASSERT_NE(Running(), nullptr);
+            EXPECT_TRUE(OnScreen(Running()));
+            EXPECT_EQ(Running()->Kind(), wkModal);
+            EXPECT_EQ(RunningTest().Timer()->DisplayText(), "10:00");
+            timerIdleAtLoad = !RunningTest().Timer()->Active();
+        }
+    };
+    StartSessionTest();
+    ASSERT_EQ(dialogs.texts(), QStringList({Confirmation(2), kLoaded}));
+    EXPECT_TRUE(timerIdleAtLoad);
+    TKVRTestViewWnd& wnd = *Running();
+    EXPECT_TRUE(RunningTest().Timer()->Active());
+    EXPECT_EQ(wnd.Caption(), "Выполнение теста");
+    EXPECT_EQ(wnd.TryNum, 2);
+    EXPECT_EQ(QRect(wnd.Left(), wnd.Top(), wnd.Width(), wnd.Height()),
+              QRect((Screen().Width() - 860) / 2, (Screen().Height() - 600) / 2, 860, 600));
+    EXPECT_FALSE(wnd.CancelButton()->Visible());
+    EXPECT_EQ(wnd.OkButton()->Caption(), "Завершить тест");
+    EXPECT_EQ(wnd.OkButton()->GetRight(), wnd.CancelButton()->GetRight());
+    EXPECT_EQ(RunningTest().QuestionCount(), 2);
+    EXPECT_EQ(Scalar("select max(try_num) from log_test_passing where id_account=6 and id_test=2"), 2);
+
+    for (int id : {23, 28, 29})
+        Tick(id);
+    dialogs.calls.clear();
+    Finish();
+    ASSERT_EQ(dialogs.texts(),
+              QStringList({"Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов из 100 возможных, что "
+                           "эквивалентно оценке \"5\".\rМожете посмотреть результаты тестирования.\rДля окончания "
+                           "просмотра закройте окно с тестом.\r\rИнформация о пользователе: "
+                           + UserInfo}));
+    EXPECT_TRUE(UserInfo.contains(kIvanovInfo));
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+    EXPECT_EQ(Rows("select id_answer, try_num, id_test_to, id_test_to_ad from test_answers_from where id_account=6 "
+                   "and try_num=2 order by id"),
+              "23|2|3|NULL;28|2|3|NULL;29|2|3|NULL");
+    // The review: the finish button gone, close and export there, the countdown stopped.
+    EXPECT_FALSE(wnd.OkButton()->Visible());
+    EXPECT_TRUE(wnd.CancelButton()->Visible());
+    EXPECT_TRUE(wnd.ExportButton()->Visible());
+    EXPECT_FALSE(RunningTest().Timer()->Active());
+    EXPECT_EQ(RunningTest().FindAnswerById(23)->CheckBox()->Color(), RightTickColor());
+    // The current-term list shows the mark of the pass.
+    EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark"), QStringList({"5", "зачтено", ""}));
+    ClickOn(*wnd.CancelButton());
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(Running(), nullptr);
+
+    // Signed in again, the student finds the mark.
+    dialogs.onShow = nullptr;
+    dialogs.calls.clear();
+    SignIn(kIvanov);
+    EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark"), QStringList({"5", "зачтено", ""}));
+}
+
+TEST_F(StudentRoad, AFailedPassStoresNoMarkButItsAnswers)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(24);
+    dialogs.calls.clear();
+    Finish();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], kNegative);
+    EXPECT_TRUE(texts[1].contains("набрать 0 баллов из 100 возможных, что эквивалентно оценке \"2\"."));
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+    EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2"), "24");
+    EXPECT_EQ(RunningTest().FindAnswerById(24)->CheckBox()->Color(), WrongTickColor());
+}
+
+TEST_F(StudentRoad, TheCountdownAndTheButtonFinishOnce)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(23);
+    dialogs.calls.clear();
+    TRgnTimerBox& timer = *RunningTest().Timer();
+    while (timer.RemainingSeconds() > 0)
+        timer.Tick();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.contains("набрать 50 баллов из 100 возможных, что эквивалентно оценке \"3\"."));
+    // The button is hidden and detached; a stray click or tick does nothing more.
+    Running()->OkButton()->Click();
+    timer.Tick();
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "3");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "1");
+}
+
+TEST_F(StudentRoad, ClosingTheWindowMidAttemptLeavesNoResult)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(23);
+    TKVRTestViewWnd& wnd = *Running();
+    TRgnTimerBox& timer = *RunningTest().Timer();
+    dialogs.calls.clear();
+    ClickOn(*wnd.CloseButton());
+    // Closed, not yet freed: the countdown running out now finishes nothing, nor does its end.
+    while (timer.RemainingSeconds() > 0)
+        timer.Tick();
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+    EXPECT_EQ(LoggedTries(), 2); // the attempt stays used
+}
+
+TEST_F(StudentRoad, AnAcademicDifferencePassGoesToItsLink)
+{
+    FixedRandomSeed seed(7);
+    SignIn(kKuznetsova);
+    ShowPage(kAcadDif);
+    ClickOn(RowOf(Box(W().AcadDifList), "dname", "Информатика"));
+    DoubleClickOn(RowOf(Box(W().AcadDifTestsList), "test_name", "Основы геометрии в информатике"));
+    ASSERT_EQ(dialogs.texts(), QStringList({Confirmation(1), kLoaded}));
+    EXPECT_EQ(CurAcadDifTestId, 1);
+    EXPECT_EQ(CurAcadDifDisciplineId, 1);
+    EXPECT_EQ(CurPositionId, -1);
+    // Every correct answer of the first question, nothing of the second: 50, the mark 3.
+    TKVRQuestion& first = *RunningTest().GetQuestion(0);
+    for (int id : first.CorrectIds)
+        Tick(id);
+    dialogs.calls.clear();
+    Finish();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.contains("набрать 50 баллов"));
+    EXPECT_EQ(Rows("select mark, id_test_to_ad from marks_ad where id_account=9"), "3|1");
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=9 and id_test_to_ad=1 and id_test_to is "
+                     "null"),
+              static_cast<int>(first.CorrectIds.size()));
+    EXPECT_EQ(Column(Box(W().AcadDifList), "str_mark"), QStringList({"зачтено", ""}));
+    ClickOn(*Running()->CancelButton());
+
+    // The passed link cannot be started again.
+    dialogs.calls.clear();
+    DoubleClickOn(RowOf(Box(W().AcadDifTestsList), "test_name", "Основы геометрии в информатике"));
+    EXPECT_EQ(dialogs.texts(), QStringList({kHasMark}));
+}
+
+TEST_F(StudentRoad, AnEmptiedMarkIsFilledAndADebtListThatEmptiesClearsItsDetails)
+{
+    admin_->Execute("update marks set mark=null where id_account=6 and id_discipline_to=1");
+    FixedRandomSeed seed(3);
+    SignIn(kIvanov);
+    ShowPage(kDebt);
+    ClickOn(RowOf(Box(W().DebtPositionsList), "dname", "Высшая математика"));
+    DoubleClickOn(RowOf(Box(W().DebtTestsList), "test_name", "Пределы и производные"));
+    ASSERT_NE(Running(), nullptr);
+    for (int i = 0; i < RunningTest().QuestionCount(); ++i)
+        for (int id : RunningTest().GetQuestion(i)->CorrectIds)
+            Tick(id);
+    dialogs.calls.clear();
+    Finish();
+    ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=1"), "5");
+    EXPECT_TRUE(Column(Box(W().DebtPositionsList), "dname").isEmpty());
+    EXPECT_TRUE(Column(Box(W().DebtTestsList), "test_name").isEmpty());
+    EXPECT_TRUE(Column(Box(W().DebtFilesList), "id").isEmpty());
+}
+
+// --- when the database does not take the result ---------------------------------------------------------
+
+TEST_F(StudentRoad, NoServerWritesTheSealedFileByteForByte)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    for (int id : {23, 28, 29})
+        Tick(id);
+    ASSERT_FALSE(QDir(ResDir).exists());
+    LoseTheServer();
+    dialogs.calls.clear();
+    Finish();
+
+    const QString path = ResDir + "6_3_2.kvrres";
+    const QByteArray lines = "6\r\n3\r\n2\r\n23\r\n28\r\n29\r\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lines + Seal(lines, kKey) + "\r\n");
+    const QStringList texts = dialogs.texts();
+    // The mark step asks about the server; the answers then go to the file without asking again.
+    ASSERT_EQ(texts.size(), 4) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Нет соединения с сервером!"));
+    EXPECT_TRUE(texts[1].startsWith("А связи так и нет"));
+    EXPECT_EQ(texts[2], "Нет связи с БД. Ответы сохранены в файл " + path + kSendIt);
+    EXPECT_TRUE(texts[3].startsWith("Тестирование завершено в 9:05:07."));
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+}
+
+TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* sql;       // run after the load
+        bool markMessage;      // "Ошибка при сохранении оценки"
+    };
+    const Case cases[] = {
+        // Staff stored a mark meanwhile: the insert is refused.
+        {"mark refused", "insert into marks values (4, 6, 4)", true},
+        // An answer the database no longer has: its insert fails after the mark went in.
+        {"answer refused", "delete from tq_answers where id=29", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dialogs.calls.clear();
+        IvanovOnInformatics();
+        StartSessionTest();
+        for (int id : {23, 28, 29})
+            Tick(id);
+        admin_->Execute(c.sql);
+        const QString before = Rows("select mark from marks where id_account=6 and id_discipline_to=4");
+        dialogs.calls.clear();
+        Finish();
+        const QString path = ResDir + "6_3_2.kvrres";
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), c.markMessage ? 3 : 2) << texts.join("|").toStdString();
+        if (c.markMessage) {
+            EXPECT_TRUE(texts[0].startsWith("Ошибка при сохранении оценки:\r"));
+        }
+        EXPECT_EQ(texts[texts.size() - 2], "Результат не удалось сохранить в БД. Ответы сохранены в файл " + path + kSendIt);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), before);
+        EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        QFile::remove(path);
+    }
+}
+
+// --- the offline file on its own -------------------------------------------------------------------------
+
+TEST(OfflineResult, LayoutNameAndSeal)
+{
+    TSecretSettings s;
+    s.DigestKey = "k";
+    SetSecretSettings(s);
+    const TOfflineResult regular{17, 245, false, 1, {901, 905}};
+    const QByteArray lines = "17\r\n245\r\n1\r\n901\r\n905\r\n";
+    EXPECT_EQ(lines.size(), 22);
+    EXPECT_EQ(OfflineResultBytes(regular), lines + Seal(lines, "k") + "\r\n");
+    EXPECT_EQ(OfflineResultFileName(regular), "17_245_1.kvrres");
+
+    const TOfflineResult acadDif{17, 12, true, 2, {}};
+    EXPECT_EQ(OfflineResultFileName(acadDif), "17_12ad_2.kvrres");
+    EXPECT_EQ(OfflineResultBytes(acadDif), "17\r\n12ad\r\n2\r\n" + Seal("17\r\n12ad\r\n2\r\n", "k") + "\r\n");
+
+    // A missing folder is made; a second write replaces the file; a folder that cannot be made throws.
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath("a/Res/");
+    EXPECT_EQ(WriteOfflineResult(regular, folder), folder + "17_245_1.kvrres");
+    TOfflineResult fewer = regular;
+    fewer.AnswerIds = {901};
+    WriteOfflineResult(fewer, folder);
+    QFile f(folder + "17_245_1.kvrres");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), OfflineResultBytes(fewer));
+    QFile blocker(tmp.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(WriteOfflineResult(regular, tmp.filePath("file/Res")), std::runtime_error);
+    SetSecretSettings(TSecretSettings{});
+}
+
+TEST(OfflineResult, ResultMessageIsPluralAware)
+{
+    struct Case {
+        int score;
+        const char* words;
+    };
+    const Case cases[] = {{1, "1 балл из"}, {2, "2 балла из"}, {5, "5 баллов из"}, {21, "21 балл из"}, {100, "100 баллов из"}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(TestFinishedText("9:05:07", c.score, 2, "X").contains("набрать " + QString::fromUtf8(c.words)))
+            << c.score;
+}
+
+} // namespace

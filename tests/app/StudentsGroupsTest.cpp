@@ -1,0 +1,677 @@
+// The commands of the page "Студенты" on the demo data, driven through the screen: groups added,
+// edited and deleted, a student's personal data, locks, new passwords, moves, the search and the
+// import of a student list.
+#include "DemoFixture.h"
+
+#include "engine/kvr_objects.h"
+#include "platform/office/FakeOffice.h"
+#include "platform/office/Word.h"
+#include "platform/system/Clipboard.h"
+
+#include <QRegularExpression>
+
+#include <utility>
+#include <vector>
+
+using namespace ortelan;
+using namespace ortelan::apptest;
+
+namespace {
+
+const QString kStudents = QStringLiteral("Студенты");
+const QString kAddGroup = QStringLiteral("Создать группу");
+const QString kEditGroup = QStringLiteral("Изменить группу");
+const QString kDeleteGroup = QStringLiteral("Удалить группу");
+const QString kLock = QStringLiteral("Заблокировать/разблокировать\n\rстудента");
+const QString kNewPassword = QStringLiteral("Сменить пароль");
+const QString kMove = QStringLiteral("Перенести студента в другую\n\rгруппу");
+const QString kImport = QStringLiteral("Импорт списка студентов");
+const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
+
+class StudentsGroups : public DemoForm {
+protected:
+    // Every test starts on the demo data as loaded.
+    void SetUp() override
+    {
+        TearDownTestSuite();
+        SetUpTestSuite();
+        DemoForm::SetUp();
+    }
+
+    // Signed in as Account on the students page.
+    void Open(const DemoAccount& Account)
+    {
+        SignIn(Account);
+        ShowPage(kStudents);
+    }
+
+    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
+    TRgnComboBox& Groups() { return *Work().GroupsCombo.get(); }
+
+    // A child of the students' tool bar (button, edit), by its hint or name.
+    TRgnObject& Tool(const QString& HintOrName)
+    {
+        for (const auto& child : Students().ToolBar()->GetObjects())
+            if (child->Hint() == HintOrName || child->Name() == HintOrName)
+                return *child;
+        throw std::runtime_error("no tool " + HintOrName.toStdString());
+    }
+    void Press(const QString& Hint) { ClickOn(Tool(Hint)); }
+
+    // The window on top of the screen.
+    template <class T = TKVRWindow>
+    T& Top()
+    {
+        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
+        if (!w)
+            throw std::runtime_error("the top window is not the one expected");
+        return *w;
+    }
+    bool WindowShown(const QString& Caption)
+    {
+        for (const auto& w : Screen().GetWindows())
+            if (const auto* window = dynamic_cast<const TRgnWindow*>(w.get()); window && window->Caption() == Caption)
+                return true;
+        return false;
+    }
+    void ExpectCentred(const TRgnWindow& W, int Width, int Height)
+    {
+        EXPECT_EQ(QSize(W.Width(), W.Height()), QSize(Width, Height));
+        EXPECT_EQ(W.Left(), (Screen().Width() - Width) / 2);
+        EXPECT_EQ(W.Top(), (Screen().Height() - Height) / 2);
+        EXPECT_EQ(W.Kind(), wkModal);
+    }
+
+    // Drops the combo and clicks the item with Text.
+    void Choose(TRgnComboBox& Combo, const QString& Text)
+    {
+        ClickOn(*Combo.DropButton());
+        ASSERT_NE(Combo.DropWindow(), nullptr);
+        TRgnList& list = *Combo.List();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->Text == Text) {
+                ClickOn(*list.Row(i));
+                ASSERT_EQ(Combo.GetText(), Text);
+                return;
+            }
+        FAIL() << "no item " << Text.toStdString();
+    }
+    static QStringList Items(const TRgnComboBox& Combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < Combo.List()->Count(); ++i)
+            texts << Combo.List()->GetItem(i)->Text;
+        return texts;
+    }
+
+    // The row of the students list that shows LastName.
+    TRgnDBRecordItem& StudentRow(const QString& LastName)
+    {
+        for (TRgnDBRecordItem* row : Students().List()->Rows())
+            if (row->RecNo() > 0 && row->Values().size() > 1 && row->Values()[1].Text == LastName)
+                return *row;
+        throw std::runtime_error("no row " + LastName.toStdString());
+    }
+    void SelectStudent(const QString& LastName) { ClickOn(StudentRow(LastName)); }
+    // Clicks the edit, deletes its text from the end and types Text.
+    void Retype(TRgnEdit& Edit, const QString& Text)
+    {
+        ClickOn(Edit);
+        Key(VK_END);
+        for (qsizetype i = Edit.GetText().size(); i > 0; --i)
+            Key(VK_BACK, QChar(8));
+        ASSERT_EQ(Edit.GetText(), "");
+        Type(Text);
+        ASSERT_EQ(Edit.GetText(), Text);
+    }
+    template <class T>
+    static T& Named(TRgnWindow& W, const QString& Name)
+    {
+        auto* found = dynamic_cast<T*>(W.FindObject(Name));
+        if (!found)
+            throw std::runtime_error("no control " + Name.toStdString());
+        return *found;
+    }
+
+    // One text from the database: the fields of the first row joined by '|', NULL as "NULL".
+    static QString Db(const QString& Sql)
+    {
+        TADOQuery q(admin_.get());
+        q.SetSQL(Sql);
+        q.Open();
+        if (q.IsEmpty())
+            return QStringLiteral("<none>");
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << (q.Fields(i)->IsNull() ? QStringLiteral("NULL") : q.Fields(i)->AsString());
+        return fields.join(QLatin1Char('|'));
+    }
+    static void RootSql(const QString& Sql) { testdb::RootSql(server_, kDb, Sql); }
+
+    QStringList Errors() const
+    {
+        QStringList texts;
+        for (const auto& call : dialogs.calls)
+            if (call.kind == ScriptedDialogs::Kind::Exception)
+                texts << call.text;
+        return texts;
+    }
+
+    // The sign-in check with Login and Password gives the student role; the shell's sign-in state is
+    // left as it was.
+    static bool SignsIn(const QString& Login, const QString& Password)
+    {
+        const int id = UserId, log = LoginLogId;
+        const QString info = UserInfo, cause = LockCause;
+        const QString role = Authorize(*admin_, Login, Password);
+        UserId = id;
+        LoginLogId = log;
+        UserInfo = info;
+        LockCause = cause;
+        return role == QLatin1String("STU");
+    }
+};
+
+// ---- groups
+
+TEST_F(StudentsGroups, AGroupIsAddedEditedRefusedOnDeleteWhileInUseAndDeleted)
+{
+    Open(kAdmin);
+
+    Press(kAddGroup);
+    auto& add = Top<TKVRAddGroupWnd>();
+    EXPECT_EQ(add.Caption(), "Новая группа");
+    ExpectCentred(add, 400, 240);
+    TRgnComboBox& speciality = *add.SpecialityCombo();
+    EXPECT_EQ(speciality.DropDownWidth(), 400);
+    EXPECT_EQ(Items(speciality), QStringList({"Бухгалтерский учёт, анализ и аудит", "Финансы и кредит", "Юриспруденция"}));
+    Choose(speciality, "Финансы и кредит");
+    Retype(*add.GroupNameEdit(), "ФК-27");
+    Retype(*add.StartDateEdit(), "1.9.2008");
+    ClickOn(*add.OkButton());
+    EXPECT_FALSE(WindowShown("Новая группа"));
+    const int id = Scalar("select id from groups where gname = 'ФК-27'");
+    EXPECT_EQ(Db(QStringLiteral("select id_faculty, cdate from groups where id = %1").arg(id)), "4|01.09.2008");
+    // The combo now holds the groups by name and shows the new, empty group.
+    EXPECT_EQ(Items(Groups()), QStringList({"БУ-25", "ФК-25", "ФК-27", "ЮР-26"}));
+    EXPECT_EQ(Groups().GetText(), "ФК-27");
+    EXPECT_EQ(Groups().GetValue().toInt(), id);
+    EXPECT_TRUE(Students().List()->GetDataSet()->Active());
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList());
+
+    Press(kEditGroup);
+    auto& edit = Top<TKVRAddGroupWnd>();
+    EXPECT_EQ(edit.Caption(), "Изменение группы");
+    ExpectCentred(edit, 400, 240);
+    EXPECT_EQ(edit.SpecialityCombo()->GetText(), "Финансы и кредит");
+    EXPECT_EQ(edit.GroupNameEdit()->GetText(), "ФК-27");
+    EXPECT_EQ(edit.StartDateEdit()->GetText(), "01.09.2008");
+    Choose(*edit.SpecialityCombo(), "Юриспруденция");
+    Retype(*edit.GroupNameEdit(), "ЮР-08");
+    Retype(*edit.StartDateEdit(), "01.09.2009");
+    ClickOn(*edit.OkButton());
+    EXPECT_EQ(Db(QStringLiteral("select gname, id_faculty, cdate from groups where id = %1").arg(id)), "ЮР-08|5|01.09.2009");
+    EXPECT_EQ(Items(Groups()), QStringList({"БУ-25", "ФК-25", "ЮР-08", "ЮР-26"}));
+    EXPECT_EQ(Groups().GetText(), "ЮР-08");
+    EXPECT_EQ(Groups().GetValue().toInt(), id);
+
+    // A group with students stays, and so does the combo's choice of it.
+    Choose(Groups(), "БУ-25");
+    Press(kDeleteGroup);
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[0].text, "Удалить выбранную группу?");
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbOK | mbCancel));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Ошибка при удалении группы: ")) << Messages()[0].toStdString();
+    EXPECT_TRUE(ToldAsDbFailure(Messages()[0], "the group has students"));
+    EXPECT_EQ(Scalar("select count(*) from groups where id = 1"), 1);
+    EXPECT_EQ(Groups().GetText(), "БУ-25");
+    EXPECT_EQ(Groups().GetValue().toInt(), 1);
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова"}));
+
+    // Cancel deletes nothing.
+    dialogs.calls.clear();
+    Choose(Groups(), "ЮР-08");
+    dialogs.answers = {mrCancel};
+    Press(kDeleteGroup);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from groups where id = %1").arg(id)), 1);
+    EXPECT_EQ(Groups().GetText(), "ЮР-08");
+
+    // The deleted group's place in the combo now holds ЮР-26: the combo names no group instead, and the
+    // students list shows what the combo shows.
+    Press(kDeleteGroup);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from groups where id = %1").arg(id)), 0);
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Items(Groups()), QStringList({"БУ-25", "ФК-25", "ЮР-26"}));
+    EXPECT_EQ(Groups().GetValue().toInt(), 0);
+    EXPECT_EQ(Groups().GetText(), "[пустое значение]");
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList());
+}
+
+TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
+{
+    Open(kMetod);
+    const struct {
+        const char* typed;
+        const char* stored;
+    } dates[] = {{"1.9.2008", "01.09.2008"}, {"01.09.2008", "01.09.2008"}, {"", "NULL"}, {"сентябрь", "NULL"}};
+    int n = 0;
+    for (const auto& d : dates) {
+        const QString name = QStringLiteral("Д-%1").arg(++n);
+        Press(kAddGroup);
+        auto& add = Top<TKVRAddGroupWnd>();
+        Choose(*add.SpecialityCombo(), "Юриспруденция");
+        Retype(*add.GroupNameEdit(), name);
+        Retype(*add.StartDateEdit(), QString::fromUtf8(d.typed));
+        ClickOn(*add.OkButton());
+        EXPECT_EQ(Db(QStringLiteral("select cdate from groups where gname = '%1'").arg(name)), QString::fromUtf8(d.stored))
+            << d.typed;
+        EXPECT_EQ(Groups().GetText(), name);
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    // The server refuses the name: the message, and the combo as it was.
+    RootSql("DELIMITER //\nCREATE TRIGGER refuse_group BEFORE INSERT ON `groups` FOR EACH ROW BEGIN "
+            "IF NEW.gname = 'ОТКАЗ' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'group refused'; END IF; END //\n");
+    const QStringList before = Items(Groups());
+    Press(kAddGroup);
+    auto& add = Top<TKVRAddGroupWnd>();
+    Retype(*add.GroupNameEdit(), "ОТКАЗ");
+    ClickOn(*add.OkButton());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(kSaveError));
+    EXPECT_TRUE(ToldAsDbFailure(Messages()[0], "group refused"));
+    EXPECT_EQ(Items(Groups()), before);
+    EXPECT_EQ(Groups().GetText(), "Д-4");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    RootSql("DROP TRIGGER refuse_group");
+}
+
+// ---- one student
+
+TEST_F(StudentsGroups, PersonalDataIsEditedInCyrillic)
+{
+    Open(kMetod);
+    Choose(Groups(), "БУ-25");
+    DoubleClickOn(StudentRow("Петрова"));
+    TKVRWindow& wnd = Top();
+    EXPECT_EQ(wnd.Caption(), "Личные данные студента");
+    ExpectCentred(wnd, 464, 340);
+    EXPECT_EQ(wnd.Color(), 0xFF404040u);
+    const QStringList names = {"Last_Name", "First_Name", "Middle_Name", "Email", "Phones", "Home_address", "Contract"};
+    QStringList presets;
+    for (const QString& name : names)
+        presets << Named<TRgnEdit>(wnd, name).GetText();
+    EXPECT_EQ(presets, QStringList({"Петрова", "Анна", "Михайловна", "petrova@example.org", "+7 900 000-00-07",
+                                    "ул. Учебная, д. 7", "Д-2025/007"}));
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "home_address").Left(), 100);
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "home_address").Width(), 320);
+
+    Retype(Named<TRgnEdit>(wnd, "Last_Name"), "Петрова-Водкина");
+    Retype(Named<TRgnEdit>(wnd, "Middle_Name"), "Ёлкина");
+    Retype(Named<TRgnEdit>(wnd, "Home_address"), "г. Тверь, ул. Победы, д. 5, кв. 12");
+    Retype(Named<TRgnEdit>(wnd, "Email"), "");
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Db("select last_name, first_name, middle_name, email, phones, home_address, contract from accounts_info "
+                 "where id_account = 7"),
+              "Петрова-Водкина|Анна|Ёлкина||+7 900 000-00-07|г. Тверь, ул. Победы, д. 5, кв. 12|Д-2025/007");
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова-Водкина"}));
+    EXPECT_EQ(Students().List()->GetSelectedRecNo(), 2);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+
+    // Cancel stores nothing.
+    DoubleClickOn(StudentRow("Иванов"));
+    Retype(Named<TRgnEdit>(Top(), "Last_Name"), "Другой");
+    ClickOn(*Top().CancelButton());
+    EXPECT_EQ(Db("select last_name from accounts_info where id_account = 6"), "Иванов");
+
+    // A refused save is shown and rolled back; the list is read again.
+    RootSql("DELIMITER //\nCREATE TRIGGER refuse_info BEFORE UPDATE ON accounts_info FOR EACH ROW BEGIN "
+            "IF NEW.last_name = 'Ошибка' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'info refused'; END IF; END //\n");
+    DoubleClickOn(StudentRow("Иванов"));
+    Retype(Named<TRgnEdit>(Top(), "Last_Name"), "Ошибка");
+    ClickOn(*Top().OkButton());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(kSaveError));
+    EXPECT_TRUE(ToldAsDbFailure(Messages()[0], "info refused"));
+    EXPECT_EQ(Db("select last_name from accounts_info where id_account = 6"), "Иванов");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова-Водкина"}));
+    RootSql("DROP TRIGGER refuse_info");
+}
+
+TEST_F(StudentsGroups, ALockTakesItsCauseAndAnUnlockNeedsNoWindow)
+{
+    Open(kAdmin);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Иванов");
+    Press(kLock);
+    TKVRWindow& wnd = Top();
+    EXPECT_EQ(wnd.Caption(), "Блокировка пользователя");
+    ExpectCentred(wnd, 400, 220);
+    auto& causes = Named<TRgnComboBox>(wnd, "lock_cause");
+    EXPECT_EQ(Items(causes), QStringList({"Неоплата обучения", "Нарушение правил тестирования", "По заявлению студента"}));
+    EXPECT_EQ(QRect(causes.Left(), causes.Top(), causes.Width(), causes.Height()),
+              QRect(16, 44, wnd.Content()->Width() - 34, 24));
+    Choose(causes, "Нарушение правил тестирования");
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "0|Нарушение правил тестирования");
+    EXPECT_EQ(Column(Students(), "is_active_str"), QStringList({"нет", "есть"}));
+    EXPECT_EQ(Students().List()->GetSelectedRecNo(), 1);
+
+    // Locked: the same button lifts it at once.
+    Press(kLock);
+    EXPECT_FALSE(WindowShown("Блокировка пользователя"));
+    EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "1|NULL");
+
+    // No cause chosen: an empty one.
+    Press(kLock);
+    ClickOn(*Top().OkButton());
+    EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "0|");
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StudentsGroups, AnAccountantsLockIsLiftedByAccountantsAndTheAdministratorOnly)
+{
+    const struct {
+        DemoAccount who;
+        std::vector<std::pair<const char*, bool>> causes; // the lock cause, and whether this role lifts it
+    } cases[] = {
+        {kMetod, {{"Задолженность перед бухгалтерией", false}, {"Бухгалтерия: неоплата", false},
+                  {"Нарушение правил тестирования", true}}},
+        {kDirector, {{"БУХГАЛТЕРИЯ", false}}},
+        {kBuh, {{"Бухгалтерия: неоплата", true}}},
+        {kAdmin, {{"задолженность перед бухгалтерией", true}}},
+    };
+    for (const auto& c : cases) {
+        dialogs.calls.clear();
+        Open(c.who);
+        Choose(Groups(), "БУ-25");
+        for (const auto& [cause, lifts] : c.causes) {
+            SCOPED_TRACE(c.who.login.toStdString() + " " + cause);
+            TADOCommand lock(admin_.get());
+            lock.SetCommandText("update accounts_list set is_active = 0, lock_cause = :c where id = 7");
+            lock.Parameters.ParamByName("c").SetString(QString::fromUtf8(cause));
+            lock.Execute();
+            Press(QStringLiteral("Обновить список"));
+            SelectStudent("Петрова");
+            dialogs.calls.clear();
+            Press(kLock);
+            if (lifts) {
+                EXPECT_TRUE(dialogs.calls.empty());
+                EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 7"), "1|NULL");
+                EXPECT_EQ(Column(Students(), "is_active_str"), QStringList({"есть", "есть"}));
+            } else {
+                EXPECT_EQ(Messages(), QStringList{"Для снятия блокировки обратитесь в бухгалтерию."});
+                EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 7"),
+                          QStringLiteral("0|") + QString::fromUtf8(cause));
+            }
+        }
+    }
+}
+
+TEST_F(StudentsGroups, ANewPasswordSignsInAndTheOldOneNoLonger)
+{
+    MemoryClipboard clipboard;
+    Open(kMetod);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Иванов");
+    ASSERT_TRUE(SignsIn("ivanov", "k4821m"));
+    const QString others = Db("select group_concat(apsw order by id) from accounts_list where id <> 6");
+
+    // Cancel changes nothing.
+    dialogs.answers = {mrCancel};
+    Press(kNewPassword);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, "Сменить пароль?");
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_TRUE(SignsIn("ivanov", "k4821m"));
+    EXPECT_FALSE(clipboard.HasText());
+
+    dialogs.calls.clear();
+    Press(kNewPassword);
+    ASSERT_EQ(Messages().size(), 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression("^Новый пароль \"([a-y][0-9]{4}[a-y])\", скопирован в буфер обмена\\.$").match(Messages()[0]);
+    ASSERT_TRUE(m.hasMatch()) << Messages()[0].toStdString();
+    const QString password = m.captured(1);
+    EXPECT_EQ(clipboard.Text(), password);
+    EXPECT_TRUE(SignsIn("ivanov", password));
+    EXPECT_FALSE(SignsIn("ivanov", "k4821m"));
+    EXPECT_TRUE(Db("select apsw from accounts_list where id = 6").startsWith("$argon2id$"));
+    // Nobody else's password changed.
+    EXPECT_EQ(Db("select group_concat(apsw order by id) from accounts_list where id <> 6"), others);
+}
+
+TEST_F(StudentsGroups, NoPasswordIsShownUnlessExactlyTheShownAccountTookIt)
+{
+    MemoryClipboard clipboard;
+    admin_->Execute("insert into accounts_list(id, aname, apsw, id_priv) values (50, 'gone', '', 4)");
+    admin_->Execute("insert into accounts_info(id_account, last_name, first_name) values (50, 'Ушедший', 'Иван')");
+    admin_->Execute("insert into group_struct(id_account, id_group) values (50, 1)");
+    admin_->Execute("insert into `groups`(id, gname, id_faculty) values (9, 'ПУСТАЯ', 3)");
+    Open(kAdmin);
+
+    // A group without students: nobody to give a password to.
+    ClickOn(*Groups().RefreshButton());
+    Choose(Groups(), "ПУСТАЯ");
+    Press(kNewPassword);
+    EXPECT_EQ(Errors(), QStringList{"Пароль не изменён: студент не выбран."});
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // The account went after the list was read: no row takes the password, and none is shown.
+    dialogs.calls.clear();
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Ушедший");
+    admin_->Execute("delete from accounts_list where id = 50");
+    Press(kNewPassword);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith("Пароль не изменён")) << Errors()[0].toStdString();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(clipboard.HasText());
+}
+
+TEST_F(StudentsGroups, AStudentMovesToAnotherGroup)
+{
+    Open(kDirector);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Иванов");
+    Press(kMove);
+    TKVRWindow& wnd = Top();
+    EXPECT_EQ(wnd.Caption(), "Перемещение студента");
+    ExpectCentred(wnd, 380, 200);
+    auto& group = Named<TRgnComboBox>(wnd, "Group");
+    EXPECT_EQ(group.GetText(), "БУ-25");
+    EXPECT_EQ(group.DropDownWidth(), 180);
+    EXPECT_EQ(QRect(group.Left(), group.Top(), group.Width(), group.Height()), QRect(170, 48, 140, 24));
+    EXPECT_EQ(Items(group), QStringList({"БУ-25", "ФК-25", "ЮР-26"}));
+    bool named = false;
+    for (const auto& child : wnd.Content()->GetObjects())
+        if (const auto* label = dynamic_cast<const TRgnLabel*>(child.get()); label && label->Text() == "Иванов Сергей Николаевич")
+            named = label->Left() == 8 && label->Top() == 16;
+    EXPECT_TRUE(named);
+
+    // To the group shown: nothing changes.
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова"}));
+
+    SelectStudent("Иванов");
+    Press(kMove);
+    Choose(Named<TRgnComboBox>(Top(), "Group"), "ФК-25");
+    ClickOn(*Top().OkButton());
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Db("select group_concat(id_group) from group_struct where id_account = 6"), "2");
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Петрова"}));
+    Choose(Groups(), "ФК-25");
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Орлов", "Сидоров"}));
+}
+
+// ---- the search
+
+TEST_F(StudentsGroups, TheSearchFindsByNameCityAndGroupAndMisses)
+{
+    Open(kConsult);
+    auto& text = dynamic_cast<TRgnEdit&>(Tool("find_string"));
+    const struct {
+        const char* text;
+        bool byButton;
+        QStringList found;
+    } cases[] = {
+        {"иванов", false, {"Иванов"}},
+        {"ТВЕРЬ", true, {"Петрова"}}, // Орлов of Тверь has no middle name: his search text is null
+        {"фк-25", false, {"Сидоров"}},
+        {"анна мих", true, {"Петрова"}},
+        {"Зайцев", false, {}},
+        {"", true, {"Иванов", "Петрова", "Сидоров", "Кузнецова"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Retype(text, QString::fromUtf8(c.text));
+        if (c.byButton)
+            Press("Найти");
+        else
+            Key(VK_RETURN, QChar(13));
+        auto& results = Top<TStudentSearchWnd>();
+        EXPECT_EQ(results.Caption(), "Результаты поиска");
+        ExpectCentred(results, 520, 400);
+        ASSERT_NE(results.Results(), nullptr);
+        EXPECT_EQ(Column(*results.Results(), "last_name"), c.found);
+        ClickOn(*results.OkButton());
+        EXPECT_FALSE(WindowShown("Результаты поиска"));
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(StudentsGroups, AFoundStudentIsSelectedInTheirGroupAndAMissingOneSelectsNobody)
+{
+    Open(kAdmin);
+    EXPECT_EQ(Groups().GetText(), "ЮР-26");
+    auto& text = dynamic_cast<TRgnEdit&>(Tool("find_string"));
+    Retype(text, "петрова");
+    Key(VK_RETURN, QChar(13));
+    TKVRDBRecordListBox& found = *Top<TStudentSearchWnd>().Results();
+    QStringList titles;
+    for (const auto& col : found.List()->Columns())
+        titles << col->FieldName + "|" + col->Title + "|" + QString::number(col->Width);
+    EXPECT_EQ(titles, QStringList({"gname|Группа|80", "last_name|Фамилия|100", "first_name|Имя|100",
+                                   "middle_name|Отчество|100", "aname|Логин|80", "is_active_str|Доступ|60",
+                                   "lock_cause|Причина блокировки|240"}));
+    ASSERT_EQ(found.List()->Rows().size(), 1u);
+    DoubleClickOn(*found.List()->Rows()[0]);
+    EXPECT_FALSE(WindowShown("Результаты поиска"));
+    EXPECT_EQ(Groups().GetText(), "БУ-25");
+    TRgnDBRecordItem* row = Students().List()->FocusedRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->RecNo(), 2);
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("last_name")->AsString(), "Петрова");
+    // The marks list followed her.
+    EXPECT_EQ(Column(*Work().StudentMarksList.get(), "dname").isEmpty(), false);
+
+    // Сидоров leaves his group while the results are open: his old group is shown and nobody in it is
+    // selected in his place.
+    Retype(text, "сидоров");
+    Key(VK_RETURN, QChar(13));
+    TKVRDBRecordListBox& stale = *Top<TStudentSearchWnd>().Results();
+    admin_->Execute("update group_struct set id_group = 1 where id_account = 8");
+    DoubleClickOn(*stale.List()->Rows()[0]);
+    EXPECT_EQ(Groups().GetText(), "ФК-25");
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Орлов"}));
+    EXPECT_EQ(Students().List()->FocusedRow(), nullptr);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// ---- the import
+
+using Rows = QList<QStringList>;
+
+void WriteList(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const Rows& Table)
+{
+    WordApplication word(Office);
+    WordDocument doc = word.Documents().Add();
+    const int end = doc.Range().End();
+    WordTable table = doc.Tables().Add(doc.Range(end - 1, end - 1), static_cast<int>(Table.size()),
+                                       static_cast<int>(Table[0].size()));
+    for (int r = 0; r < Table.size(); ++r)
+        for (int c = 0; c < Table[r].size(); ++c)
+            if (!Table[r][c].isEmpty())
+                table.Cell(r + 1, c + 1).Range().SetText(Table[r][c]);
+    doc.SaveAs(Path);
+    word.Quit();
+}
+
+QStringList ReadRow(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, int Row)
+{
+    WordApplication word(Office);
+    WordDocument doc = word.Documents().Open(Path);
+    QStringList cells = doc.Tables().Item(1).CellTexts().value(Row - 1);
+    for (QString& cell : cells)
+        cell.chop(2); // "\r\a"
+    word.Quit();
+    return cells;
+}
+
+class StudentsImport : public StudentsGroups {
+protected:
+    void SetUp() override
+    {
+        StudentsGroups::SetUp();
+        SetOfficeBackendFactory([office = office_] { return office; });
+    }
+    void TearDown() override { SetOfficeBackendFactory(nullptr); }
+
+    std::shared_ptr<OfficeBackend> office_ = std::make_shared<FakeOffice>();
+};
+
+TEST_F(StudentsImport, TheListIsImportedBehindABusyWindowAndTheGroupShowsTheNewStudent)
+{
+    const QString path = dir.filePath("группа.doc");
+    WriteList(office_, path,
+              {{"Группа", "ФИО", "Город", "Адрес", "Телефоны", "Договор", "Логин", "Пароль"},
+               {"бу-25", "Новиков Павел Андреевич", "Калуга", "ул. Новая, 3", "+7 900 111-22-33", "Д-2026/001", "", ""}});
+    Open(kAdmin);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Петрова");
+
+    bool busyDuringImport = false;
+    dialogs.onShow = [&](const ScriptedDialogs::Call& call) {
+        if (call.kind != ScriptedDialogs::Kind::OpenFile)
+            return;
+        const auto* busy = dynamic_cast<const TRgnWindow*>(Screen().GetActiveWindow());
+        busyDuringImport = busy && busy->Caption() == "Загрузка данных..." && busy->Kind() == wkModal
+                           && !busy->Closeable() && busy->Width() == 160 && busy->Height() == 40;
+    };
+    dialogs.fileAnswers = {path};
+    Press(kImport);
+    EXPECT_TRUE(busyDuringImport);
+    EXPECT_FALSE(WindowShown("Загрузка данных..."));
+    EXPECT_TRUE(Errors().isEmpty());
+
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Новиков", "Петрова"}));
+    const QStringList row = ReadRow(office_, path, 2);
+    ASSERT_EQ(row.size(), 8);
+    EXPECT_TRUE(row[6].startsWith("npa")) << row[6].toStdString();
+    EXPECT_TRUE(SignsIn(row[6], row[7]));
+}
+
+TEST_F(StudentsImport, AFailedImportClosesTheBusyWindowAndReachesTheErrorBox)
+{
+    const QString path = dir.filePath("письмо.doc");
+    {
+        WordApplication word(office_);
+        WordDocument doc = word.Documents().Add();
+        word.Selection().TypeText("Без таблицы");
+        doc.SaveAs(path);
+        word.Quit();
+    }
+    Open(kMetod);
+    dialogs.fileAnswers = {path};
+    Press(kImport);
+    EXPECT_FALSE(WindowShown("Загрузка данных..."));
+    EXPECT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Scalar("select count(*) from accounts_list"), 10);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The tables a test is made of, kept aside once per suite and put back before each case, so that the
+// cases that change tests start from the demo data without loading the whole database again.
+#include "platform/data/ADOConnection.h"
+
+namespace ortelan::apptest {
+
+inline const char* const kTestTableNames[] = {"tests", "test_quests", "test_quests_img", "tq_answers", "tq_answers_img"};
+
+inline void KeepTestTables(TADOConnection& Conn)
+{
+    for (const char* t : kTestTableNames) {
+        Conn.Execute(QStringLiteral("DROP TABLE IF EXISTS keep_%1").arg(QLatin1String(t)));
+        Conn.Execute(QStringLiteral("CREATE TABLE keep_%1 AS SELECT * FROM %1").arg(QLatin1String(t)));
+    }
+}
+
+inline void RestoreTestTables(TADOConnection& Conn)
+{
+    Conn.Execute(QStringLiteral("SET foreign_key_checks = 0"));
+    for (const char* t : kTestTableNames) {
+        Conn.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        Conn.Execute(QStringLiteral("INSERT INTO %1 SELECT * FROM keep_%1").arg(QLatin1String(t)));
+    }
+    Conn.Execute(QStringLiteral("SET foreign_key_checks = 1"));
+}
+
+} // namespace ortelan::apptest

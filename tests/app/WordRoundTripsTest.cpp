@@ -1,0 +1,397 @@
+// Tests and questions to and from Word, driven through the screen on the demo data: the question row as
+// the exports write it, the whole test sent to Word and read back by the new-test loader, and a question
+// sent to Word, changed there through the office layer and taken back. The round trips run on the
+// in-memory office and on a headless LibreOffice (one office serves every case).
+#include "DemoFixture.h"
+#include "TestTables.h"
+
+#include "platform/office/FakeOffice.h"
+#include "platform/office/UnoOffice.h"
+#include "platform/office/Word.h"
+
+#include <QCryptographicHash>
+#include <QUrl>
+
+namespace ortelan::apptest {
+namespace {
+
+const QString kPic = QString(QChar(kPictureChar));
+
+QImage Picture(int W, int H, QRgb Colour)
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Colour);
+    for (int x = 0; x < W; ++x)
+        image.setPixel(x, x * H / W, qRgb(10, 20, 30));
+    return image;
+}
+
+// ---- the question row as the exports write it
+
+TEST(WordQuestionRow, PicturesStandOnTheirCharactersAndTicksBecomePluses)
+{
+    auto office = std::make_shared<FakeOffice>();
+    WordApplication word(office);
+    const WordDocument doc = word.Documents().Add();
+    const WordTable table = doc.Tables().Add(doc.Range(), 2, 3, 1, 0);
+
+    ObjectPtr<TKVRQuestion> q = Make<TKVRQuestion>(600, 300);
+    q->SetGroupNum(3);
+    q->TextBlock()->Text = QStringLiteral("Что это: ?");
+    q->TextBlock()->AddPicture(9, gfx::Bitmap(Picture(20, 10, qRgb(200, 0, 0))));
+    // Past the text's end: it goes after the text.
+    q->TextBlock()->AddPicture(40, gfx::Bitmap(Picture(10, 10, qRgb(0, 200, 0))));
+    struct AnswerCase {
+        const char* text;
+        bool ticked;
+        int picture; // position, 0 for none
+    };
+    const AnswerCase answers[] = {
+        {"слово", true, 3},  // "+" shifts the picture to character 4
+        {"+5", false, 0},     // would read back as correct
+        {"даль", false, 9},   // past the text: not written
+        {"  +да", false, 0},  // leading blanks do not hide the "+"
+    };
+    for (const AnswerCase& c : answers) {
+        ObjectPtr<TKVRAnswer> a = Make<TKVRAnswer>(560, 48);
+        a->TextBlock()->Text = QString::fromUtf8(c.text);
+        if (c.picture)
+            a->TextBlock()->AddPicture(c.picture, gfx::Bitmap(Picture(12, 12, qRgb(0, 0, 200))));
+        a->SetChecked(c.ticked);
+        q->AddAnswer(std::move(a));
+    }
+
+    QStringList plus;
+    WriteWordQuestionRow(*q, table, 2, &plus);
+    EXPECT_EQ(table.Cell(2, 1).Range().Text(), "3\r\a");
+    EXPECT_EQ(table.Cell(2, 2).Range().Text(), "Что это:" + kPic + "?" + kPic + "\r\a");
+    EXPECT_EQ(table.Cell(2, 3).Range().Text(), "+сл" + kPic + "во\r+5\rдаль\r  +да\r\a");
+    EXPECT_EQ(plus, (QStringList{"+5", "  +да"}));
+    EXPECT_EQ(table.Cell(2, 2).Range().InlineShapes().Item(2).Picture().pixel(7, 2) & 0xFFFFFF,
+              qRgb(0, 200, 0) & 0xFFFFFF);
+
+    // Read back, the question has its pictures where they were (the late one at the end).
+    ObjectPtr<TKVRQuestion> back = Make<TKVRQuestion>(600, 300);
+    ASSERT_TRUE(ParseWordQuestionRow(*back, table, 2));
+    EXPECT_EQ(back->GroupNum, 3);
+    ASSERT_EQ(back->TextBlock()->PictureCount(), 2);
+    EXPECT_EQ(back->TextBlock()->GetPicture(0)->Position, 9);
+    EXPECT_EQ(back->TextBlock()->GetPicture(1)->Position, 11);
+    ASSERT_EQ(back->AnswerCount(), 4);
+    EXPECT_TRUE(back->GetAnswer(0)->GetChecked());
+    EXPECT_EQ(back->GetAnswer(0)->TextBlock()->GetPicture(0)->Position, 3);
+    word.Quit();
+}
+
+// ---- round trips through the screen
+
+// A test as the widgets show it: group, text with '#' for pictures and the pictures' places and
+// pixels; answers ticked or not, their texts without trailing blanks, their pictures.
+QString Dump(const TKVRTest& Test)
+{
+    auto text = [](const TRgnTextBlock& Block, bool TrimRight) {
+        QString s = Block.Text;
+        QStringList pictures;
+        for (int i = 0; i < Block.PictureCount(); ++i) {
+            const TTextBlockPictureItem& p = *Block.GetPicture(i);
+            if (p.Position >= 1 && p.Position <= s.size())
+                s[p.Position - 1] = QChar('#');
+            const QImage image = p.Picture()->Image().convertToFormat(QImage::Format_RGB32);
+            const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+            pictures << QStringLiteral("%1:%2x%3:%4")
+                            .arg(p.Position)
+                            .arg(image.width())
+                            .arg(image.height())
+                            .arg(QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Md5).toHex().left(8)));
+        }
+        if (TrimRight)
+            while (s.endsWith(QChar(' ')))
+                s.chop(1);
+        return s + QStringLiteral(" [") + pictures.join(',') + QStringLiteral("]");
+    };
+    QStringList lines;
+    for (int i = 0; i < Test.QuestionCount(); ++i) {
+        const TKVRQuestion& q = *Test.GetQuestion(i);
+        lines << QString::number(q.GroupNum) + QStringLiteral("|") + text(*q.TextBlock(), false);
+        for (const TKVRAnswer* a : q.GetAnswerList())
+            lines << QStringLiteral("  ") + (a->GetChecked() ? "+" : "-") + text(*a->TextBlock(), true);
+    }
+    return lines.join('\n');
+}
+
+class WordRoundTrips : public DemoForm, public ::testing::WithParamInterface<const char*> {
+protected:
+    static void SetUpTestSuite()
+    {
+        DemoForm::SetUpTestSuite();
+        if (admin_)
+            KeepTestTables(*admin_);
+    }
+    void SetUp() override
+    {
+        DemoForm::SetUp();
+        RestoreTestTables(*admin_);
+        ASSERT_TRUE(docs.isValid());
+        SetUserDocumentsFolder(docs.path());
+        SetDocumentOpener([this](const QUrl& Url) {
+            handed << Url.toLocalFile();
+            return true;
+        });
+        office = QString(GetParam()) == "LibreOffice" ? LibreOfficeBackend()
+                                                      : std::shared_ptr<OfficeBackend>(std::make_shared<FakeOffice>());
+        SetOfficeBackendFactory([this] { return office; });
+        ASSERT_NO_FATAL_FAILURE(SignIn(kAdmin));
+        ASSERT_NO_FATAL_FAILURE(ShowPage(QStringLiteral("Тесты")));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ReleaseOrphans();
+        SetOfficeBackendFactory(nullptr);
+        SetDocumentOpener(nullptr);
+        SetUserDocumentsFolder(QString());
+    }
+
+    TKVRDBRecordListBox& Tests() { return *Work().TestsList.get(); }
+    template <class W>
+    W* Top()
+    {
+        W* found = nullptr;
+        for (const auto& w : Screen().GetWindows())
+            if (auto* x = dynamic_cast<W*>(w.get()))
+                found = x;
+        return found;
+    }
+    void ClickAt(const TRgnObject& Obj, int Dx, bool Double = false)
+    {
+        const int x = Obj.GetAbsLeft() + Dx;
+        const int y = Obj.GetAbsTop() + Obj.Height() / 2;
+        Screen().MouseMove(0, x, y);
+        Screen().MouseDown(mbLeft, ssLeft, x, y);
+        Screen().Click();
+        Screen().MouseUp(mbLeft, 0, x, y);
+        if (Double) {
+            Screen().DblClick();
+            Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
+            Screen().MouseUp(mbLeft, 0, x, y);
+        }
+    }
+    TRgnDBRecordItem& RowOf(TRgnDBRecordList& List, int Id)
+    {
+        const int recNo = List.FindRecord(QStringLiteral("id"), Id);
+        for (TRgnDBRecordItem* row : List.Rows())
+            if (row->RecNo() == recNo)
+                return *row;
+        throw std::runtime_error("no such row");
+    }
+    // A button of the open choice window "Выберите действие".
+    TRgnButton& ChoiceButton(const QString& Caption)
+    {
+        for (const auto& w : Screen().GetWindows())
+            if (auto* wnd = dynamic_cast<TRgnWindow*>(w.get()); wnd && wnd->Caption() == QStringLiteral("Выберите действие"))
+                for (const auto& child : wnd->GetObjects())
+                    if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == Caption)
+                        return *b;
+        throw std::runtime_error("no choice window");
+    }
+    static QString Loaded(int TestId)
+    {
+        ObjectPtr<TKVRTest> test = Make<TKVRTest>(800, 600);
+        EXPECT_TRUE(LoadTest(*test, *admin_, TestId, 0, 0, false));
+        return Dump(*test);
+    }
+
+    // Opens the test's edit window and its question's edit window; "Править в Word".
+    TQuestionWnd& QuestionInWord(int TestId, int QuestionId)
+    {
+        ClickAt(RowOf(*Tests().List(), TestId), 20, true);
+        TEditTestWnd* edit = Top<TEditTestWnd>();
+        if (!edit)
+            throw std::runtime_error("no edit-test window");
+        ClickAt(RowOf(*edit->QuestionsList(), QuestionId), 20, true);
+        TQuestionWnd* q = Top<TQuestionWnd>();
+        if (!q)
+            throw std::runtime_error("no question window");
+        ClickOn(*q->WordEditButton());
+        return *q;
+    }
+
+    QTemporaryDir docs;
+    QStringList handed;
+    std::shared_ptr<OfficeBackend> office;
+};
+
+TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
+{
+    ClickAt(RowOf(*Tests().List(), 2), 20);
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    ASSERT_EQ(handed.size(), 1) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+
+    // The loader reads the document the user got.
+    form->showNormal();
+    ClickOn(*Tests().ToolBar()->GetButton(0));
+    ClickOn(ChoiceButton(QStringLiteral("Дополнить текущий")));
+    TKVRTestLoaderWnd* loader = Top<TKVRTestLoaderWnd>();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->Caption(), "Дополнение теста \"Основы геометрии в информатике\"");
+    ClickOn(*loader->CancelButton());
+
+    ClickOn(*Tests().ToolBar()->GetButton(0));
+    ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
+    loader = Top<TKVRTestLoaderWnd>();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->Caption(), "Загрузка теста из файла");
+    dialogs.fileAnswers = {handed[0]};
+    ClickOn(*loader->LoadButton());
+    ASSERT_EQ(loader->Test()->QuestionCount(), 4) << Messages().join('\n').toStdString();
+    ClickOn(*loader->OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Scalar("select count(*) from tests"), 3);
+    EXPECT_EQ(DemoForm::Column(Tests(), "test_name").count("Основы геометрии в информатике"), 2);
+    const int copy = Scalar("select max(id) from tests");
+    EXPECT_EQ(Scalar(QStringLiteral("select qcount * 100 + test_time from tests where id=%1").arg(copy)), 210);
+    EXPECT_EQ(Loaded(copy), Loaded(2));
+}
+
+TEST_P(WordRoundTrips, AQuestionChangedInWordAndAcceptedIsStoredAsANewRelease)
+{
+    TQuestionWnd& q = QuestionInWord(2, 7);
+    ASSERT_EQ(handed.size(), 1) << Messages().join('\n').toStdString();
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+
+    // The user changes the group and adds a correct answer, and saves the document.
+    {
+        WordApplication word(office);
+        const WordDocument doc = QString(GetParam()) == "LibreOffice" ? word.Documents().Open(handed[0])
+                                                                      : q.WordApp->ActiveDocument();
+        const WordTable table = doc.Tables().Item(1);
+        table.Cell(2, 1).Range().SetText(QStringLiteral("5"));
+        const WordParagraph added = table.Cell(2, 3).Range().Paragraphs().Add();
+        const int n = table.Cell(2, 3).Range().Paragraphs().Count();
+        table.Cell(2, 3).Range().Paragraphs().Item(n).Range().SetText(QStringLiteral("+Овал"));
+        (void)added;
+        if (QString(GetParam()) == "LibreOffice") {
+            doc.Save();
+            word.Quit();
+        }
+    }
+    form->showNormal();
+    ClickOn(*q.WordEditButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Править в Word");
+    EXPECT_FALSE(q.WordApp.has_value());
+    ASSERT_EQ(q.Question()->GroupNum, 5);
+    EXPECT_EQ(q.Question()->QuestionId, 7);
+    ASSERT_EQ(q.Question()->AnswerCount(), 4);
+    EXPECT_TRUE(q.Question()->GetAnswer(3)->GetChecked());
+
+    ClickOn(*q.OkButton());
+    TEditTestWnd* edit = Top<TEditTestWnd>();
+    ASSERT_NE(edit, nullptr);
+    ClickOn(*edit->OkButton());
+    const int release = Scalar("select next_release from test_quests where id=7");
+    ASSERT_GT(release, 10);
+    EXPECT_EQ(Scalar(QStringLiteral("select gr_num from test_quests where id=%1").arg(release)), 5);
+    EXPECT_EQ(Scalar(QStringLiteral("select letter from test_quests_img where id_quest=%1").arg(release)), 37);
+    EXPECT_EQ(Scalar(QStringLiteral("select sum(is_true) * 10 + count(*) from tq_answers where id_quest=%1").arg(release)),
+              24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offices, WordRoundTrips, ::testing::Values("Fake", "LibreOffice"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The rest on the in-memory office.
+class WordRoundTripRules : public WordRoundTrips {};
+
+TEST_P(WordRoundTripRules, ADocumentWithoutAQuestionIsRefusedKeepingTheQuestion)
+{
+    TQuestionWnd& q = QuestionInWord(1, 1);
+    TKVRQuestion* before = q.Question();
+    q.WordApp->ActiveDocument().Tables().Item(1).Cell(2, 2).Range().SetText(QString());
+    ClickOn(*q.WordEditButton());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Документ Word не содержит вопроса, вопрос остался прежним: "))
+        << Messages()[0].toStdString();
+    EXPECT_EQ(q.Question(), before);
+    EXPECT_EQ(q.Question()->TextBlock()->Text, "Чему равен предел sin(x)/x при x, стремящемся к 0?");
+    EXPECT_EQ(q.Question()->AnswerCount(), 3);
+    // Word stays, so that the user can mend the document and accept again.
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+}
+
+TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
+{
+    TQuestionWnd& q = QuestionInWord(1, 1);
+    std::static_pointer_cast<FakeOffice>(office)->SimulateCrash();
+    ClickOn(*q.WordEditButton());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Ошибка при чтении таблицы: ")) << Messages()[0].toStdString();
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+    EXPECT_FALSE(q.WordApp.has_value());
+    ClickOn(*q.WordEditButton());
+    EXPECT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+}
+
+TEST_P(WordRoundTripRules, ATestWithoutQuestionsGivesTheHeaderRowOnly)
+{
+    admin_->Execute("insert into tests(id, test_name, qcount, test_time, id_discipline) values (3, 'Пустой', 1, 5, 1)");
+    ClickOn(*Tests().ToolBar()->GetButton(3));
+    ClickAt(RowOf(*Tests().List(), 3), 20);
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    ASSERT_EQ(handed.size(), 1);
+    auto& fake = static_cast<FakeOffice&>(*office);
+    ASSERT_TRUE(fake.HasFile(handed[0]));
+    WordApplication word(office);
+    const WordDocument doc = word.Documents().Open(handed[0]);
+    ASSERT_EQ(doc.Tables().Count(), 2);
+    EXPECT_EQ(doc.Tables().Item(1).Cell(1, 2).Range().Text(), "Пустой\r\a");
+    EXPECT_EQ(doc.Tables().Item(2).Rows().Count(), 1);
+    word.Quit();
+}
+
+TEST_P(WordRoundTripRules, AnUntickedAnswerStartingWithPlusIsPointedOut)
+{
+    admin_->Execute("update tq_answers set atext='+2' where id=1");
+    ClickAt(RowOf(*Tests().List(), 1), 20);
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    ASSERT_EQ(handed.size(), 1);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Внимание! Следующие ответы не отмечены как правильные")) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].endsWith("\r+2")) << Messages()[0].toStdString();
+}
+
+TEST_P(WordRoundTripRules, ANewTestThatFailsHalfwayLeavesNothingStored)
+{
+    ClickAt(RowOf(*Tests().List(), 1), 20);
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    ASSERT_EQ(handed.size(), 1);
+    ClickOn(*Tests().ToolBar()->GetButton(0));
+    ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
+    TKVRTestLoaderWnd* loader = Top<TKVRTestLoaderWnd>();
+    ASSERT_NE(loader, nullptr);
+    dialogs.fileAnswers = {handed[0]};
+    ClickOn(*loader->LoadButton());
+    ASSERT_EQ(loader->Test()->QuestionCount(), 6);
+    const int tests = Scalar("select count(*) from tests");
+    const int questions = Scalar("select count(*) from test_quests");
+    // The answers cannot be stored: the test and its questions written before must go too.
+    admin_->Execute("RENAME TABLE tq_answers TO tq_answers_away");
+    ClickOn(*loader->OkButton());
+    admin_->Execute("RENAME TABLE tq_answers_away TO tq_answers");
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls.back().kind, ScriptedDialogs::Kind::Exception);
+    EXPECT_EQ(Scalar("select count(*) from tests"), tests);
+    EXPECT_EQ(Scalar("select count(*) from test_quests"), questions);
+    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+    EXPECT_EQ(Top<TKVRTestLoaderWnd>(), loader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace ortelan::apptest
