@@ -46,6 +46,26 @@ void QuitWord(std::optional<WordApplication>& Word)
     Word.reset();
 }
 
+// Starts Word with a new document; on failure says which step failed and leaves Word closed.
+bool StartWordDocument(std::optional<WordApplication>& Word, std::optional<WordDocument>& Doc)
+{
+    try {
+        Word.emplace(WordApplication::Create());
+    } catch (const std::exception& e) {
+        Word.reset();
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        return false;
+    }
+    try {
+        Doc.emplace(Word->Documents().Add());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
+        QuitWord(Word);
+        return false;
+    }
+    return true;
+}
+
 // The header row of a question table: group, question, answers.
 void WriteQuestionHeader(const WordTable& Table)
 {
@@ -75,6 +95,18 @@ void WarnPlusAnswers(const QStringList& Answers)
 {
     if (!Answers.isEmpty())
         Dialogs().ShowMessage(kPlusNote + QStringLiteral("\r") + Answers.join(QStringLiteral("\r")));
+}
+
+// The end of an export: the warning about "+" answers, then Word is shown to the user, whose document it
+// now is (the program does not tell Word to quit).
+void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
+{
+    WarnPlusAnswers(PlusAnswers);
+    try {
+        ShowWord(Word);
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(ErrorText(e));
+    }
 }
 
 } // namespace
@@ -139,20 +171,9 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
     questions.SetParamCheck(false);
 
     std::optional<WordApplication> word;
-    try {
-        word.emplace(WordApplication::Create());
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
-        return;
-    }
     std::optional<WordDocument> doc;
-    try {
-        doc.emplace(word->Documents().Add());
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
-        QuitWord(word);
+    if (!StartWordDocument(word, doc))
         return;
-    }
     const WordSelection selection = word->Selection();
     try {
         selection.TypeText(QStringLiteral("Параметры теста"));
@@ -222,13 +243,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         throw;
     }
     progress.Close();
-    WarnPlusAnswers(plusAnswers);
-    try {
-        // The document now belongs to the user; the program does not tell Word to quit.
-        ShowWord(*word);
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
-    }
+    HandWordOver(*word, plusAnswers);
 }
 
 void TForm1::ExportQuestionToWord(TRgnObject* Sender)
@@ -239,21 +254,9 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
     TProgressScope progress(Screen(), QStringLiteral("Выгрузка вопроса в Word..."));
     std::optional<WordApplication>& word = wnd->WordApp;
     QuitWord(word);
-    try {
-        word.emplace(WordApplication::Create());
-    } catch (const std::exception& e) {
-        word.reset();
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
-        return;
-    }
     std::optional<WordDocument> doc;
-    try {
-        doc.emplace(word->Documents().Add());
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
-        QuitWord(word);
+    if (!StartWordDocument(word, doc))
         return;
-    }
     std::optional<WordTable> table;
     try {
         table.emplace(doc->Tables().Add(doc->Range(), 2, 3, 1, 0));
@@ -275,12 +278,7 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
     button.SetCaption(QStringLiteral("Принять из Word"));
     button.OnClick = Handler(*this, &TForm1::AcceptQuestionFromWord);
     Screen().UpdateObject(&button);
-    WarnPlusAnswers(plusAnswers);
-    try {
-        ShowWord(*word);
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
-    }
+    HandWordOver(*word, plusAnswers);
 }
 
 void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
