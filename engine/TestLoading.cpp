@@ -247,8 +247,9 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
         throw LoadFailure("attempt " + std::to_string(TryNum) + " has no questions");
     const QuestionRows details = ReadQuestionRows(Conn, set);
 
-    // The list is laid out once, after the last question.
+    // The list is laid out once, after the last question; a question is painted when it comes into view.
     TRgnScrollBox::TUpdateScope batch(*Test.Questions());
+    TDeferredPaintScope deferred;
     int r = 0;
     for (; !rows.Eof(); rows.Next()) {
         ++r;

@@ -182,8 +182,8 @@ void TRgnContainer::DeleteObject(TRgnObject* Obj)
 void TRgnContainer::PaintChildren()
 {
     TScanLinedBMP* own = GetBitmap();
-    if (!own)
-        return;
+    if (!own || own->IsEmpty())
+        return; // nothing to draw on (none yet, no size, or painting put off)
     TAlphaDrawer drawer(*own);
     // Everything below is in this container's coordinates; a bitmap that holds only a part of its
     // widget (BitmapOrigin) is placed where that part lies, and only what this bitmap holds is drawn.
@@ -193,8 +193,12 @@ void TRgnContainer::PaintChildren()
     const int ownRight = std::min(Width(), origin.X + own->Width());
     const int ownBottom = std::min(Height(), origin.Y + own->Height());
     for (const auto& child : FObjects) {
-        TScanLinedBMP* bmp = child->GetBitmap();
-        if (!child->Visible() || !bmp)
+        if (!child->Visible() || child->GetRight() <= ownLeft || child->Left() >= ownRight || child->GetBottom() <= ownTop
+            || child->Top() >= ownBottom)
+            continue;
+        // A child whose painting was put off while it could not be seen is painted as it comes into view.
+        TScanLinedBMP* bmp = child->PaintedBitmap();
+        if (!bmp)
             continue;
         const TPoint at = child->BitmapOrigin();
         const int left = std::max({child->Left(), child->Left() + at.X, ownLeft});

@@ -51,11 +51,33 @@ QString ClassNameOf(const char* MangledName)
 void RunInit(TRgnObject& Obj, QString ClassName)
 {
     Obj.FClassName = std::move(ClassName);
+    Obj.FDeferWhileDetached = TDeferredPaintScope::Active();
     Obj.Init();
     Obj.AfterInit();
 }
 
 } // namespace detail
+
+namespace {
+thread_local int t_deferredScopes = 0;
+// Above 0 while a widget is painted for a reader: nothing inside it is put off then.
+thread_local int t_forcedPaints = 0;
+} // namespace
+
+TDeferredPaintScope::TDeferredPaintScope()
+{
+    ++t_deferredScopes;
+}
+
+TDeferredPaintScope::~TDeferredPaintScope()
+{
+    --t_deferredScopes;
+}
+
+bool TDeferredPaintScope::Active()
+{
+    return t_deferredScopes > 0;
+}
 
 TRgnObject::TRgnObject(int AWidth, int AHeight)
     : FRegion(gfx::CreateRectRgn(0, 0, AWidth, AHeight)), FHeight(AHeight), FWidth(AWidth)
@@ -249,8 +271,52 @@ ObjectPtr<TRgnObject> TRgnObject::TakeFromOwner()
 
 // --- painting --------------------------------------------------------------------------------------------
 
+bool TRgnObject::PaintPutOff() const
+{
+    if (t_forcedPaints > 0)
+        return false;
+    const TRgnObject* o = this;
+    for (const TRgnContainer* parent = FParentContainer; parent; parent = parent->FParentContainer) {
+        if (parent->KeepsShownPartOnly()) {
+            const TRect kept = parent->BitmapRect();
+            // o is a child of a container that keeps only a part of itself: o is seen when it meets that part.
+            if (o->GetRight() <= kept.Left || o->FLeft >= kept.Right || o->GetBottom() <= kept.Top || o->FTop >= kept.Bottom)
+                return true;
+        }
+        o = parent;
+    }
+    return o->FDeferWhileDetached && !o->FParentScreen;
+}
+
+TScanLinedBMP* TRgnObject::PaintedBitmap()
+{
+    if (FPaintPending) {
+        ++t_forcedPaints;
+        try {
+            Paint();
+        } catch (...) {
+            --t_forcedPaints;
+            throw;
+        }
+        --t_forcedPaints;
+    }
+    return FBitmap.get();
+}
+
 void TRgnObject::PrepareBitmap()
 {
+    if (PaintPutOff()) {
+        // Nothing is drawn: the widget's painting draws on an empty bitmap, and whoever shows it later
+        // paints it again (PaintedBitmap).
+        FPaintPending = true;
+        FBitmapOrigin = {0, 0};
+        if (!FBitmap)
+            FBitmap = std::make_unique<TScanLinedBMP>(0, 0, gfx::PixelFormat::Bits32);
+        else if (!FBitmap->IsEmpty())
+            FBitmap->SetSize(0, 0);
+        return;
+    }
+    FPaintPending = false;
     const TRect r = BitmapRect();
     const int w = std::max(0, r.Width());
     const int h = std::max(0, r.Height());
@@ -273,11 +339,14 @@ void TRgnObject::Resize()
 {
     if (!FBitmap)
         FBitmap = std::make_unique<TScanLinedBMP>(0, 0, gfx::PixelFormat::Bits32);
-    // The old image goes before the widget repaints in its new size (Paint clears one of the same size).
-    const TRect r = BitmapRect();
-    if (FBitmap->Width() != std::max(0, r.Width()) || FBitmap->Height() != std::max(0, r.Height()))
-        FBitmap->SetSize(std::max(0, r.Width()), std::max(0, r.Height()));
-    FBitmapOrigin = {r.Left, r.Top};
+    // The old image goes before the widget repaints in its new size (Paint clears one of the same size);
+    // a widget whose painting is put off gets no bitmap of the new size at all.
+    if (!PaintPutOff()) {
+        const TRect r = BitmapRect();
+        if (FBitmap->Width() != std::max(0, r.Width()) || FBitmap->Height() != std::max(0, r.Height()))
+            FBitmap->SetSize(std::max(0, r.Width()), std::max(0, r.Height()));
+        FBitmapOrigin = {r.Left, r.Top};
+    }
     try {
         CreateRegion();
         Paint();
@@ -437,13 +506,14 @@ void TRgnObject::CopyToClipboard()
     Clipboard().SetImage(ImageOverWhite());
 }
 
-QImage TRgnObject::ImageOverWhite() const
+QImage TRgnObject::ImageOverWhite()
 {
-    if (!FBitmap)
+    const TScanLinedBMP* bitmap = FBitmap ? PaintedBitmap() : nullptr;
+    if (!bitmap)
         return {};
-    gfx::Bitmap flat(FBitmap->Width(), FBitmap->Height(), gfx::PixelFormat::Bits24);
+    gfx::Bitmap flat(bitmap->Width(), bitmap->Height(), gfx::PixelFormat::Bits24);
     flat.Clear(0xFFFFFFFF);
-    AlphaDraw(flat, *FBitmap, 0, 0, Rect(0, 0, FBitmap->Width(), FBitmap->Height()));
+    AlphaDraw(flat, *bitmap, 0, 0, Rect(0, 0, bitmap->Width(), bitmap->Height()));
     return flat.Image().convertToFormat(QImage::Format_RGB888);
 }
 

@@ -120,8 +120,19 @@ public:
     [[nodiscard]] bool RegionContains(int X, int Y) const { return gfx::PtInRegion(FRegion, X, Y); }
 
     // --- look ---
-    // The widget's own image; nullptr until the first Paint.
+    // The widget's own image as of its last Paint; nullptr until the first one. Empty while its painting
+    // is put off (PaintPutOff): PaintedBitmap gives the image in any case.
     [[nodiscard]] TScanLinedBMP* GetBitmap() const { return FBitmap.get(); }
+    // The image for a reader outside the widget's own painting (a parent blending it in, a copy for a
+    // document): a widget whose last Paint was put off is painted now, whatever its place.
+    [[nodiscard]] TScanLinedBMP* PaintedBitmap();
+    // True while the last Paint was put off and the bitmap does not show the widget.
+    [[nodiscard]] bool PaintPending() const { return FPaintPending; }
+    // Painting is put off, and the bitmap freed, for a widget that cannot be seen now: a child of a
+    // container that keeps only a part of itself (a scroll box's content) lying wholly outside that part,
+    // or anything inside such a child; and a widget made in a TDeferredPaintScope while it is not in a
+    // tree that reaches a screen or a container. Its parent paints it when it comes into view.
+    [[nodiscard]] bool PaintPutOff() const;
     // Where the bitmap's first pixel lies in the widget's own coordinates, as of the last Paint: (0, 0)
     // but for a widget that keeps only the shown part of itself in its bitmap (BitmapRect).
     [[nodiscard]] TPoint BitmapOrigin() const { return FBitmapOrigin; }
@@ -190,8 +201,9 @@ public:
 
     // A 24-bit copy of the image blended over white goes to the clipboard.
     void CopyToClipboard();
-    // That copy itself (RGB888; a null image when the widget has no bitmap), for documents.
-    [[nodiscard]] QImage ImageOverWhite() const;
+    // That copy itself (RGB888; a null image when the widget has no bitmap), for documents; a widget
+    // whose painting was put off is painted first.
+    [[nodiscard]] QImage ImageOverWhite();
 
     // The life token the WeakRef links watch.
     [[nodiscard]] const WeakToken& LifeToken() const { return FLife; }
@@ -224,6 +236,9 @@ protected:
     // (a scroll box's content) keeps only what is shown of itself. PrepareBitmap and Resize size the
     // bitmap to it.
     [[nodiscard]] virtual TRect BitmapRect() const { return {0, 0, FWidth, FHeight}; }
+    // True for a widget whose bitmap holds only its shown part (BitmapRect): its children that lie wholly
+    // outside that part cannot be seen, and their painting is put off.
+    [[nodiscard]] virtual bool KeepsShownPartOnly() const { return false; }
 
     ARGB FColor = 0; // Init routines set it without repainting
     // Sets the height without WidthChanged, HeightChanged or Resize.
@@ -240,6 +255,8 @@ private:
     void BeginDestroy() noexcept;
 
     WeakToken FLife;
+    bool FPaintPending = false;       // the last Paint was put off
+    bool FDeferWhileDetached = false; // made in a TDeferredPaintScope
     gfx::Rgn FRegion;
     int FTop = 0;
     int FLeft = 0;
@@ -255,6 +272,18 @@ private:
     QString FHint;
     WeakRef<TRgnWindow> FHintWindow;
     QString FClassName;
+};
+
+// While one lives (on this thread), the widgets that Make creates put off their painting for as long
+// as the tree they are in hangs on nothing: a loader that builds many widgets off the screen and then
+// adds them to a scroll box pays only for those that come into view.
+class TDeferredPaintScope {
+public:
+    TDeferredPaintScope();
+    ~TDeferredPaintScope();
+    TDeferredPaintScope(const TDeferredPaintScope&) = delete;
+    TDeferredPaintScope& operator=(const TDeferredPaintScope&) = delete;
+    [[nodiscard]] static bool Active();
 };
 
 namespace detail {

@@ -28,6 +28,7 @@ public:
 protected:
     using TRgnPanel::TRgnPanel;
     [[nodiscard]] TRect BitmapRect() const override;
+    [[nodiscard]] bool KeepsShownPartOnly() const override { return true; }
 };
 
 class TRgnScrollBox : public TRgnContainer {

@@ -28,6 +28,7 @@ void TTextBlockItem::SetHeight(int Value)
 
 void TTextBlockItem::Render()
 {
+    FNeedsRender = false;
     if (FBitmap->Width() != std::max(0, FWidth) || FBitmap->Height() != std::max(0, FHeight))
         FBitmap->SetSize(std::max(0, FWidth), std::max(0, FHeight));
     FBitmap->Clear(0);
@@ -52,9 +53,8 @@ void TTextBlockTextItem::SetText(const QString& Value)
 {
     FText = Value;
     gfx::DC& canvas = Bitmap().Canvas();
-    SetWidth(RoundHalfEven(TextWidthGP(canvas, FText, RgnTextRenderingHint)) + 1);
-    SetHeight(RoundHalfEven(TextHeightGP(canvas, FText, RgnTextRenderingHint)) + 1);
-    Render();
+    StoreSize(RoundHalfEven(TextWidthGP(canvas, FText, RgnTextRenderingHint)) + 1,
+              RoundHalfEven(TextHeightGP(canvas, FText, RgnTextRenderingHint)) + 1);
 }
 
 void TTextBlockTextItem::Render()
@@ -231,14 +231,16 @@ void TRgnTextBlock::BuildLines()
 void TRgnTextBlock::Paint()
 {
     TRgnObject::Paint();
-    if (FItems.empty() || !GetBitmap())
+    if (FItems.empty() || !GetBitmap() || GetBitmap()->IsEmpty())
         return;
     TAlphaDrawer drawer(*GetBitmap());
     int y = 0;
     for (const TTextBlockLine& line : FLineTable) {
         int x = 0;
         for (int i = line.FirstItem; i < line.FirstItem + line.ItemCount; ++i) {
-            const TTextBlockItem* item = FItems[static_cast<std::size_t>(i)];
+            TTextBlockItem* item = FItems[static_cast<std::size_t>(i)];
+            if (item->NeedsRender())
+                item->Render();
             const gfx::Bitmap& b = item->Bitmap();
             const int dy = (static_cast<int>(line.Height) - item->Height()) / 2;
             drawer.Draw(b, x, y + dy, Rect(0, 0, b.Width() - 1, b.Height() - 1));

@@ -41,8 +41,20 @@ public:
 
     // Clears the bitmap to transparent; subclasses draw their content over it.
     virtual void Render();
+    // True when the item's size or content changed since its last Render.
+    [[nodiscard]] bool NeedsRender() const { return FNeedsRender; }
+
+protected:
+    // Stores the size for the next Render without touching the bitmap.
+    void StoreSize(int W, int H)
+    {
+        FWidth = W;
+        FHeight = H;
+        FNeedsRender = true;
+    }
 
 private:
+    bool FNeedsRender = false;
     int FWidth = 0;
     std::unique_ptr<gfx::Bitmap> FBitmap;
     int FHeight = 0;
@@ -65,7 +77,8 @@ public:
     // The piece of text, trailing spaces included.
     [[nodiscard]] const QString& Text() const { return FText; }
     // Measures the piece with the font of the item's canvas (one pixel more each way, so that the blit
-    // that leaves out an item's last row and column still shows the whole text); then Render.
+    // that leaves out an item's last row and column still shows the whole text). The piece is rendered
+    // when the block paints it first (a block laid out only for its height draws nothing).
     void SetText(const QString& Value);
     void Render() override;
 

@@ -168,6 +168,33 @@ void BM_LoadAttempt(benchmark::State& state)
     }
 }
 
+// The loads paint only the questions in view; the rest are painted as the student scrolls to them. One
+// iteration: a loaded attempt scrolled from the start to the end by the wheel (a quarter of the list's
+// height a notch), every question painted once on the way; the time per notch is the counter.
+void BM_ScrollThroughAttempt(benchmark::State& state)
+{
+    TADOConnection conn;
+    g_db->Open(conn);
+    Reset(conn);
+    GenerateVariants(conn, 1, kAccount);
+    Screen s;
+    std::int64_t notches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ReleasePass();
+        if (!LoadTest(*s.test, conn, 1, kAccount, 1, false))
+            state.SkipWithError("the attempt did not load");
+        state.ResumeTiming();
+        TRgnScrollBar& bar = *s.test->Questions()->VertBar();
+        while (bar.Position() < bar.Max() - bar.PageSize()) {
+            s.test->ScrollDown(s.test->Questions(), {});
+            ++notches;
+        }
+    }
+    state.counters["s_per_notch"] =
+        benchmark::Counter(static_cast<double>(notches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The attempt's questions: the list that the loader's detail statements read by.
 const char* const kAttemptIds = "select tqt.id_test_quests from test_quests_to tqt join test_quests tq on "
                                 "tqt.id_test_quests=tq.id where tq.id_test=:id_test and tqt.id_account=:id_account "
@@ -270,6 +297,7 @@ void BM_DecodePictures(benchmark::State& state)
 // pays for the first touch of every page of its widgets' bitmaps (run with
 // --benchmark_min_warmup_time=0 and one iteration to see it).
 BENCHMARK(BM_DrawAndLoadAttempt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2.0)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ScrollThroughAttempt)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawVariants)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LoadAttempt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(2.0)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_LoaderQueriesOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

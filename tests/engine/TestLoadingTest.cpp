@@ -399,6 +399,49 @@ TEST_F(LoadAttempt, AllCurrentQuestionsOutsideTestMode)
     EXPECT_EQ(Count("select count(*) from log_test_passing"), 0) << "no attempt, nothing logged";
 }
 
+// A long test builds every question but paints only those in view; the others are painted as they scroll
+// into view, and a picture taken of one out of view (the Word export) is the whole question all the same.
+TEST_F(TestLoading, LongTestPaintsQuestionsAsTheyComeIntoView)
+{
+    std::vector<int> ids;
+    for (int i = 1; i <= 12; ++i) {
+        ids.push_back(AddQuestion(QString("Вопрос номер %1 о свойствах интеграла").arg(i)));
+        AddAnswer(ids.back(), "верно", true);
+        AddAnswer(ids.back(), "неверно", false);
+    }
+    AddPicture("test_quests_img", "id_quest", ids.back(), 5, Bmp(30, 20, qRgb(0, 0, 255)));
+    ASSERT_TRUE(LoadTest(*m_test, *m_conn, 1, 0, 0, false));
+    ASSERT_EQ(m_test->QuestionCount(), 12);
+    screen->UpdateObject(m_test);
+    TKVRQuestion& first = *m_test->GetQuestion(0);
+    TKVRQuestion& last = *m_test->GetQuestion(11);
+    EXPECT_FALSE(first.PaintPending());
+    EXPECT_FALSE(first.GetAnswer(1)->TextBlock()->PaintPending());
+    EXPECT_TRUE(last.PaintPending());
+    EXPECT_TRUE(last.GetAnswer(1)->TextBlock()->PaintPending());
+
+    const QImage unseen = last.ImageOverWhite();
+    ASSERT_EQ(unseen.size(), QSize(last.Width(), last.Height()));
+    const auto hasBlue = [](const QImage& I) {
+        for (int y = 0; y < I.height(); ++y)
+            for (int x = 0; x < I.width(); ++x)
+                if (I.pixelColor(x, y) == QColor(0, 0, 255))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasBlue(unseen)) << "the question's picture is drawn";
+
+    // Wheel down to the end: the last question is painted and looks as its picture did.
+    TRgnScrollBox& list = *m_test->Questions();
+    for (int i = 0; i < 200 && list.VertBar()->Position() < list.VertBar()->Max() - list.VertBar()->PageSize(); ++i)
+        m_test->ScrollDown(&list, {});
+    EXPECT_FALSE(last.PaintPending());
+    EXPECT_EQ(last.ImageOverWhite(), unseen);
+    const int shownTop = list.GetAbsTop() + 2 + list.ContentPanel()->Top() + last.Top();
+    EXPECT_GE(shownTop, list.GetAbsTop());
+    EXPECT_LT(shownTop + last.Height(), list.GetAbsTop() + list.Height());
+}
+
 // A single-choice question: ticking a second answer through the screen unticks the first.
 TEST_F(LoadAttempt, SingleChoiceQuestionKeepsOneTick)
 {

@@ -325,6 +325,71 @@ TEST_F(ScrollBoxFixture, ContentBitmapHoldsTheShownPartOnly)
     EXPECT_TRUE(PixelNear(screen->BackBuffer(), 40, 22 + 1900 - 1724 + 5, kRed)); // the panel at 1900
 }
 
+// Widgets that lie wholly outside the viewport hold no picture: they are painted as they scroll into view,
+// a change made to one while it is out of view shows when it comes back, and a reader of its picture
+// (a document export) gets the whole widget wherever it lies.
+TEST_F(ScrollBoxFixture, WidgetsOutOfViewArePaintedAsTheyComeIntoView)
+{
+    constexpr ARGB kBlue = 0xFF0000FF;
+    // A red panel with a blue square inside, built off the screen in a deferred scope as a loader does.
+    const auto make = [](int Top) {
+        TDeferredPaintScope deferred;
+        ObjectPtr<TRgnPanel> p = Make<TRgnPanel>(60, 40);
+        p->SetTop(Top);
+        p->SetColor(kRed);
+        TRgnPanel& inner = p->Add<TRgnPanel>(10, 10);
+        inner.SetLeft(30);
+        inner.SetTop(10);
+        inner.SetColor(kBlue);
+        p->Paint();
+        EXPECT_TRUE(p->PaintPending()) << "a deferred widget off any tree paints nothing";
+        EXPECT_TRUE(inner.PaintPending());
+        return p;
+    };
+    std::vector<TRgnPanel*> panels;
+    {
+        TRgnScrollBox::TUpdateScope batch(box);
+        for (int i = 0; i < 20; ++i) {
+            ObjectPtr<TRgnPanel> p = make(i * 100);
+            panels.push_back(p.get());
+            box.AddObject(ObjectPtr<TRgnObject>(std::move(p)));
+        }
+    }
+    screen->UpdateObject(&box);
+    // The first two are in view and painted with their insides; the rest hold nothing.
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(panels[i]->PaintPending()) << i;
+        EXPECT_FALSE(dynamic_cast<TRgnPanel&>(*panels[i]->GetObjects()[0]).PaintPending()) << i;
+    }
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 30, 30, kRed));
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 22 + 35, 22 + 15, kBlue));
+    for (int i = 2; i < 20; ++i) {
+        EXPECT_TRUE(panels[i]->PaintPending()) << i;
+        EXPECT_TRUE(panels[i]->GetBitmap() == nullptr || panels[i]->GetBitmap()->IsEmpty()) << i;
+    }
+
+    // Scrolled into view, the panel at 1000 shows at the viewport's top, its square inside it.
+    box.VertBar()->SetPosition(1000);
+    EXPECT_FALSE(panels[10]->PaintPending());
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 30, 30, kRed));
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 22 + 35, 22 + 15, kBlue));
+
+    // The first panel, now out of view, turns green: the change is put off and shows when it comes back.
+    panels[0]->SetColor(0xFF00FF00);
+    EXPECT_TRUE(panels[0]->PaintPending());
+    box.VertBar()->SetPosition(0);
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 30, 30, 0xFF00FF00));
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 22 + 35, 22 + 15, kBlue));
+
+    // A picture taken of a panel out of view is the whole panel, as one painted in view.
+    ASSERT_TRUE(panels[15]->PaintPending());
+    const QImage far = panels[15]->ImageOverWhite();
+    const QImage near = panels[1]->ImageOverWhite();
+    ASSERT_EQ(far.size(), QSize(60, 40));
+    EXPECT_EQ(far, near);
+    EXPECT_EQ(far.pixelColor(35, 15), QColor(0, 0, 255));
+}
+
 // Adding many widgets inside BeginUpdate / EndUpdate leaves what adding them one by one leaves.
 TEST_F(ScrollBoxFixture, BatchedAdditionsLayOutAsOneByOne)
 {
