@@ -122,6 +122,14 @@ void Reset(TADOConnection& C)
     C.Execute("delete from log_test_passing");
 }
 
+// Opens Conn on the bench database with the student's first attempt drawn afresh.
+void OpenWithOneAttempt(TADOConnection& Conn)
+{
+    g_db->Open(Conn);
+    Reset(Conn);
+    GenerateVariants(Conn, 1, kAccount);
+}
+
 void BM_DrawAndLoadAttempt(benchmark::State& state)
 {
     TADOConnection conn;
@@ -155,9 +163,7 @@ void BM_DrawVariants(benchmark::State& state)
 void BM_LoadAttempt(benchmark::State& state)
 {
     TADOConnection conn;
-    g_db->Open(conn);
-    Reset(conn);
-    GenerateVariants(conn, 1, kAccount);
+    OpenWithOneAttempt(conn);
     Screen s;
     for (auto _ : state) {
         state.PauseTiming();
@@ -174,9 +180,7 @@ void BM_LoadAttempt(benchmark::State& state)
 void BM_ScrollThroughAttempt(benchmark::State& state)
 {
     TADOConnection conn;
-    g_db->Open(conn);
-    Reset(conn);
-    GenerateVariants(conn, 1, kAccount);
+    OpenWithOneAttempt(conn);
     Screen s;
     std::int64_t notches = 0;
     for (auto _ : state) {
@@ -205,9 +209,7 @@ const char* const kAttemptIds = "select tqt.id_test_quests from test_quests_to t
 void BM_LoaderQueriesOnly(benchmark::State& state)
 {
     TADOConnection conn;
-    g_db->Open(conn);
-    Reset(conn);
-    GenerateVariants(conn, 1, kAccount);
+    OpenWithOneAttempt(conn);
     // Every statement but the first takes the attempt's test, account and attempt number.
     auto readAll = [&](const QString& sql) {
         TADOQuery q(&conn);
@@ -245,9 +247,7 @@ void BM_LoaderQueriesOnly(benchmark::State& state)
 void BM_LoaderQueriesPerRow(benchmark::State& state)
 {
     TADOConnection conn;
-    g_db->Open(conn);
-    Reset(conn);
-    GenerateVariants(conn, 1, kAccount);
+    OpenWithOneAttempt(conn);
     auto readAll = [](TADOQuery& q) {
         qint64 n = 0;
         for (; !q.Eof(); q.Next())
