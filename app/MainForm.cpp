@@ -54,13 +54,19 @@ void TForm1::FormCreate()
     FScreen = std::make_unique<TRgnScreen>(width(), height(), FHost);
     RgnScreen = FScreen.get();
     FScreen->SetBackgroundMode(bmStretch);
-    FScreen->SetBackgroundImage(ImgDir + QStringLiteral("bg_login.jpg"));
 
-    ObjectPtr<TWndLogin> login = Make<TWndLogin>(400, 200, 10, 10, wkNormal);
+    // Built off the screen with its painting put off: the window and its widgets are painted once, when
+    // the screen first shows them, not at every step of the build.
+    ObjectPtr<TWndLogin> login = [] {
+        TDeferredPaintScope deferred;
+        return Make<TWndLogin>(400, 200, 10, 10, wkNormal);
+    }();
     WndLogin = login.get();
     CentreLoginWindow();
-    login->Paint();
     FScreen->AddWindow(ObjectPtr<TRgnObject>(std::move(login)));
+    // The picture has been decoding on a worker thread since the units started: taken only now, after
+    // the login window has been built, the two overlap. Nothing is composed before the show.
+    FScreen->SetBackgroundImage(ImgDir + QStringLiteral("bg_login.jpg"));
 
     UserName.clear();
 }

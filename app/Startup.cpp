@@ -4,9 +4,11 @@
 #include "MainConfig.h"
 
 #include "engine/KvrUnit.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PicturePreload.h"
 #include "platform/system/SecretSettings.h"
+#include "toolkit/RgnObject.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -50,12 +52,18 @@ void InitializeUnits(const QString& ProgramFolder)
     // it at the form's size while the form is built.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect();
-    gfx::PreloadPicture(ImgDir + QStringLiteral("bg_login.jpg"), work.isValid() ? MainFormBounds(work).size() : QSize());
+    const QSize form = work.isValid() ? MainFormBounds(work).size() : QSize();
+    gfx::PreloadPicture(ImgDir + QStringLiteral("bg_login.jpg"), form);
+    // The screen's back buffer (24 bits, the form's size) is the other screen-sized bitmap of the first
+    // paint: its pages are faulted in on a worker too.
+    gfx::PrepareBlankBitmap(form.width(), form.height(), gfx::PixelFormat::Bits24);
     StartWarmUp& warmUp = TheStartWarmUp();
     if (!warmUp.worker.joinable())
         warmUp.worker = std::thread([] {
             (void)QFontDatabase::families();
-            (void)QFontInfo(QFont(QStringLiteral("Verdana"))).family();
+            // The family every widget starts with (the login window's texts are all in it): its
+            // substitutes are looked up once for the whole program.
+            (void)QFontInfo(QFont(TrebuchetFont(10).Name)).family();
         });
 
     TSecretSettings secrets = SecretSettings();

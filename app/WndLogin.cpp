@@ -18,32 +18,53 @@ constexpr TColor kStatusRed = 0xB0B0FF;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kVersionGrey = 0xD0D0D0;
 
-ObjectPtr<TRgnLabel> MakeLabel(int W, int H, int L, int T, const QString& Text)
+// Every setting of a widget repaints it: the font is settled quietly first, and the text, set last,
+// is laid out once, in the font the widget keeps. The first paint shows the same widget.
+void SetFontQuietly(TRgnObject& Widget, TColor Color, int Size)
+{
+    gfx::FontSpec font = Widget.Font().Spec();
+    font.Color = Color;
+    font.Size = Size;
+    Widget.Font().Reset(font);
+}
+
+// A label in Color at Size; its text comes last.
+ObjectPtr<TRgnLabel> MakeLabel(int W, int H, int L, int T, TColor Color, int Size)
 {
     ObjectPtr<TRgnLabel> label = Make<TRgnLabel>(W, H);
     label->SetLeft(L);
     label->SetTop(T);
-    label->SetText(Text);
+    SetFontQuietly(*label, Color, Size);
     return label;
 }
 
-// A name or password label: right-aligned, centred vertically, white, size 12.
-void FieldLabelStyle(TRgnLabel& Label)
+// A name or password label: right-aligned, centred vertically, white, size 12; its text comes last.
+ObjectPtr<TRgnLabel> MakeFieldLabel(int L, int T)
 {
-    Label.SetAlignment(2);
-    Label.SetLineAlignment(1);
-    Label.Font().SetColor(kWhite);
-    Label.Font().SetSize(12);
+    ObjectPtr<TRgnLabel> label = MakeLabel(160, 28, L, T, kWhite, 12);
+    label->SetAlignment(2);
+    label->SetLineAlignment(1);
+    return label;
 }
 
 // The edit beside Label: from 8 pixels right of the label to 40 pixels short of the window's edge.
+// It is painted in its size 12 when it is added to the window.
 ObjectPtr<TRgnEdit> MakeEditBeside(const TRgnLabel& Label, int WindowWidth)
 {
     ObjectPtr<TRgnEdit> edit = Make<TRgnEdit>(WindowWidth - Label.GetRight() - 40, 28);
     edit->SetLeft(Label.Left() + Label.Width() + 8);
     edit->SetTop(Label.Top());
-    edit->Font().SetSize(12);
+    SetFontQuietly(*edit, edit->Font().Color(), 12);
     return edit;
+}
+
+// A button in Font and Color, painted without its caption.
+ObjectPtr<TRgnButton> MakeButton(int W, const gfx::FontSpec& Font, ARGB Color)
+{
+    ObjectPtr<TRgnButton> button = Make<TRgnButton>(W, 32, 6, 14);
+    button->Font().Reset(Font);
+    button->SetColor(Color);
+    return button;
 }
 
 } // namespace
@@ -51,44 +72,38 @@ ObjectPtr<TRgnEdit> MakeEditBeside(const TRgnLabel& Label, int WindowWidth)
 void TWndLogin::Init()
 {
     TRgnWindow::Init();
-    SetCaption(QStringLiteral("Вход в систему ЮЛК"));
     FLoggedIn = false;
     OnClose = [this](TRgnObject* Sender) { WindowClose(Sender); };
 
-    ObjectPtr<TRgnLabel> status = MakeLabel(240, 28, 12, 28, StatusConnected);
-    status->Font().SetColor(kStatusGreen);
-    status->Font().SetSize(10);
+    // Faces first, texts after: at start-up the first text waits for the font database, which a worker
+    // thread is still reading, and the faces need no font.
+    ObjectPtr<TRgnLabel> status = MakeLabel(240, 28, 12, 28, kStatusGreen, 10);
+    ObjectPtr<TRgnLabel> userLabel = MakeFieldLabel(16, 60);
+    ObjectPtr<TRgnLabel> passwordLabel = MakeFieldLabel(16, 90);
+    ObjectPtr<TRgnLabel> version = MakeLabel(120, 20, 204, 8, kVersionGrey, 9);
 
-    ObjectPtr<TRgnLabel> userLabel = MakeLabel(160, 28, 16, 60, QStringLiteral("Имя пользователя:"));
-    FieldLabelStyle(*userLabel);
-    ObjectPtr<TRgnLabel> passwordLabel = MakeLabel(160, 28, 16, 90, QStringLiteral("Пароль:"));
-    FieldLabelStyle(*passwordLabel);
+    ObjectPtr<TRgnButton> login = MakeButton(80, userLabel->Font().Spec(), 0xFF008000);
+    login->SetLeft(Width() - 224);
+    login->SetTop(Height() - login->Height() - 24);
+    login->OnClick = [this](TRgnObject* Sender) { LoginClick(Sender); };
+
+    ObjectPtr<TRgnButton> cancel = MakeButton(96, userLabel->Font().Spec(), BlendARGB(0xFF800000, 0xFF404040, 50));
+    cancel->SetLeft(login->GetRight() + 8);
+    cancel->SetTop(login->Top());
+    cancel->OnClick = [this](TRgnObject* Sender) { CancelClick(Sender); };
+
+    SetCaption(QStringLiteral("Вход в систему ЮЛК"));
+    status->SetText(StatusConnected);
+    userLabel->SetText(QStringLiteral("Имя пользователя:"));
+    passwordLabel->SetText(QStringLiteral("Пароль:"));
+    version->SetText(QStringLiteral("версия ") + GetFileVersionStr(QString()));
+    login->SetCaption(QStringLiteral("Вход"));
+    cancel->SetCaption(QStringLiteral("Отмена"));
 
     ObjectPtr<TRgnEdit> userEdit = MakeEditBeside(*userLabel, Width());
     ObjectPtr<TRgnEdit> passwordEdit = MakeEditBeside(*passwordLabel, Width());
     passwordEdit->SetPasswordChar(PasswordBullet);
     passwordEdit->OnReturn = [this](TRgnObject* Sender) { LoginClick(Sender); };
-
-    ObjectPtr<TRgnButton> login = Make<TRgnButton>(80, 32, 6, 14);
-    login->SetCaption(QStringLiteral("Вход"));
-    login->SetLeft(Width() - 224);
-    login->SetTop(Height() - login->Height() - 24);
-    login->SetFont(userLabel->Font().Spec());
-    login->SetColor(0xFF008000);
-    login->OnClick = [this](TRgnObject* Sender) { LoginClick(Sender); };
-
-    ObjectPtr<TRgnButton> cancel = Make<TRgnButton>(96, 32, 6, 14);
-    cancel->SetCaption(QStringLiteral("Отмена"));
-    cancel->SetLeft(login->GetRight() + 8);
-    cancel->SetTop(login->Top());
-    cancel->SetFont(userLabel->Font().Spec());
-    cancel->SetColor(BlendARGB(0xFF800000, 0xFF404040, 50));
-    cancel->OnClick = [this](TRgnObject* Sender) { CancelClick(Sender); };
-
-    ObjectPtr<TRgnLabel> version =
-        MakeLabel(120, 20, 204, 8, QStringLiteral("версия ") + GetFileVersionStr(QString()));
-    version->Font().SetColor(kVersionGrey);
-    version->Font().SetSize(9);
 
     FStatusLabel = status.get();
     FUserLabel = userLabel.get();

@@ -36,6 +36,32 @@ bool IsTooltip(const TRgnObject* Obj)
     return w && w->Kind() == wkTooltip;
 }
 
+bool AllOpaque(const QImage& Image)
+{
+    if (!Image.hasAlphaChannel())
+        return true;
+    const int w = Image.width();
+    const int h = Image.height();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(Image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The opaque 32-bit Picture seen as a colour bitmap (0xFFRRGGBB is both formats' pixel), without a
+// copy: the view holds a reference to the picture's pixels and is read-only, so a write would copy.
+QImage OpaqueColourView(const QImage& Picture)
+{
+    auto* keep = new QImage(Picture);
+    return QImage(
+        keep->constBits(), keep->width(), keep->height(), keep->bytesPerLine(), QImage::Format_RGB32,
+        [](void* Info) { delete static_cast<QImage*>(Info); }, keep);
+}
+
 } // namespace
 
 TRgnScreen::TRgnScreen(int AWidth, int AHeight, host::HostWidget* Host)
@@ -181,16 +207,21 @@ void TRgnScreen::Render(bool RebuildBackground)
     } else if (FBackgroundOpaque && FBackgroundRGB.Width() == FBackBuffer.Width() &&
         FBackgroundRGB.Height() == FBackBuffer.Height() && FBackBuffer.Format() == FBackgroundRGB.Format()) {
         // Every mask pixel is 255: the masked blend takes the layer's colour unchanged, row by row.
+        // Read through a const reference: the layer may be a read-only view of the picture.
+        const TScanLinedBMP& layer = FBackgroundRGB;
         const auto rowBytes = static_cast<std::size_t>(FBackBuffer.Width()) * gfx::Bitmap::BytesPerPixel();
         for (int y = 0; y < FBackBuffer.Height(); ++y)
-            std::memcpy(FBackBuffer.ScanLine(y), FBackgroundRGB.ScanLine(y), rowBytes);
+            std::memcpy(FBackBuffer.ScanLine(y), layer.ScanLine(y), rowBytes);
     } else {
         MaskedBlendScan(FBackBuffer, FBackgroundRGB, FBackgroundMask, 0, 0);
     }
     TAlphaDrawer drawer(FBackBuffer);
     for (const auto& entry : FWindows) {
-        const TScanLinedBMP* bmp = entry->GetBitmap();
-        if (!entry->Visible() || !bmp)
+        if (!entry->Visible())
+            continue;
+        // A window built with its painting put off is painted as it is first shown.
+        const TScanLinedBMP* bmp = entry->PaintedBitmap();
+        if (!bmp)
             continue;
         // A top-level widget shows Width - 1 by Height - 1 pixels: its last column and row are not copied.
         drawer.Draw(*bmp, entry->Left(), entry->Top(), Rect(0, 0, entry->Width() - 1, entry->Height() - 1));
@@ -243,6 +274,23 @@ void TRgnScreen::SetBackgroundImage(const QString& FileName)
 
 void TRgnScreen::RebuildBackground()
 {
+    if (const gfx::Bitmap* picture = FBackgroundImage.get(); picture && FWidth > 0 && FHeight > 0 &&
+        picture->Width() == FWidth && picture->Height() == FHeight && AllOpaque(picture->Image())) {
+        // A picture of the screen's size is drawn at (0, 0) unscaled in every mode, and an opaque one
+        // hides the colour below it: the layer is the picture's pixels themselves. At start-up the
+        // login background is decoded at the screen's size, and a screen-sized copy costs its page
+        // faults.
+        FBackgroundLayer = std::make_unique<gfx::Bitmap>();
+        FBackgroundUniform = false;
+        FBackgroundOpaque = true;
+        FBackgroundRGB.SetSize(0, 0);
+        FBackgroundRGB.SetFormat(gfx::PixelFormat::Bits24);
+        FBackgroundRGB.Image() = OpaqueColourView(picture->Image());
+        FBackgroundRGB.ScanLines.clear();
+        FBackgroundMask.SetSize(0, 0);
+        FBackgroundMask.UpdateScanLines();
+        return;
+    }
     FBackgroundLayer = std::make_unique<gfx::Bitmap>(FWidth, FHeight, gfx::PixelFormat::Bits32);
     FBackgroundLayer->Clear(FBackgroundColor);
     if (const gfx::Bitmap* picture = FBackgroundImage.get(); picture && !FBackgroundLayer->IsEmpty()) {

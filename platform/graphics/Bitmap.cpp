@@ -26,9 +26,16 @@ QImage::Format QtFormat(PixelFormat Format)
     return Format == PixelFormat::Bits24 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
 }
 
-namespace {
-
 QImage BlankImage(int Width, int Height, PixelFormat Format)
+{
+    if (Width <= 0 || Height <= 0)
+        return QImage();
+    if (std::optional<QImage> ready = TakePreparedBlank(Width, Height, Format))
+        return std::move(*ready);
+    return MakeBlankImage(Width, Height, Format);
+}
+
+QImage MakeBlankImage(int Width, int Height, PixelFormat Format)
 {
     if (Width <= 0 || Height <= 0)
         return QImage();
@@ -38,8 +45,6 @@ QImage BlankImage(int Width, int Height, PixelFormat Format)
     img.fill(Format == PixelFormat::Bits24 ? 0xFF000000u : 0u);
     return img;
 }
-
-} // namespace
 
 Bitmap::Bitmap() = default;
 

@@ -98,6 +98,11 @@ private:
 };
 
 [[nodiscard]] QImage::Format QtFormat(PixelFormat Format);
+// The pixels a bitmap of that size and format starts with: transparent (Bits32) or black (Bits24);
+// null for an empty size. A blank prepared ahead of that size (PicturePreload.h) is taken first.
+[[nodiscard]] QImage BlankImage(int Width, int Height, PixelFormat Format);
+// The same, always allocated and filled here.
+[[nodiscard]] QImage MakeBlankImage(int Width, int Height, PixelFormat Format);
 
 // Per-pixel-alpha blend (source-over with premultiplied alpha, constant alpha 255) of the rectangle
 // SourceRect of Source onto Dest at (X, Y), same size. Parts outside either bitmap are skipped.

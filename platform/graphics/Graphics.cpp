@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace ortelan::gfx {
 namespace {
@@ -63,22 +66,45 @@ QPen QtPen(const Pen& P)
     return pen;
 }
 
-// Ray parameter s (> 0) at which Centre + s * (P - Centre) first meets the polygon's edges; +inf when
-// it meets none.
-double RayHit(const QPolygonF& Poly, QPointF Centre, QPointF P)
+// One edge of the outline polygon, A to A + E, with what a pixel's ray does not change.
+struct RayEdge {
+    QPointF AC;  // A - Centre
+    QPointF E;   // B - A
+    double NumS; // AC x E: the numerator of the ray parameter
+};
+
+std::vector<RayEdge> RayEdges(const QPolygonF& Poly, QPointF Centre)
 {
-    const QPointF d = P - Centre;
-    double best = std::numeric_limits<double>::infinity();
+    std::vector<RayEdge> edges;
     const int n = static_cast<int>(Poly.size());
+    edges.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const QPointF a = Poly[i];
         const QPointF b = Poly[(i + 1) % n];
         const QPointF e = b - a;
+        const QPointF ac = a - Centre;
+        edges.push_back({ac, e, ac.x() * e.y() - ac.y() * e.x()});
+    }
+    return edges;
+}
+
+// Ray parameter s (> 0) at which Centre + s * (P - Centre) first meets the polygon's edges; +inf when
+// it meets none.
+double RayHit(const std::vector<RayEdge>& Edges, QPointF Centre, QPointF P)
+{
+    const QPointF d = P - Centre;
+    double best = std::numeric_limits<double>::infinity();
+    for (const RayEdge& edge : Edges) {
+        const QPointF e = edge.E;
         const double den = d.x() * e.y() - d.y() * e.x();
         if (std::abs(den) < 1e-12)
             continue;
-        const QPointF ac = a - Centre;
-        const double s = (ac.x() * e.y() - ac.y() * e.x()) / den;
+        // s = NumS / den must be positive: an edge whose signs differ is behind the centre. The
+        // division, the costly part, runs only for the edges ahead.
+        if (!(edge.NumS > 0 ? den > 0 : (edge.NumS < 0 && den < 0)))
+            continue;
+        const QPointF ac = edge.AC;
+        const double s = edge.NumS / den;
         const double u = (ac.x() * d.y() - ac.y() * d.x()) / den;
         if (s > 1e-9 && u >= -1e-9 && u <= 1 + 1e-9)
             best = std::min(best, s);
@@ -87,12 +113,12 @@ double RayHit(const QPolygonF& Poly, QPointF Centre, QPointF P)
 }
 
 // The path gradient rendered into an image covering Bounds (pixel grid of the surface).
-QImage GradientImage(const Brush& B, const QRect& Bounds)
+QImage RenderGradientImage(const Brush& B, const QRect& Bounds, const QPolygonF& Poly)
 {
     QImage img(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(0);
-    const QPolygonF poly = B.Outline().toFillPolygon();
     const QPointF c = B.CenterPoint();
+    const std::vector<RayEdge> edges = RayEdges(Poly, c);
     for (int y = 0; y < img.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
@@ -100,12 +126,70 @@ QImage GradientImage(const Brush& B, const QRect& Bounds)
             const QPointF p(Bounds.left() + x, Bounds.top() + y);
             double position = 1.0;
             if (p != c) {
-                const double s = RayHit(poly, c, p);
+                const double s = RayHit(edges, c, p);
                 position = std::isfinite(s) && s > 1.0 ? 1.0 - 1.0 / s : 0.0;
             }
             row[x] = qPremultiply(B.GradientColorAt(position));
         }
     }
+    return img;
+}
+
+// The same gradient is rendered again and again: a button repaints its face after each of the
+// setters that build it. The last few small ones are kept, keyed by every input bit for bit.
+struct GradientKey {
+    QRect Bounds;
+    std::vector<double> Numbers; // counts, centre, outline points, blend points
+    ARGB Centre = 0;
+    ARGB Surround = 0;
+    bool operator==(const GradientKey& K) const
+    {
+        return Bounds == K.Bounds && Centre == K.Centre && Surround == K.Surround && Numbers.size() == K.Numbers.size() &&
+            std::memcmp(Numbers.data(), K.Numbers.data(), Numbers.size() * sizeof(double)) == 0;
+    }
+};
+
+GradientKey KeyOf(const Brush& B, const QRect& Bounds, const QPolygonF& Poly)
+{
+    GradientKey key{Bounds, {}, B.Color(), B.SurroundColor()};
+    key.Numbers.reserve(4 + 2 * static_cast<std::size_t>(Poly.size()) + 2 * B.Blend().size());
+    // The counts first: equal numbers then mean equal outlines and equal blends.
+    key.Numbers.push_back(static_cast<double>(Poly.size()));
+    key.Numbers.push_back(static_cast<double>(B.Blend().size()));
+    key.Numbers.push_back(B.CenterPoint().x());
+    key.Numbers.push_back(B.CenterPoint().y());
+    for (const QPointF& p : Poly) {
+        key.Numbers.push_back(p.x());
+        key.Numbers.push_back(p.y());
+    }
+    for (const BlendPoint& b : B.Blend()) {
+        key.Numbers.push_back(b.Factor);
+        key.Numbers.push_back(b.Position);
+    }
+    return key;
+}
+
+constexpr std::size_t kGradientCacheSize = 8;
+constexpr qsizetype kGradientCacheMaxPixels = 256 * 256;
+
+QImage GradientImage(const Brush& B, const QRect& Bounds)
+{
+    const QPolygonF poly = B.Outline().toFillPolygon();
+    if (qsizetype(Bounds.width()) * Bounds.height() > kGradientCacheMaxPixels)
+        return RenderGradientImage(B, Bounds, poly);
+    // Most recently used last; one list per thread, so painting on several threads needs no lock.
+    thread_local std::vector<std::pair<GradientKey, QImage>> cache;
+    GradientKey key = KeyOf(B, Bounds, poly);
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->first == key) {
+            std::rotate(it, it + 1, cache.end());
+            return cache.back().second;
+        }
+    }
+    QImage img = RenderGradientImage(B, Bounds, poly);
+    if (cache.size() >= kGradientCacheSize)
+        cache.erase(cache.begin());
+    cache.emplace_back(std::move(key), img);
     return img;
 }
 

@@ -10,6 +10,8 @@
 
 namespace ortelan::gfx {
 
+enum class PixelFormat; // Bitmap.h
+
 // Starts decoding FileName into a 32-bit premultiplied image on a worker thread; nothing when that
 // file is already being preloaded. With a ScaledTo size the picture is decoded straight to that size,
 // smoothly: only for a picture that will be stretched to that size anyway.
@@ -19,7 +21,16 @@ void PreloadPicture(const QString& FileName, QSize ScaledTo = {});
 // decoding to end; nullopt when no preload of that file is pending.
 [[nodiscard]] std::optional<QImage> TakePreloadedPicture(const QString& FileName);
 
-// Waits for the preloads that nobody took and drops them.
+// Starts making a blank bitmap image of that size and format (as BlankImage makes it) on a worker
+// thread: at start-up the screen-sized back buffer is faulted in there, while the user-interface
+// thread builds the main form. The next bitmap that is given that size and format takes it.
+void PrepareBlankBitmap(int Width, int Height, PixelFormat Format);
+
+// The prepared blank image of that size and format, after waiting for it to be made; nullopt when none
+// is pending. Cheap when nothing was prepared: every new bitmap asks.
+[[nodiscard]] std::optional<QImage> TakePreparedBlank(int Width, int Height, PixelFormat Format);
+
+// Waits for the preloads and prepared blanks that nobody took and drops them.
 void DropPreloadedPictures();
 
 } // namespace ortelan::gfx

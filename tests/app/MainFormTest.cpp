@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <vector>
+
 using namespace ortelan;
 using namespace ortelan::apptest;
 
@@ -128,6 +130,25 @@ TEST_F(MainForm, LoginWindowLayout)
         EXPECT_EQ(b->RoundX, 6);
         EXPECT_EQ(b->RoundY, 14);
         EXPECT_EQ(b->Font().Spec(), w.UserLabel()->Font().Spec());
+    }
+}
+
+TEST_F(MainForm, LoginWindowWidgetsShowTheirLastSettings)
+{
+    // The window and each of its widgets show what they are set to: painting any of them again changes
+    // no pixel of its image, however its settings were made.
+    form = std::make_unique<TForm1>(dir.path());
+    TWndLogin& w = Login();
+    std::vector<TRgnObject*> widgets{&w};
+    for (const auto& child : w.GetObjects())
+        widgets.push_back(child.get());
+    ASSERT_EQ(widgets.size(), 10u); // the window, its close button and its eight widgets
+    for (TRgnObject* o : widgets) {
+        // The image the screen composes (the window is painted as it is first shown).
+        ASSERT_NE(o->PaintedBitmap(), nullptr) << o->ClassName().toStdString();
+        const QImage shown = o->GetBitmap()->Image().copy();
+        o->Paint();
+        EXPECT_EQ(o->GetBitmap()->Image(), shown) << o->ClassName().toStdString();
     }
 }
 

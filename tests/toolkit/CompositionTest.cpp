@@ -102,6 +102,76 @@ TEST_F(Composition, TiledPictureRepeatsFromTheTopLeftCorner)
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+TEST_F(Composition, APictureOfTheScreensSizeShowsAsItStands)
+{
+    // An opaque picture exactly as large as the screen is the background pixel for pixel in every mode;
+    // windows drawn over it leave it as it was; a translucent one still lies over the colour.
+    QImage picture(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * 3 + y) % 256));
+    const QString path = logDir.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(picture.save(path));
+    for (const TRgnBackgroundMode mode : {bmNormal, bmTile, bmStretch}) {
+        screen->SetBackgroundMode(mode);
+        screen->SetBackgroundImage(path);
+        screen->Render(false);
+        EXPECT_EQ(screen->BackBuffer().Image(), picture) << int(mode);
+    }
+    TRgnWindow& w = AddWindow(10, 10, 100, 50, wkFixed);
+    w.SetColor(0xFF0000FF);
+    screen->Render(false);
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 50, 30, 0xFF0000FF, 0));
+    w.SetVisible(false);
+    screen->Render(false);
+    EXPECT_EQ(screen->BackBuffer().Image(), picture);
+    screen->Render(true);
+    EXPECT_EQ(screen->BackBuffer().Image(), picture);
+
+    QImage glass(400, 300, QImage::Format_ARGB32);
+    glass.fill(QColor(0, 0, 0, 128));
+    const QString glassPath = logDir.filePath(QStringLiteral("glass.png"));
+    ASSERT_TRUE(glass.save(glassPath));
+    screen->SetBackgroundImage(glassPath);
+    screen->Render(false);
+    EXPECT_NEAR(RedAt(*screen, 200, 150), 127, 1); // half black over the white colour
+
+    // Another size: the picture is stretched over the screen again.
+    screen->SetBackgroundImage(path);
+    screen->Resize(200, 150);
+    EXPECT_EQ(screen->BackBuffer().Image().size(), QSize(200, 150));
+    EXPECT_NEAR(RedAt(*screen, 100, 75), 200, 3);
+}
+
+TEST_F(Composition, AWindowBuiltWithItsPaintingPutOffShowsCompleteWhenFirstComposed)
+{
+    // Built off the screen in a deferred scope, as the main form builds its login window: nothing is
+    // painted while it is built, and the first composition shows the window and its widgets.
+    ObjectPtr<TRgnWindow> built = [] {
+        TDeferredPaintScope deferred;
+        ObjectPtr<TRgnWindow> w = Make<TRgnWindow>(120, 80, 4, 4, wkFixed);
+        w->SetColor(0xFF0000FF);
+        TRgnPanel& inner = w->Add<TRgnPanel>(20, 20);
+        inner.SetLeft(40);
+        inner.SetTop(30);
+        inner.SetColor(0xFFFF0000);
+        return w;
+    }();
+    built->SetLeft(10);
+    built->SetTop(10);
+    TRgnWindow& w = *built;
+    EXPECT_TRUE(w.PaintPending());
+    EXPECT_TRUE(w.GetBitmap() == nullptr || w.GetBitmap()->IsEmpty());
+    screen->AddWindow(ObjectPtr<TRgnObject>(std::move(built)));
+    screen->Render(false);
+    EXPECT_FALSE(w.PaintPending());
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 20, 60, 0xFF0000FF, 0));
+    EXPECT_TRUE(PixelNear(screen->BackBuffer(), 60, 50, 0xFFFF0000, 0));
+    // On the screen it paints at once again.
+    w.SetColor(0xFF00FF00);
+    EXPECT_FALSE(w.PaintPending());
+}
+
 TEST_F(Composition, CopyToClipboardBlendsOverWhite)
 {
     MemoryClipboard clipboard;

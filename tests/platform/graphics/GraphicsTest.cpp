@@ -1,8 +1,13 @@
 #include "platform/graphics/Graphics.h"
 
 #include <QPainter>
+#include <QPolygonF>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +154,130 @@ TEST(Path, ArcsRunClockwiseOnScreen)
     EXPECT_EQ(square.Bounds(), QRectF(0, 0, 5, 5));
     square.Flatten();
     EXPECT_EQ(square.Bounds(), QRectF(0, 0, 5, 5));
+}
+
+namespace {
+
+// The path gradient's colour position worked out plainly: every edge of the outline is tried for the
+// first hit of the ray from the centre through P.
+double PlainGradientPosition(const QPolygonF& Poly, QPointF Centre, QPointF P)
+{
+    if (P == Centre)
+        return 1.0;
+    const QPointF d = P - Centre;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < Poly.size(); ++i) {
+        const QPointF a = Poly[i];
+        const QPointF e = Poly[(i + 1) % Poly.size()] - a;
+        const double den = d.x() * e.y() - d.y() * e.x();
+        if (std::abs(den) < 1e-12)
+            continue;
+        const QPointF ac = a - Centre;
+        const double s = (ac.x() * e.y() - ac.y() * e.x()) / den;
+        const double u = (ac.x() * d.y() - ac.y() * d.x()) / den;
+        if (s > 1e-9 && u >= -1e-9 && u <= 1 + 1e-9)
+            best = std::min(best, s);
+    }
+    return std::isfinite(best) && best > 1.0 ? 1.0 - 1.0 / best : 0.0;
+}
+
+// The stored (premultiplied) pixel.
+QRgb RawPixel(const QImage& Image, int X, int Y)
+{
+    return reinterpret_cast<const QRgb*>(Image.constScanLine(Y))[X];
+}
+
+// A transparent bitmap of Size with Shape filled by B, anti-aliased.
+QImage FilledWith(const Brush& B, const Path& Shape, QSize Size = QSize(60, 44))
+{
+    Bitmap b(Size.width(), Size.height());
+    {
+        Graphics g(b);
+        g.SetSmoothingMode(SmoothingMode::AntiAlias);
+        g.FillPath(B, Shape);
+    }
+    return b.Image();
+}
+
+} // namespace
+
+TEST(Graphics, PathGradientMatchesThePlainRayRuleBitForBit)
+{
+    // Every pixel that the shape covers wholly takes exactly the colour of the plain rule, for convex
+    // and hollow outlines and for a centre off the middle or outside the outline.
+    Path rounded;
+    rounded.AddArc(2, 3, 12, 28, 90, 180);
+    rounded.AddArc(40, 3, 12, 28, 270, 180);
+    rounded.CloseFigure();
+    Path ellipse;
+    ellipse.AddArc(3, 2, 50, 37, 0, 360);
+    ellipse.CloseFigure();
+    Path star;
+    const QPointF points[] = {QPointF(30, 1),  QPointF(36, 16), QPointF(57, 18), QPointF(40, 27), QPointF(47, 42),
+                              QPointF(30, 32), QPointF(12, 42), QPointF(20, 27), QPointF(2, 18),  QPointF(24, 16)};
+    for (std::size_t i = 0; i + 1 < std::size(points); ++i)
+        star.AddLine(points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y());
+    star.CloseFigure();
+    struct Case { const char* name; const Path* shape; QPointF centre; };
+    const Case cases[] = {
+        {"rounded", &rounded, QPointF(27, 17)}, {"rounded off-centre", &rounded, QPointF(8.5, 9.25)},
+        {"ellipse", &ellipse, QPointF(28, 20)}, {"star", &star, QPointF(30, 24)},
+        {"star, centre outside", &star, QPointF(5, 40)},
+    };
+    for (const Case& c : cases) {
+        const Brush brush = Brush::PathGradient(*c.shape, c.centre, 0xFFF0E0D0, 0x80102030,
+                                                {{0.0, 0.0}, {0.4, 0.3}, {1.0, 1.0}});
+        const QImage b = FilledWith(brush, *c.shape);
+        const QPolygonF poly = brush.Outline().toFillPolygon();
+        int checked = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            for (int x = 0; x < b.width(); ++x) {
+                if (!c.shape->QtPath().contains(QRectF(x - 0.6, y - 0.6, 1.2, 1.2)))
+                    continue;
+                const ARGB expected = brush.GradientColorAt(PlainGradientPosition(poly, c.centre, QPointF(x, y)));
+                ASSERT_EQ(RawPixel(b, x, y), qPremultiply(expected)) << c.name << " at " << x << "," << y;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 200) << c.name;
+    }
+}
+
+TEST(Graphics, ARepeatedPathGradientIsTheSameAndAnyChangeShows)
+{
+    // The same gradient drawn again gives the same pixels; a gradient that differs in any one input is
+    // drawn anew, never taken for the one before.
+    Path shape;
+    shape.AddRectangle(QRectF(4, 4, 40, 30));
+    Path moved;
+    moved.AddRectangle(QRectF(4, 4, 40, 31));
+    const QPointF centre(24, 19);
+    const std::vector<BlendPoint> blend{{0, 0}, {1, 1}};
+    const Brush first = Brush::PathGradient(shape, centre, 0xFFFFFFFF, 0xFF000000, blend);
+    const QImage a = FilledWith(first, shape);
+    EXPECT_EQ(FilledWith(first, shape), a);
+    EXPECT_EQ(FilledWith(Brush::PathGradient(shape, centre, 0xFFFFFFFF, 0xFF000000, blend), shape), a);
+
+    struct Variant { const char* name; Brush brush; };
+    const Variant variants[] = {
+        {"centre colour", Brush::PathGradient(shape, centre, 0xFFFFFFFE, 0xFF000000, blend)},
+        {"surround colour", Brush::PathGradient(shape, centre, 0xFFFFFFFF, 0xFF000100, blend)},
+        {"centre", Brush::PathGradient(shape, QPointF(24, 19.5), 0xFFFFFFFF, 0xFF000000, blend)},
+        {"outline", Brush::PathGradient(moved, centre, 0xFFFFFFFF, 0xFF000000, blend)},
+        {"blend", Brush::PathGradient(shape, centre, 0xFFFFFFFF, 0xFF000000, {{0, 0}, {0.5, 0.6}, {1, 1}})},
+    };
+    for (const Variant& v : variants) {
+        const QImage expected = FilledWith(v.brush, shape);
+        EXPECT_NE(expected, a) << v.name;
+        // Drawn once more after the first gradient: still its own pixels.
+        (void)FilledWith(first, shape);
+        EXPECT_EQ(FilledWith(v.brush, shape), expected) << v.name;
+    }
+    // On a smaller bitmap the shape is cut off and the gradient laid out for what is left: the pixels
+    // that remain are the same.
+    const QImage cut = FilledWith(first, shape, QSize(30, 20));
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            ASSERT_EQ(RawPixel(cut, x, y), RawPixel(a, x, y)) << x << "," << y;
+    EXPECT_EQ(FilledWith(first, shape), a);
 }

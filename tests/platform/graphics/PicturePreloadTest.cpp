@@ -51,3 +51,31 @@ TEST(PicturePreload, LoadFromFileTakesThePreloadedPictureOnce)
     DropPreloadedPictures();
     EXPECT_FALSE(TakePreloadedPicture(file));
 }
+
+TEST(PicturePreload, APreparedBlankGoesOnceToTheNextBitmapOfItsSizeAndFormat)
+{
+    // Odd sizes that no other bitmap of this test takes.
+    PrepareBlankBitmap(37, 23, PixelFormat::Bits24);
+    PrepareBlankBitmap(37, 23, PixelFormat::Bits24); // already pending: one blank
+    Bitmap otherFormat(37, 23, PixelFormat::Bits32);
+    EXPECT_EQ(otherFormat.Pixel(5, 5), 0u) << "a Bits32 bitmap starts transparent";
+
+    Bitmap taker;
+    taker.SetFormat(PixelFormat::Bits24);
+    taker.SetSize(37, 23);
+    ASSERT_EQ(taker.Image().size(), QSize(37, 23));
+    EXPECT_EQ(taker.Image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(taker.Image(), MakeBlankImage(37, 23, PixelFormat::Bits24)) << "the pixels a new bitmap has";
+    EXPECT_FALSE(TakePreparedBlank(37, 23, PixelFormat::Bits24)) << "handed over once";
+
+    // The bitmap owns what it took: drawing on it changes no other.
+    taker.Clear(0xFF112233);
+    Bitmap next(37, 23, PixelFormat::Bits24);
+    EXPECT_EQ(next.Pixel(0, 0), 0xFF000000u);
+
+    PrepareBlankBitmap(41, 19, PixelFormat::Bits32);
+    DropPreloadedPictures();
+    EXPECT_FALSE(TakePreparedBlank(41, 19, PixelFormat::Bits32));
+    PrepareBlankBitmap(0, 10, PixelFormat::Bits32);
+    EXPECT_FALSE(TakePreparedBlank(0, 10, PixelFormat::Bits32));
+}
