@@ -63,6 +63,8 @@ void TForm1::FormCreate()
     }();
     WndLogin = login.get();
     CentreLoginWindow();
+    // Painted now, complete and once, while the background is still being decoded on its worker.
+    (void)login->PaintedBitmap();
     FScreen->AddWindow(ObjectPtr<TRgnObject>(std::move(login)));
     // The picture has been decoding on a worker thread since the units started: taken only now, after
     // the login window has been built, the two overlap. Nothing is composed before the show.
