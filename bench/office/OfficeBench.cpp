@@ -4,6 +4,8 @@
 #include "UnoOffice.h"
 #include "Word.h"
 
+#include "bench/office/OfficeBenchMain.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -137,10 +139,5 @@ BENCHMARK(BM_TestTableRead30)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownLibreOffice();
-    return 0;
+    return ortelan::bench::RunOfficeBenchmarks(argc, argv);
 }

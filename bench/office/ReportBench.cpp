@@ -8,6 +8,8 @@
 #include "platform/office/Excel.h"
 #include "platform/office/UnoOffice.h"
 
+#include "bench/office/OfficeBenchMain.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -209,10 +211,5 @@ BENCHMARK(BM_CellByCell30x20)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownLibreOffice();
-    return 0;
+    return ortelan::bench::RunOfficeBenchmarks(argc, argv);
 }

@@ -25,19 +25,11 @@ const char* const kTestTables[] = {
     "select id, id_answer, md5(img), letter from tq_answers_img order by id",
 };
 
-class TestEditing : public DemoForm {
+class TestEditing : public DemoFormWithTestTables {
 protected:
-    static void SetUpTestSuite()
-    {
-        DemoForm::SetUpTestSuite();
-        if (admin_)
-            KeepTestTables(*admin_);
-    }
     void SetUp() override
     {
-        DemoForm::SetUp();
-        // Each case changes tests: it starts from the demo data again.
-        RestoreTestTables(*admin_);
+        DemoFormWithTestTables::SetUp();
         office = std::make_shared<FakeOffice>();
         SetOfficeBackendFactory([this] { return office; });
         SetDocumentOpener([](const QUrl&) { return true; });

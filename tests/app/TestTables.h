@@ -1,6 +1,8 @@
 #pragma once
 // The tables a test is made of, kept aside once per suite and put back before each case, so that the
 // cases that change tests start from the demo data without loading the whole database again.
+#include "DemoFixture.h"
+
 #include "platform/data/ADOConnection.h"
 
 namespace ortelan::apptest {
@@ -24,5 +26,22 @@ inline void RestoreTestTables(TADOConnection& Conn)
     }
     Conn.Execute(QStringLiteral("SET foreign_key_checks = 1"));
 }
+
+// The demo form for cases that change tests: the tables are kept once per suite, and each case starts
+// from the demo's tests again.
+class DemoFormWithTestTables : public DemoForm {
+protected:
+    static void SetUpTestSuite()
+    {
+        DemoForm::SetUpTestSuite();
+        if (admin_)
+            KeepTestTables(*admin_);
+    }
+    void SetUp() override
+    {
+        DemoForm::SetUp();
+        RestoreTestTables(*admin_);
+    }
+};
 
 } // namespace ortelan::apptest

@@ -119,18 +119,11 @@ QString Dump(const TKVRTest& Test)
     return lines.join('\n');
 }
 
-class WordRoundTrips : public DemoForm, public ::testing::WithParamInterface<const char*> {
+class WordRoundTrips : public DemoFormWithTestTables, public ::testing::WithParamInterface<const char*> {
 protected:
-    static void SetUpTestSuite()
-    {
-        DemoForm::SetUpTestSuite();
-        if (admin_)
-            KeepTestTables(*admin_);
-    }
     void SetUp() override
     {
-        DemoForm::SetUp();
-        RestoreTestTables(*admin_);
+        DemoFormWithTestTables::SetUp();
         ASSERT_TRUE(docs.isValid());
         SetUserDocumentsFolder(docs.path());
         SetDocumentOpener([this](const QUrl& Url) {
