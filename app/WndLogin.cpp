@@ -18,15 +18,7 @@ constexpr TColor kStatusRed = 0xB0B0FF;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kVersionGrey = 0xD0D0D0;
 
-// Every setting of a widget repaints it: the font is settled quietly first, and the text, set last,
-// is laid out once, in the font the widget keeps. The first paint shows the same widget.
-void SetFontQuietly(TRgnObject& Widget, TColor Color, int Size)
-{
-    gfx::FontSpec font = Widget.Font().Spec();
-    font.Color = Color;
-    font.Size = Size;
-    Widget.Font().Reset(font);
-}
+// Fonts are set before texts: a text is then laid out once, in the font the widget keeps.
 
 // A label in Color at Size; its text comes last.
 ObjectPtr<TRgnLabel> MakeLabel(int W, int H, int L, int T, TColor Color, int Size)
@@ -34,7 +26,8 @@ ObjectPtr<TRgnLabel> MakeLabel(int W, int H, int L, int T, TColor Color, int Siz
     ObjectPtr<TRgnLabel> label = Make<TRgnLabel>(W, H);
     label->SetLeft(L);
     label->SetTop(T);
-    SetFontQuietly(*label, Color, Size);
+    label->Font().SetColor(Color);
+    label->Font().SetSize(Size);
     return label;
 }
 
@@ -48,21 +41,20 @@ ObjectPtr<TRgnLabel> MakeFieldLabel(int L, int T)
 }
 
 // The edit beside Label: from 8 pixels right of the label to 40 pixels short of the window's edge.
-// It is painted in its size 12 when it is added to the window.
 ObjectPtr<TRgnEdit> MakeEditBeside(const TRgnLabel& Label, int WindowWidth)
 {
     ObjectPtr<TRgnEdit> edit = Make<TRgnEdit>(WindowWidth - Label.GetRight() - 40, 28);
     edit->SetLeft(Label.Left() + Label.Width() + 8);
     edit->SetTop(Label.Top());
-    SetFontQuietly(*edit, edit->Font().Color(), 12);
+    edit->Font().SetSize(12);
     return edit;
 }
 
-// A button in Font and Color, painted without its caption.
+// A button in Font and Color; its caption comes last.
 ObjectPtr<TRgnButton> MakeButton(int W, const gfx::FontSpec& Font, ARGB Color)
 {
     ObjectPtr<TRgnButton> button = Make<TRgnButton>(W, 32, 6, 14);
-    button->Font().Reset(Font);
+    button->SetFont(Font);
     button->SetColor(Color);
     return button;
 }

@@ -431,10 +431,12 @@ TEST_F(TestLoading, LongTestPaintsQuestionsAsTheyComeIntoView)
     };
     EXPECT_TRUE(hasBlue(unseen)) << "the question's picture is drawn";
 
-    // Wheel down to the end: the last question is painted and looks as its picture did.
+    // The wheel over the list, through the screen, down to the end: the last question is painted and
+    // looks as its picture did.
     TRgnScrollBox& list = *m_test->Questions();
+    const TPoint over{list.GetAbsLeft() + 60, list.GetAbsTop() + 60};
     for (int i = 0; i < 200 && list.VertBar()->Position() < list.VertBar()->Max() - list.VertBar()->PageSize(); ++i)
-        m_test->ScrollDown(&list, {});
+        screen->MouseWheelDown(0, over);
     EXPECT_FALSE(last.PaintPending());
     EXPECT_EQ(last.ImageOverWhite(), unseen);
     const int shownTop = list.GetAbsTop() + 2 + list.ContentPanel()->Top() + last.Top();
