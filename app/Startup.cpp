@@ -8,6 +8,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PicturePreload.h"
 #include "platform/system/SecretSettings.h"
+#include "platform/system/StartUpHeap.h"
 #include "toolkit/RgnObject.h"
 
 #include <QFont>
@@ -15,7 +16,9 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
+#include <cstddef>
 #include <cstdio>
 #include <thread>
 
@@ -40,7 +43,24 @@ StartWarmUp& TheStartWarmUp()
     return warmUp;
 }
 
+// What the start writes for the first time (the back buffer, the window system's buffer, the login
+// window's bitmaps) with room to spare: the heap is grown by this much at once.
+constexpr std::size_t kStartUpHeapBytes = std::size_t(16) << 20;
+
+// Where decoded pictures are kept between runs.
+QString PictureCacheFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/ortelan/pictures");
+}
+
 } // namespace
+
+void BeginStartUp()
+{
+    PrepareStartUpHeap(kStartUpHeapBytes);
+    gfx::StartFontConfigLoad();
+}
 
 void InitializeUnits(const QString& ProgramFolder)
 {
@@ -53,13 +73,14 @@ void InitializeUnits(const QString& ProgramFolder)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect();
     const QSize form = work.isValid() ? MainFormBounds(work).size() : QSize();
-    gfx::PreloadPicture(ImgDir + QStringLiteral("bg_login.jpg"), form);
+    gfx::PreloadPicture(ImgDir + QStringLiteral("bg_login.jpg"), form, PictureCacheFolder());
     // The screen's back buffer (24 bits, the form's size) is the other screen-sized bitmap of the first
     // paint: its pages are faulted in on a worker too.
     gfx::PrepareBlankBitmap(form.width(), form.height(), gfx::PixelFormat::Bits24);
     StartWarmUp& warmUp = TheStartWarmUp();
     if (!warmUp.worker.joinable())
         warmUp.worker = std::thread([] {
+            gfx::WaitFontConfigLoad();
             (void)QFontDatabase::families();
             // The family every widget starts with (the login window's texts are all in it): its
             // substitutes are looked up once for the whole program.

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    ortelan::BeginStartUp();
     QApplication app(argc, argv);
     ortelan::InitializeUnits();
     int code = 0;

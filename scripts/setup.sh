@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts standing in for Verdana, Tahoma, Arial and friends
-  fonts-dejavu-core fonts-liberation2 fontconfig
+  fonts-dejavu-core fonts-liberation2 fontconfig libfontconfig-dev
   # database
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb libsodium-dev
   # running under a virtual display

@@ -88,6 +88,8 @@ void TRgnButton::RenderFace()
 void TRgnButton::Paint()
 {
     TRgnInputObject::Paint();
+    if (PaintPending())
+        return; // the face is rendered when the button is painted for showing
     RenderFace();
     TScanLinedBMP* bitmap = GetBitmap();
     bitmap->Clear(0);

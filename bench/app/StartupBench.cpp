@@ -58,6 +58,7 @@ private:
 
 int RunProgram(int argc, char** argv)
 {
+    ortelan::BeginStartUp();
     QApplication app(argc, argv);
     // The pictures beside the real executable, not beside this one.
     ortelan::InitializeUnits(AppDir());

@@ -2,6 +2,8 @@
 // against a plain QPainter drawing the same 20 window images into a QImage.
 #include "toolkit/RgnCtrls.h"
 
+#include "foundation/GDIP_Ext.h"
+
 #include "platform/graphics/Font.h"
 #include "platform/host/HostWidget.h"
 
@@ -185,6 +187,24 @@ void BM_BackgroundCopyOnly(benchmark::State& State)
     }
 }
 BENCHMARK(BM_BackgroundCopyOnly)->Unit(benchmark::kMillisecond);
+
+// A button's face gradient (an 96 x 32 rounded outline, its centre in the middle) rendered anew: the
+// colour changes at each turn, so no kept gradient is reused.
+void BM_ButtonFaceGradient(benchmark::State& State)
+{
+    gfx::Bitmap face(96, 32, gfx::PixelFormat::Bits32);
+    ARGB colour = 0xFF008000;
+    for (auto _ : State) {
+        face.Clear(0);
+        gfx::Graphics g(face);
+        g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+        std::unique_ptr<gfx::Path> outline = DrawRoundRect(g, 0, 0, 94, 30, 6, 14, 1.6f, 0, colour, true);
+        FillPathGradient(g, *outline, 48, 16, colour, 0x80000000);
+        colour = 0xFF000000 | ((colour + 0x010203) & 0xFFFFFF);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ButtonFaceGradient)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

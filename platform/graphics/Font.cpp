@@ -2,8 +2,12 @@
 
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 
 namespace ortelan::gfx {
 
@@ -42,6 +46,42 @@ void InstallFontSubstitutions()
         QFont::removeSubstitutions(name);
         QFont::insertSubstitutions(name, {QString::fromLatin1(m.family), QStringLiteral("DejaVu Sans")});
     }
+}
+
+namespace {
+
+struct FontConfigLoad {
+    std::mutex lock;
+    std::future<void> loading;
+};
+
+FontConfigLoad& TheFontConfigLoad()
+{
+    static FontConfigLoad load;
+    return load;
+}
+
+} // namespace
+
+void StartFontConfigLoad()
+{
+    FontConfigLoad& load = TheFontConfigLoad();
+    const std::lock_guard guard(load.lock);
+    // FcInit loads the configuration once; Qt's font database calls it again and finds it done.
+    if (!load.loading.valid())
+        load.loading = std::async(std::launch::async, [] { (void)FcInit(); });
+}
+
+void WaitFontConfigLoad()
+{
+    std::future<void> loading;
+    {
+        FontConfigLoad& load = TheFontConfigLoad();
+        const std::lock_guard guard(load.lock);
+        loading = std::move(load.loading);
+    }
+    if (loading.valid())
+        loading.wait();
 }
 
 } // namespace ortelan::gfx

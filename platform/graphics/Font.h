@@ -35,4 +35,13 @@ struct FontSpec {
 // changes nothing.
 void InstallFontSubstitutions();
 
+// Starts reading the system's font configuration (its files and the font caches) on a worker thread.
+// It needs no application object: called first thing in main, it overlaps the application's own start,
+// and Qt's font database later finds the configuration loaded. Calling again while it runs changes
+// nothing.
+void StartFontConfigLoad();
+
+// Waits for the reading started above; returns at once when none was started.
+void WaitFontConfigLoad();
+
 } // namespace ortelan::gfx

@@ -73,28 +73,95 @@ struct RayEdge {
     double NumS; // AC x E: the numerator of the ray parameter
 };
 
-std::vector<RayEdge> RayEdges(const QPolygonF& Poly, QPointF Centre)
+// The outline's edges, and for each of kSectors equal sectors of directions around the centre the edges
+// that a ray in that sector can meet: an edge is seen from the centre under an angle, and a ray whose
+// direction lies outside that angle misses it. An edge that passes (nearly) through the centre is listed
+// in every sector. The sectors only leave out edges that the full test would reject, so the first hit is
+// the same, bit for bit, as over all edges.
+struct RayEdges {
+    static constexpr int kSectors = 128;
+    std::vector<RayEdge> Edges;
+    std::vector<int> SectorStart; // kSectors + 1 offsets into SectorEdges
+    std::vector<int> SectorEdges;
+};
+
+int SectorOf(double Angle)
 {
-    std::vector<RayEdge> edges;
+    // Angle in [-pi, pi] (atan2).
+    const int s = static_cast<int>(std::floor((Angle + M_PI) * (RayEdges::kSectors / (2 * M_PI))));
+    return std::clamp(s, 0, RayEdges::kSectors - 1);
+}
+
+RayEdges MakeRayEdges(const QPolygonF& Poly, QPointF Centre)
+{
+    RayEdges r;
     const int n = static_cast<int>(Poly.size());
-    edges.reserve(static_cast<std::size_t>(n));
+    r.Edges.reserve(static_cast<std::size_t>(n));
+    std::vector<std::vector<int>> sectors(RayEdges::kSectors);
     for (int i = 0; i < n; ++i) {
         const QPointF a = Poly[i];
         const QPointF b = Poly[(i + 1) % n];
         const QPointF e = b - a;
         const QPointF ac = a - Centre;
-        edges.push_back({ac, e, ac.x() * e.y() - ac.y() * e.x()});
+        const int index = static_cast<int>(r.Edges.size());
+        r.Edges.push_back({ac, e, ac.x() * e.y() - ac.y() * e.x()});
+        const double length = std::hypot(e.x(), e.y());
+        if (length == 0)
+            continue; // parallel to every ray: never met
+        const QPointF bc = b - Centre;
+        const double nearest = std::min(std::hypot(ac.x(), ac.y()), std::hypot(bc.x(), bc.y()));
+        const double lineDistance = std::abs(r.Edges.back().NumS) / length;
+        if (nearest < 1e-3 || lineDistance < 1e-3) {
+            for (auto& sector : sectors)
+                sector.push_back(index);
+            continue;
+        }
+        const double from = std::atan2(ac.y(), ac.x());
+        const double span = std::remainder(std::atan2(bc.y(), bc.x()) - from, 2 * M_PI);
+        // Beyond the angle itself: the test's tolerance at the ends, and rounding of each pixel's angle.
+        const double margin = 1e-6 + 4e-9 * length / nearest;
+        double lo = std::min(from, from + span) - margin;
+        double hi = std::max(from, from + span) + margin;
+        if (hi - lo >= 2 * M_PI) {
+            for (auto& sector : sectors)
+                sector.push_back(index);
+            continue;
+        }
+        // Walk the sectors from lo to hi, around through -pi/pi where the angle crosses it.
+        while (lo < -M_PI) {
+            lo += 2 * M_PI;
+            hi += 2 * M_PI;
+        }
+        const double width = 2 * M_PI / RayEdges::kSectors;
+        const int first = static_cast<int>(std::floor((lo + M_PI) / width));
+        const int last = static_cast<int>(std::floor((hi + M_PI) / width));
+        for (int k = first; k <= last; ++k)
+            sectors[static_cast<std::size_t>(((k % RayEdges::kSectors) + RayEdges::kSectors) % RayEdges::kSectors)]
+                .push_back(index);
     }
-    return edges;
+    r.SectorStart.reserve(RayEdges::kSectors + 1);
+    for (const auto& sector : sectors) {
+        r.SectorStart.push_back(static_cast<int>(r.SectorEdges.size()));
+        // An edge may have been listed twice in a sector when its angle wraps around: once is enough.
+        for (int index : sector) {
+            if (r.SectorEdges.size() == static_cast<std::size_t>(r.SectorStart.back()) || r.SectorEdges.back() != index)
+                r.SectorEdges.push_back(index);
+        }
+    }
+    r.SectorStart.push_back(static_cast<int>(r.SectorEdges.size()));
+    return r;
 }
 
 // Ray parameter s (> 0) at which Centre + s * (P - Centre) first meets the polygon's edges; +inf when
 // it meets none.
-double RayHit(const std::vector<RayEdge>& Edges, QPointF Centre, QPointF P)
+double RayHit(const RayEdges& Edges, QPointF Centre, QPointF P)
 {
     const QPointF d = P - Centre;
+    const int sector = SectorOf(std::atan2(d.y(), d.x()));
     double best = std::numeric_limits<double>::infinity();
-    for (const RayEdge& edge : Edges) {
+    const int end = Edges.SectorStart[static_cast<std::size_t>(sector) + 1];
+    for (int k = Edges.SectorStart[static_cast<std::size_t>(sector)]; k < end; ++k) {
+        const RayEdge& edge = Edges.Edges[static_cast<std::size_t>(Edges.SectorEdges[static_cast<std::size_t>(k)])];
         const QPointF e = edge.E;
         const double den = d.x() * e.y() - d.y() * e.x();
         if (std::abs(den) < 1e-12)
@@ -118,7 +185,7 @@ QImage RenderGradientImage(const Brush& B, const QRect& Bounds, const QPolygonF&
     QImage img(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(0);
     const QPointF c = B.CenterPoint();
-    const std::vector<RayEdge> edges = RayEdges(Poly, c);
+    const RayEdges edges = MakeRayEdges(Poly, c);
     for (int y = 0; y < img.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {

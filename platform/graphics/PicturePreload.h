@@ -15,7 +15,15 @@ enum class PixelFormat; // Bitmap.h
 // Starts decoding FileName into a 32-bit premultiplied image on a worker thread; nothing when that
 // file is already being preloaded. With a ScaledTo size the picture is decoded straight to that size,
 // smoothly: only for a picture that will be stretched to that size anyway.
-void PreloadPicture(const QString& FileName, QSize ScaledTo = {});
+// With a CacheFolder the decoded picture is also kept there, in a file named after the picture's path
+// and ScaledTo and stamped with the picture file's size, change time and inode. A later preload of the
+// same unchanged file at the same size maps that file instead of decoding: the pixels are the same. A
+// cache file that is missing, stale or damaged is ignored and written anew; a folder that cannot be
+// written only means that the next start decodes again.
+void PreloadPicture(const QString& FileName, QSize ScaledTo = {}, const QString& CacheFolder = {});
+
+// The file in CacheFolder that keeps FileName decoded at ScaledTo.
+[[nodiscard]] QString DecodedPictureCacheFile(const QString& CacheFolder, const QString& FileName, QSize ScaledTo);
 
 // The preloaded picture of FileName (null when the file could not be read), after waiting for its
 // decoding to end; nullopt when no preload of that file is pending.

@@ -172,6 +172,36 @@ TEST_F(Composition, AWindowBuiltWithItsPaintingPutOffShowsCompleteWhenFirstCompo
     EXPECT_FALSE(w.PaintPending());
 }
 
+TEST_F(Composition, AButtonBuiltWithItsPaintingPutOffRendersItsFaceOnlyWhenPainted)
+{
+    // A button's face (its gradient, outline and caption) is rendered when the button is painted for
+    // showing, not at each setter of the build; the picture is the one an ordinary build gives.
+    const auto makeWindow = [] {
+        ObjectPtr<TRgnWindow> w = Make<TRgnWindow>(160, 80, 4, 4, wkFixed);
+        TRgnButton& b = w->Add<TRgnButton>(96, 32, 6, 14);
+        b.SetLeft(20);
+        b.SetTop(30);
+        b.SetColor(0xFF008000);
+        b.SetCaption(QStringLiteral("Вход"));
+        return w;
+    };
+    ObjectPtr<TRgnWindow> plain = makeWindow();
+    ObjectPtr<TRgnWindow> deferred = [&] {
+        TDeferredPaintScope scope;
+        return makeWindow();
+    }();
+    auto* plainButton = dynamic_cast<TRgnButton*>(plain->Object(0));
+    auto* button = dynamic_cast<TRgnButton*>(deferred->Object(0));
+    ASSERT_TRUE(plainButton && button);
+    EXPECT_NE(plainButton->Face(), nullptr);
+    EXPECT_EQ(button->Face(), nullptr) << "no face rendered while the painting is put off";
+    ASSERT_NE(deferred->PaintedBitmap(), nullptr);
+    EXPECT_NE(button->Face(), nullptr);
+    EXPECT_EQ(button->GetBitmap()->Image(), plainButton->GetBitmap()->Image());
+    plain->Paint(); // a window off the screen blends its children in when it paints
+    EXPECT_EQ(deferred->GetBitmap()->Image(), plain->GetBitmap()->Image());
+}
+
 TEST_F(Composition, CopyToClipboardBlendsOverWhite)
 {
     MemoryClipboard clipboard;

@@ -204,7 +204,7 @@ QImage FilledWith(const Brush& B, const Path& Shape, QSize Size = QSize(60, 44))
 TEST(Graphics, PathGradientMatchesThePlainRayRuleBitForBit)
 {
     // Every pixel that the shape covers wholly takes exactly the colour of the plain rule, for convex
-    // and hollow outlines and for a centre off the middle or outside the outline.
+    // and hollow outlines and for a centre off the middle, outside the outline or on it.
     Path rounded;
     rounded.AddArc(2, 3, 12, 28, 90, 180);
     rounded.AddArc(40, 3, 12, 28, 270, 180);
@@ -222,7 +222,8 @@ TEST(Graphics, PathGradientMatchesThePlainRayRuleBitForBit)
     const Case cases[] = {
         {"rounded", &rounded, QPointF(27, 17)}, {"rounded off-centre", &rounded, QPointF(8.5, 9.25)},
         {"ellipse", &ellipse, QPointF(28, 20)}, {"star", &star, QPointF(30, 24)},
-        {"star, centre outside", &star, QPointF(5, 40)},
+        {"star, centre outside", &star, QPointF(5, 40)}, {"star, centre on a point", &star, QPointF(30, 1)},
+        {"rounded, centre on the top edge", &rounded, QPointF(27, 3)},
     };
     for (const Case& c : cases) {
         const Brush brush = Brush::PathGradient(*c.shape, c.centre, 0xFFF0E0D0, 0x80102030,
