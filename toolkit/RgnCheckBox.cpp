@@ -5,28 +5,41 @@
 
 #include "foundation/GDIP_Ext.h"
 
+#include <memory>
+
 namespace ortelan {
 
 namespace {
 
-// The tick: one open stroke through (2, 5), (4, 6), (6, 2) in eighths of a 48-pixel side.
-std::unique_ptr<gfx::Bitmap> DrawTick()
+// The tick: one open stroke through (2, 5), (4, 6), (6, 2) in eighths of a 48-pixel side. The same for
+// every check box, drawn once: a test's answers make hundreds of check boxes.
+const gfx::Bitmap& Tick()
 {
-    auto image = std::make_unique<gfx::Bitmap>(48, 48, gfx::PixelFormat::Bits32);
-    image->Clear(0);
-    gfx::Graphics g(*image);
-    g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
-    g.SetPageUnit(DefaultPageUnit);
-    gfx::Path tick;
-    tick.AddLine(12, 30, 24, 36);
-    tick.AddLine(24, 36, 36, 12);
-    gfx::Pen pen(0xFF404040, 7);
-    pen.SetLineCap(gfx::LineCap::Round, gfx::LineCap::Round, gfx::DashCap::Flat);
-    g.DrawPath(pen, tick);
-    return image;
+    static const std::unique_ptr<gfx::Bitmap> tick = [] {
+        auto image = std::make_unique<gfx::Bitmap>(48, 48, gfx::PixelFormat::Bits32);
+        image->Clear(0);
+        {
+            gfx::Graphics g(*image);
+            g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+            g.SetPageUnit(DefaultPageUnit);
+            gfx::Path stroke;
+            stroke.AddLine(12, 30, 24, 36);
+            stroke.AddLine(24, 36, 36, 12);
+            gfx::Pen pen(0xFF404040, 7);
+            pen.SetLineCap(gfx::LineCap::Round, gfx::LineCap::Round, gfx::DashCap::Flat);
+            g.DrawPath(pen, stroke);
+        }
+        return image;
+    }();
+    return *tick;
 }
 
 } // namespace
+
+const gfx::Bitmap* TRgnCheckBox::CheckImage() const
+{
+    return &Tick();
+}
 
 void TRgnCheckBox::Init()
 {
@@ -36,7 +49,6 @@ void TRgnCheckBox::Init()
     FCaption.clear();
     FSpacing = 4;
     FColor = 0xFFFFFFFF;
-    FCheckImage = DrawTick();
 }
 
 void TRgnCheckBox::SetCaption(const QString& S)
@@ -79,7 +91,7 @@ void TRgnCheckBox::Paint()
     DrawTextGraphics(g, scratch, FCaption, captionRect, ColorToARGB(Font().Color(), 255), 0, 0,
                      gfx::StringTrimming::None, gfx::StringAlignment::Near, gfx::StringAlignment::Center);
     if (FChecked)
-        DrawImageFaded(g, FCheckImage.get(), FSpacing, boxTop, FBoxSize, FBoxSize, 0);
+        DrawImageFaded(g, &Tick(), FSpacing, boxTop, FBoxSize, FBoxSize, 0);
 }
 
 void TRgnCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -5,7 +5,6 @@
 #include "toolkit/RgnInput.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace ortelan {
 
@@ -25,8 +24,8 @@ public:
     // Margin left of the box, between box and caption, and above and below the caption; no repaint.
     [[nodiscard]] int Spacing() const { return FSpacing; }
     void SetSpacing(int N) { FSpacing = N; }
-    // The tick, drawn once at creation on a 48 x 48 picture.
-    [[nodiscard]] const gfx::Bitmap* CheckImage() const { return FCheckImage.get(); }
+    // The tick on a 48 x 48 picture, drawn once and shared by every check box.
+    [[nodiscard]] const gfx::Bitmap* CheckImage() const;
 
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -46,7 +45,6 @@ private:
     bool FChecked = false;
     std::uint16_t FBoxSize = 0;
     int FSpacing = 0;
-    std::unique_ptr<gfx::Bitmap> FCheckImage;
 };
 
 } // namespace ortelan

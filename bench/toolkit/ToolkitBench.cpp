@@ -188,7 +188,7 @@ void BM_BackgroundCopyOnly(benchmark::State& State)
 }
 BENCHMARK(BM_BackgroundCopyOnly)->Unit(benchmark::kMillisecond);
 
-// A button's face gradient (an 96 x 32 rounded outline, its centre in the middle) rendered anew: the
+// A button's face gradient (a 96 x 32 rounded outline, its centre in the middle) rendered anew: the
 // colour changes at each turn, so no kept gradient is reused.
 void BM_ButtonFaceGradient(benchmark::State& State)
 {
