@@ -5,6 +5,7 @@
 #include "WndLogin.h"
 
 #include "engine/KvrUnit.h"
+#include "platform/graphics/PicturePreload.h"
 #include "platform/host/HostWidget.h"
 #include "platform/system/Clock.h"
 #include "platform/system/SecretSettings.h"
@@ -56,10 +57,14 @@ void TForm1::FormCreate()
     FScreen->SetBackgroundMode(bmStretch);
 
     // Built off the screen with its painting put off: the window and its widgets are painted once, when
-    // the screen first shows them, not at every step of the build.
+    // the screen first shows them, not at every step of the build. The window's own bitmap is the
+    // largest of them: its blank is made on a worker while the widgets are built.
+    static constexpr int kLoginWidth = 400;
+    static constexpr int kLoginHeight = 200;
+    gfx::PrepareBlankBitmap(kLoginWidth, kLoginHeight, gfx::PixelFormat::Bits32);
     ObjectPtr<TWndLogin> login = [] {
         TDeferredPaintScope deferred;
-        return Make<TWndLogin>(400, 200, 10, 10, wkNormal);
+        return Make<TWndLogin>(kLoginWidth, kLoginHeight, 10, 10, wkNormal);
     }();
     WndLogin = login.get();
     CentreLoginWindow();

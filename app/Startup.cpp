@@ -20,27 +20,52 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 namespace ortelan {
 namespace {
 
-// Work started ahead of the main form on worker threads, joined before the units are finalized: the
-// first font lookup makes the font database read the system's fonts, tens of milliseconds.
+// Work started ahead of the main form on one worker thread, joined before the units are finalized.
+// BeginStartUp starts it on the system's font configuration, which needs no application object; once
+// InitializeUnits says the application object exists, the same thread goes on to fill Qt's font database
+// (the first font lookup reads the system's fonts, tens of milliseconds). One thread for both: the
+// database is read as soon as the configuration is, with no hand-over between threads.
 struct StartWarmUp {
     std::thread worker;
-    ~StartWarmUp() { Join(); }
+    std::promise<bool> applicationReady; // true: go on to the font database; false: stop
+    bool released = false;
+
+    void Release(bool Go)
+    {
+        if (!released) {
+            released = true;
+            applicationReady.set_value(Go);
+        }
+    }
     void Join()
     {
+        Release(false);
         if (worker.joinable())
             worker.join();
+        applicationReady = std::promise<bool>();
+        released = false;
     }
+    ~StartWarmUp() { Join(); }
 };
 
 StartWarmUp& TheStartWarmUp()
 {
     static StartWarmUp warmUp;
     return warmUp;
+}
+
+void WarmUpFontDatabase()
+{
+    (void)QFontDatabase::families();
+    // The family every widget starts with (the login window's texts are all in it): its substitutes
+    // are looked up once for the whole program.
+    (void)QFontInfo(QFont(TrebuchetFont(10).Name)).family();
 }
 
 // What the start writes for the first time (the back buffer, the window system's buffer, the login
@@ -58,13 +83,26 @@ QString PictureCacheFolder()
 
 void BeginStartUp()
 {
+    StartWarmUp& warmUp = TheStartWarmUp();
+    if (!warmUp.worker.joinable())
+        warmUp.worker = std::thread([ready = warmUp.applicationReady.get_future()]() mutable {
+            gfx::LoadFontConfig();
+            if (ready.get())
+                WarmUpFontDatabase();
+        });
     PrepareStartUpHeap(kStartUpHeapBytes);
-    gfx::StartFontConfigLoad();
 }
 
 void InitializeUnits(const QString& ProgramFolder)
 {
     gfx::InstallFontSubstitutions();
+    // The font database is filled on the start-up worker (it has read the font configuration) or, when
+    // none was begun, on a new one; the substitutions above are in place first.
+    StartWarmUp& warmUp = TheStartWarmUp();
+    if (warmUp.worker.joinable())
+        warmUp.Release(true);
+    else
+        warmUp.worker = std::thread(WarmUpFontDatabase);
     InitKvrObjects();
     if (!ProgramFolder.isEmpty())
         ImgDir = ProgramFolder + QStringLiteral("/Img/");
@@ -77,15 +115,6 @@ void InitializeUnits(const QString& ProgramFolder)
     // The screen's back buffer (24 bits, the form's size) is the other screen-sized bitmap of the first
     // paint: its pages are faulted in on a worker too.
     gfx::PrepareBlankBitmap(form.width(), form.height(), gfx::PixelFormat::Bits24);
-    StartWarmUp& warmUp = TheStartWarmUp();
-    if (!warmUp.worker.joinable())
-        warmUp.worker = std::thread([] {
-            gfx::WaitFontConfigLoad();
-            (void)QFontDatabase::families();
-            // The family every widget starts with (the login window's texts are all in it): its
-            // substitutes are looked up once for the whole program.
-            (void)QFontInfo(QFont(TrebuchetFont(10).Name)).family();
-        });
 
     TSecretSettings secrets = SecretSettings();
     const TSecretLoadResult loaded = LoadSecretSettings(DefaultSecretSettingsPath(), secrets);

@@ -3,9 +3,16 @@
 // bare borderless Qt window of the same size, and writes one line the moment its window's first paint
 // has been done. The time is taken in the parent from before the process starts to that line.
 //
-//   app_startup_bench                     both benchmarks and their ratio
+// Each start begins on a settled machine: the child before it has exited and the machine has been idle
+// for a while (200 ms unless set), as when a user starts the program. Started back to back, each child
+// finds the processors the one before it has just woken, and a bare window, whose start is mostly the
+// part that all processes share, gains more from that than the program does.
+//
+//   app_startup_bench                     both benchmarks and their ratio (of the means and of the
+//                                         medians of the starts)
 //   ORTELAN_BENCH_APP_DIR=DIR             the folder with main.ini, secret.ini and Img/ (default: the
 //                                         build's app folder, where demo.sh writes them)
+//   ORTELAN_BENCH_START_GAP_MS=N          idle time before each start (0: back to back)
 #include "app/uTest.h"
 
 #include "engine/KvrUnit.h"
@@ -19,12 +26,16 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,8 +93,30 @@ int RunBare(int argc, char** argv)
     return app.exec();
 }
 
-std::map<std::string, double> g_meanMs;
+// Every start's time in milliseconds, by child.
+std::map<std::string, std::vector<double>> g_startsMs;
 bool g_failed = false;
+
+int StartGapMs()
+{
+    bool ok = false;
+    const int gap = qEnvironmentVariableIntValue("ORTELAN_BENCH_START_GAP_MS", &ok);
+    return ok && gap >= 0 ? gap : 200;
+}
+
+double Mean(const std::vector<double>& V)
+{
+    return V.empty() ? 0 : std::accumulate(V.begin(), V.end(), 0.0) / double(V.size());
+}
+
+double Median(std::vector<double> V)
+{
+    if (V.empty())
+        return 0;
+    std::sort(V.begin(), V.end());
+    const std::size_t n = V.size();
+    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
 
 void StartChild(benchmark::State& state, const char* mode)
 {
@@ -91,8 +124,11 @@ void StartChild(benchmark::State& state, const char* mode)
     const QString secrets = AppDir() + QStringLiteral("/secret.ini");
     if (!env.contains(QStringLiteral("ORTELAN_SECRETS")) && QFileInfo::exists(secrets))
         env.insert(QStringLiteral("ORTELAN_SECRETS"), secrets);
-    double total = 0;
+    const int gapMs = StartGapMs();
+    std::vector<double> starts;
     for (auto _ : state) {
+        if (gapMs > 0)
+            QThread::msleep(static_cast<unsigned long>(gapMs));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -117,11 +153,11 @@ void StartChild(benchmark::State& state, const char* mode)
             break;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
+        starts.push_back(seconds * 1000.0);
         child.waitForFinished(5000);
     }
-    if (state.iterations() > 0)
-        g_meanMs[mode] = total * 1000.0 / double(state.iterations());
+    if (!starts.empty())
+        g_startsMs[mode] = std::move(starts);
 }
 
 void BM_ProgramToLoginWindow(benchmark::State& state) { StartChild(state, "program"); }
@@ -140,8 +176,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_failed && g_meanMs.count("program") && g_meanMs.count("bare") && g_meanMs["bare"] > 0)
-        std::printf("start-up to the login window: %.1f ms; bare Qt window: %.1f ms; ratio %.2f\n",
-                    g_meanMs["program"], g_meanMs["bare"], g_meanMs["program"] / g_meanMs["bare"]);
+    if (!g_failed && g_startsMs.count("program") && g_startsMs.count("bare")) {
+        const std::vector<double>& program = g_startsMs["program"];
+        const std::vector<double>& bare = g_startsMs["bare"];
+        if (Mean(bare) > 0 && Median(bare) > 0)
+            std::printf("start-up to the login window: %.1f ms (median %.1f); bare Qt window: %.1f ms (median "
+                        "%.1f); ratio %.2f (of the medians %.2f)\n",
+                        Mean(program), Median(program), Mean(bare), Median(bare), Mean(program) / Mean(bare),
+                        Median(program) / Median(bare));
+    }
     return 0;
 }

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
-#include <mutex>
 
 namespace ortelan::gfx {
 
@@ -48,40 +46,10 @@ void InstallFontSubstitutions()
     }
 }
 
-namespace {
-
-struct FontConfigLoad {
-    std::mutex lock;
-    std::future<void> loading;
-};
-
-FontConfigLoad& TheFontConfigLoad()
+void LoadFontConfig()
 {
-    static FontConfigLoad load;
-    return load;
-}
-
-} // namespace
-
-void StartFontConfigLoad()
-{
-    FontConfigLoad& load = TheFontConfigLoad();
-    const std::lock_guard guard(load.lock);
-    // FcInit loads the configuration once; Qt's font database calls it again and finds it done.
-    if (!load.loading.valid())
-        load.loading = std::async(std::launch::async, [] { (void)FcInit(); });
-}
-
-void WaitFontConfigLoad()
-{
-    std::future<void> loading;
-    {
-        FontConfigLoad& load = TheFontConfigLoad();
-        const std::lock_guard guard(load.lock);
-        loading = std::move(load.loading);
-    }
-    if (loading.valid())
-        loading.wait();
+    // FcInit reads the configuration once; later calls, Qt's among them, find it done.
+    (void)FcInit();
 }
 
 } // namespace ortelan::gfx

@@ -35,13 +35,9 @@ struct FontSpec {
 // changes nothing.
 void InstallFontSubstitutions();
 
-// Starts reading the system's font configuration (its files and the font caches) on a worker thread.
-// It needs no application object: called first thing in main, it overlaps the application's own start,
-// and Qt's font database later finds the configuration loaded. Calling again while it runs changes
-// nothing.
-void StartFontConfigLoad();
-
-// Waits for the reading started above; returns at once when none was started.
-void WaitFontConfigLoad();
+// Reads the system's font configuration (its files and the font caches) unless it has been read. It
+// needs no application object and may run on any thread: done on a worker first thing in main, it
+// overlaps the application's own start, and Qt's font database later finds the configuration loaded.
+void LoadFontConfig();
 
 } // namespace ortelan::gfx

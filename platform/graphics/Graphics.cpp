@@ -73,11 +73,21 @@ struct RayEdge {
     double NumS; // AC x E: the numerator of the ray parameter
 };
 
-// The outline's edges, and for each of kSectors equal sectors of directions around the centre the edges
-// that a ray in that sector can meet: an edge is seen from the centre under an angle, and a ray whose
-// direction lies outside that angle misses it. An edge that passes (nearly) through the centre is listed
-// in every sector. The sectors only leave out edges that the full test would reject, so the first hit is
-// the same, bit for bit, as over all edges.
+// A direction's place around the circle, rising with its angle like atan2 but with one division: the
+// "diamond angle", 0 at +x, 1 at +y, 2 at -x, 3 at -y, in [0, 4). Its rate against the angle lies
+// between 1/2 and 1.
+double DiamondAngle(double X, double Y)
+{
+    if (Y >= 0)
+        return X >= 0 ? Y / (X + Y) : 1 - X / (Y - X);
+    return X < 0 ? 2 - Y / (-X - Y) : 3 + X / (X - Y);
+}
+
+// The outline's edges, and for each of kSectors equal sectors of diamond angle around the centre the
+// edges that a ray in that sector can meet: an edge is seen from the centre under an angle, and a ray
+// whose direction lies outside that angle misses it. An edge that passes (nearly) through the centre is
+// listed in every sector. The sectors only leave out edges that the full test would reject, so the first
+// hit is the same, bit for bit, as over all edges.
 struct RayEdges {
     static constexpr int kSectors = 128;
     std::vector<RayEdge> Edges;
@@ -85,10 +95,9 @@ struct RayEdges {
     std::vector<int> SectorEdges;
 };
 
-int SectorOf(double Angle)
+int SectorOf(double Diamond)
 {
-    // Angle in [-pi, pi] (atan2).
-    const int s = static_cast<int>(std::floor((Angle + M_PI) * (RayEdges::kSectors / (2 * M_PI))));
+    const int s = static_cast<int>(Diamond * (RayEdges::kSectors / 4.0));
     return std::clamp(s, 0, RayEdges::kSectors - 1);
 }
 
@@ -118,23 +127,26 @@ RayEdges MakeRayEdges(const QPolygonF& Poly, QPointF Centre)
         }
         const double from = std::atan2(ac.y(), ac.x());
         const double span = std::remainder(std::atan2(bc.y(), bc.x()) - from, 2 * M_PI);
-        // Beyond the angle itself: the test's tolerance at the ends, and rounding of each pixel's angle.
+        // Beyond the angle itself: the test's tolerance at the ends, and rounding of each pixel's
+        // direction (its diamond angle is off by a few units in the last place; the margin, taken at
+        // half after the change of measure, is ten orders larger).
         const double margin = 1e-6 + 4e-9 * length / nearest;
-        double lo = std::min(from, from + span) - margin;
-        double hi = std::max(from, from + span) + margin;
+        const double lo = std::min(from, from + span) - margin;
+        const double hi = std::max(from, from + span) + margin;
         if (hi - lo >= 2 * M_PI) {
             for (auto& sector : sectors)
                 sector.push_back(index);
             continue;
         }
-        // Walk the sectors from lo to hi, around through -pi/pi where the angle crosses it.
-        while (lo < -M_PI) {
-            lo += 2 * M_PI;
-            hi += 2 * M_PI;
-        }
-        const double width = 2 * M_PI / RayEdges::kSectors;
-        const int first = static_cast<int>(std::floor((lo + M_PI) / width));
-        const int last = static_cast<int>(std::floor((hi + M_PI) / width));
+        // The same angles as diamond angles; the walk goes from lo up to hi, around through 0/4 where
+        // the angle crosses +x.
+        const double dlo = DiamondAngle(std::cos(lo), std::sin(lo));
+        double dhi = DiamondAngle(std::cos(hi), std::sin(hi));
+        if (dhi < dlo)
+            dhi += 4;
+        const double width = 4.0 / RayEdges::kSectors;
+        const int first = static_cast<int>(std::floor(dlo / width));
+        const int last = static_cast<int>(std::floor(dhi / width));
         for (int k = first; k <= last; ++k)
             sectors[static_cast<std::size_t>(((k % RayEdges::kSectors) + RayEdges::kSectors) % RayEdges::kSectors)]
                 .push_back(index);
@@ -157,7 +169,7 @@ RayEdges MakeRayEdges(const QPolygonF& Poly, QPointF Centre)
 double RayHit(const RayEdges& Edges, QPointF Centre, QPointF P)
 {
     const QPointF d = P - Centre;
-    const int sector = SectorOf(std::atan2(d.y(), d.x()));
+    const int sector = SectorOf(DiamondAngle(d.x(), d.y()));
     double best = std::numeric_limits<double>::infinity();
     const int end = Edges.SectorStart[static_cast<std::size_t>(sector) + 1];
     for (int k = Edges.SectorStart[static_cast<std::size_t>(sector)]; k < end; ++k) {

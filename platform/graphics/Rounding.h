@@ -40,6 +40,12 @@ namespace ortelan {
 // Round of a measured floating value (text widths and heights), ties to even.
 [[nodiscard]] inline int RoundHalfEven(double Value)
 {
+    // Below 2^51 in size, adding and taking away 1.5 * 2^52 leaves no fraction bits, and the sum is
+    // rounded to the nearest, ties to even: the rule itself, without a library call. Gradients round
+    // four channels of every pixel this way.
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    if (std::abs(Value) < 2251799813685248.0)      // 2^51
+        return static_cast<int>((Value + kShift) - kShift);
     const double f = std::floor(Value);
     const double d = Value - f;
     double r = f;

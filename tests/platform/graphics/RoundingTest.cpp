@@ -1,6 +1,8 @@
 #include "platform/graphics/Argb.h"
 #include "platform/graphics/Rounding.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace ortelan;
@@ -44,6 +46,16 @@ TEST(Rounding, RoundHalfEvenOnMeasuredValues)
     EXPECT_EQ(RoundHalfEven(-0.5), 0);
     EXPECT_EQ(RoundHalfEven(-1.5), -2);
     EXPECT_EQ(RoundHalfEven(17.33), 17);
+    // Ties on both sides of zero, the nearest values beside a tie, and sizes past every fraction bit.
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(-3.5), -4);
+    EXPECT_EQ(RoundHalfEven(std::nextafter(0.5, 1.0)), 1);
+    EXPECT_EQ(RoundHalfEven(std::nextafter(2.5, 0.0)), 2);
+    EXPECT_EQ(RoundHalfEven(std::nextafter(-2.5, -3.0)), -3);
+    EXPECT_EQ(RoundHalfEven(254.49999999999997), 254);
+    EXPECT_EQ(RoundHalfEven(-0.49999999999999994), 0);
+    EXPECT_EQ(RoundHalfEven(1073741824.5), 1073741824);
+    EXPECT_EQ(RoundHalfEven(-1073741823.5), -1073741824);
 }
 
 TEST(ColourForms, ClassLibraryColourAndArgbBothWays)
