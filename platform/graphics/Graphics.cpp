@@ -7,7 +7,9 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -18,6 +20,10 @@ namespace {
 
 // Shapes are given with pixel centres on integer coordinates; Qt puts them at +0.5.
 constexpr double kPixelCentre = 0.5;
+
+// Translucent fills at least this many rows high are made in place (see Graphics::FillSolid).
+constexpr int kInPlaceFillMinRows = 12;
+std::atomic<bool> g_fillsInPlace{true};
 
 QPainterPath Centred(const QPainterPath& P)
 {
@@ -415,6 +421,125 @@ void Graphics::Clear(ARGB Color)
     m_painter->restore();
 }
 
+// Qt fills with an opaque colour in place. A colour that is not opaque, or a picture, it blends span by
+// span, and when a fill has more than about 95 spans (a shape more than a few rows high) it hands them to
+// the global thread pool in parts and waits. Where waking a thread is slow (virtual machines), that takes
+// 10 to 40 times as long as the fill itself. Such fills are made here in steps that Qt does in place: on
+// a transparent scratch image, with the Source operator, the colour times each pixel's coverage (or the
+// coverage alone, which then scales the picture's pixels); then the scratch image is laid over the
+// surface. The pixels are those of the plain fill, bit for bit: both take the source times the coverage
+// (rounded alike), then add the destination times one less its alpha. Anything else (another operator,
+// opacity, a transform beyond whole-pixel moves, a shape of a few rows) is filled plainly.
+bool Graphics::FillsInPlace(const QPainterPath& Shape, QRect& Bounds) const
+{
+    const QTransform& transform = m_painter->transform();
+    const QImage* surface = m_dc.Surface();
+    Bounds = transform.map(Shape)
+                 .controlPointRect()
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1)
+                 .intersected(QRect(0, 0, surface->width(), surface->height()));
+    return g_fillsInPlace.load(std::memory_order_relaxed) && Bounds.height() >= kInPlaceFillMinRows &&
+        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0 &&
+        transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+        transform.dy() == std::floor(transform.dy()) &&
+        (surface->format() == QImage::Format_ARGB32_Premultiplied || surface->format() == QImage::Format_RGB32);
+}
+
+namespace {
+
+// One scratch image per thread, grown as needed, with its top-left Size cleared; null when it cannot
+// be had.
+QImage* ClearedScratch(QSize Size)
+{
+    thread_local QImage scratch;
+    if (scratch.width() < Size.width() || scratch.height() < Size.height())
+        scratch = QImage(std::max(scratch.width(), Size.width()), std::max(scratch.height(), Size.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull())
+        return nullptr;
+    for (int y = 0; y < Size.height(); ++y)
+        std::memset(scratch.scanLine(y), 0, static_cast<std::size_t>(Size.width()) * 4);
+    return &scratch;
+}
+
+// X times A / 255 in each channel, rounded as Qt's blending rounds it.
+QRgb ByteMul(QRgb X, std::uint32_t A)
+{
+    std::uint32_t t = (X & 0xFF00FFu) * A;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    std::uint32_t u = ((X >> 8) & 0xFF00FFu) * A;
+    u = (u + ((u >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return u | t;
+}
+
+} // namespace
+
+void Graphics::LayScratchOver(const QImage& Scratch, const QRect& Bounds)
+{
+    // The painter's clip applies as it does to the plain fill.
+    const QTransform& transform = m_painter->transform();
+    m_painter->drawImage(QPointF(Bounds.left() - transform.dx(), Bounds.top() - transform.dy()), Scratch,
+                         QRectF(0, 0, Bounds.width(), Bounds.height()));
+}
+
+void Graphics::FillSolid(const QPainterPath& Shape, ARGB Color)
+{
+    const QColor colour = ToQColor(Color);
+    QRect bounds;
+    QImage* scratch = nullptr;
+    if (AlphaOf(Color) == 255 || !FillsInPlace(Shape, bounds) || (scratch = ClearedScratch(bounds.size())) == nullptr) {
+        m_painter->fillPath(Shape, colour);
+        return;
+    }
+    {
+        QPainter covered(scratch);
+        covered.setRenderHint(QPainter::Antialiasing, m_painter->testRenderHint(QPainter::Antialiasing));
+        covered.setCompositionMode(QPainter::CompositionMode_Source);
+        covered.setTransform(m_painter->transform() * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+        covered.fillPath(Shape, colour);
+    }
+    LayScratchOver(*scratch, bounds);
+}
+
+void Graphics::FillWithPicture(const QPainterPath& Shape, const QImage& Picture, QPoint Origin)
+{
+    QRect bounds;
+    QImage* scratch = nullptr;
+    if (Picture.format() != QImage::Format_ARGB32_Premultiplied || !FillsInPlace(Shape, bounds) ||
+        (scratch = ClearedScratch(bounds.size())) == nullptr) {
+        QBrush texture(Picture);
+        texture.setTransform(QTransform::fromTranslate(Origin.x(), Origin.y()));
+        m_painter->fillPath(Shape, texture);
+        return;
+    }
+    {
+        // The coverage: an opaque colour is drawn in place, and white times the coverage is the
+        // coverage in every channel.
+        QPainter covered(scratch);
+        covered.setRenderHint(QPainter::Antialiasing, m_painter->testRenderHint(QPainter::Antialiasing));
+        covered.setCompositionMode(QPainter::CompositionMode_Source);
+        covered.setTransform(m_painter->transform() * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+        covered.fillPath(Shape, QColor(255, 255, 255));
+    }
+    // The picture repeats beyond its size, as a brush's does; the shape's own pixels lie within it.
+    const int pw = Picture.width();
+    const int ph = Picture.height();
+    const QPoint shift(static_cast<int>(m_painter->transform().dx()), static_cast<int>(m_painter->transform().dy()));
+    const int firstColumn = (((bounds.left() - shift.x() - Origin.x()) % pw) + pw) % pw;
+    for (int y = 0; y < bounds.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(scratch->scanLine(y));
+        const int py = (((bounds.top() + y - shift.y() - Origin.y()) % ph) + ph) % ph;
+        const QRgb* source = reinterpret_cast<const QRgb*>(Picture.constScanLine(py));
+        for (int x = 0, px = firstColumn; x < bounds.width(); ++x, px = px + 1 == pw ? 0 : px + 1) {
+            const std::uint32_t coverage = qAlpha(row[x]);
+            if (coverage != 0)
+                row[x] = coverage == 255 ? source[px] : ByteMul(source[px], coverage);
+        }
+    }
+    LayScratchOver(*scratch, bounds);
+}
+
 void Graphics::FillWithBrush(const Brush& B, const QPainterPath& Area, bool PixelCentred)
 {
     if (!m_painter || Area.isEmpty())
@@ -422,16 +547,14 @@ void Graphics::FillWithBrush(const Brush& B, const QPainterPath& Area, bool Pixe
     const QPainterPath shape = PixelCentred ? Centred(Area) : Area;
     if (B.IsSolid()) {
         if (AlphaOf(B.Color()) != 0)
-            m_painter->fillPath(shape, ToQColor(B.Color()));
+            FillSolid(shape, B.Color());
         return;
     }
     const QRect bounds = shape.boundingRect().toAlignedRect().intersected(
         QRect(0, 0, m_dc.Surface()->width(), m_dc.Surface()->height()));
     if (bounds.isEmpty())
         return;
-    QBrush texture(GradientImage(B, bounds));
-    texture.setTransform(QTransform::fromTranslate(bounds.left(), bounds.top()));
-    m_painter->fillPath(shape, texture);
+    FillWithPicture(shape, GradientImage(B, bounds), bounds.topLeft());
 }
 
 void Graphics::FillPath(const Brush& B, const Path& P)
@@ -443,7 +566,7 @@ void Graphics::DrawPath(const Pen& Pn, const Path& P)
 {
     if (!m_painter || P.IsEmpty() || AlphaOf(Pn.Color()) == 0)
         return;
-    m_painter->fillPath(StrokeArea(Centred(P.QtPath()), Pn), ToQColor(Pn.Color()));
+    FillSolid(StrokeArea(Centred(P.QtPath()), Pn), Pn.Color());
 }
 
 void Graphics::FillRectangle(const Brush& B, const QRectF& R)
@@ -468,7 +591,7 @@ void Graphics::DrawLine(const Pen& Pn, double X1, double Y1, double X2, double Y
         return;
     QPainterPath line(QPointF(X1 + kPixelCentre, Y1 + kPixelCentre));
     line.lineTo(X2 + kPixelCentre, Y2 + kPixelCentre);
-    m_painter->fillPath(StrokeArea(line, Pn), ToQColor(Pn.Color()));
+    FillSolid(StrokeArea(line, Pn), Pn.Color());
 }
 
 void Graphics::FillRegion(const Brush& B, const Region& R)
@@ -557,6 +680,11 @@ std::vector<Region> Graphics::MeasureCharacterRanges(const QString& Text, const 
         out.push_back(std::move(region));
     }
     return out;
+}
+
+void SetTranslucentFillsInPlace(bool On)
+{
+    g_fillsInPlace.store(On, std::memory_order_relaxed);
 }
 
 } // namespace ortelan::gfx

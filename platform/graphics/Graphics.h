@@ -89,6 +89,12 @@ public:
 private:
     void ApplyClip();
     void FillWithBrush(const Brush& B, const QPainterPath& Area, bool PixelCentred);
+    // Shape (in Qt's coordinates) filled as QPainter::fillPath fills it: with the solid colour, or with
+    // the picture (premultiplied) repeated from Origin.
+    void FillSolid(const QPainterPath& Shape, ARGB Color);
+    void FillWithPicture(const QPainterPath& Shape, const QImage& Picture, QPoint Origin);
+    [[nodiscard]] bool FillsInPlace(const QPainterPath& Shape, QRect& Bounds) const;
+    void LayScratchOver(const QImage& Scratch, const QRect& Bounds);
 
     DC& m_dc;
     QPainter* m_painter = nullptr;
@@ -99,5 +105,9 @@ private:
     InterpolationMode m_interpolation = InterpolationMode::Default;
     Region m_clip;
 };
+
+// Whether translucent fills of more than a few rows are made in place rather than by Qt's thread pool
+// (see Graphics::FillSolid); on unless turned off, which tests and benchmarks do to compare.
+void SetTranslucentFillsInPlace(bool On);
 
 } // namespace ortelan::gfx

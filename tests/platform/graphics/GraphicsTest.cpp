@@ -4,9 +4,12 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -281,4 +284,82 @@ TEST(Graphics, ARepeatedPathGradientIsTheSameAndAnyChangeShows)
         for (int x = 0; x < cut.width(); ++x)
             ASSERT_EQ(RawPixel(cut, x, y), RawPixel(a, x, y)) << x << "," << y;
     EXPECT_EQ(FilledWith(first, shape), a);
+}
+
+namespace {
+
+// A fixed mottled picture over B: every channel and alpha value mixed.
+void Mottle(Bitmap& b, PixelFormat Format)
+{
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < b.Image().height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(b.Image().scanLine(y));
+        for (int x = 0; x < b.Image().width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const QRgb c = seed;
+            row[x] = Format == PixelFormat::Bits24 ? (c | 0xFF000000u) : qPremultiply(c);
+        }
+    }
+}
+
+} // namespace
+
+TEST(Graphics, TranslucentFillsMadeInPlaceAreThePlainFillsBitForBit)
+{
+    // Tall translucent fills and gradients are drawn through a scratch image instead of Qt's thread
+    // pool: over every kind of surface, clip, smoothing and shape they leave the very pixels of the
+    // plain fill.
+    Path rounded;
+    rounded.AddArc(-6, 4, 24, 70, 90, 180);
+    rounded.AddArc(90, 4, 24, 70, 270, 180);
+    rounded.CloseFigure();
+    Region twoRects(QRectF(5, 5, 40, 60));
+    twoRects.Union(QRectF(60, 30, 50, 50));
+    using Draw = std::function<void(Graphics&, ARGB)>;
+    const struct {
+        const char* name;
+        Draw draw;
+    } shapes[] = {
+        {"filled outline", [&](Graphics& g, ARGB c) { g.FillPath(Brush::Solid(c), rounded); }},
+        {"thin outline", [&](Graphics& g, ARGB c) { g.DrawPath(Pen(c, 1.6), rounded); }},
+        {"thick outline", [&](Graphics& g, ARGB c) { g.DrawPath(Pen(c, 9), rounded); }},
+        {"wide line", [](Graphics& g, ARGB c) { g.DrawLine(Pen(c, 11), 10, 8, 100, 90); }},
+        {"rectangle past the edge", [](Graphics& g, ARGB c) { g.FillRectangle(Brush::Solid(c), QRectF(-20, 30, 100.5, 90)); }},
+        {"region", [&](Graphics& g, ARGB c) { g.FillRegion(Brush::Solid(c), twoRects); }},
+        {"gradient",
+         [&](Graphics& g, ARGB c) {
+             g.FillPath(Brush::PathGradient(rounded, QPointF(50, 40), c, 0x80102030, {{0.2, 0.0}, {1.0, 1.0}}), rounded);
+         }},
+    };
+    const ARGB colours[] = {0x01FF0000, 0x2000FF80, 0x80402010, 0xC8FFFFFF, 0xFE123456, 0xFF808080};
+    const struct {
+        const char* name;
+        std::optional<Region> clip;
+    } clips[] = {{"no clip", std::nullopt}, {"a rectangle", Region(QRectF(12, 9, 70, 50))}, {"two rectangles", twoRects}};
+    for (const PixelFormat format : {PixelFormat::Bits32, PixelFormat::Bits24}) {
+        for (const auto& shape : shapes) {
+            for (const ARGB colour : colours) {
+                for (const auto& clip : clips) {
+                    for (const bool smooth : {true, false}) {
+                        Bitmap plain(130, 96, format);
+                        Bitmap inPlace(130, 96, format);
+                        Mottle(plain, format);
+                        Mottle(inPlace, format);
+                        for (const bool on : {false, true}) {
+                            SetTranslucentFillsInPlace(on);
+                            Graphics g(on ? inPlace : plain);
+                            g.SetSmoothingMode(smooth ? SmoothingMode::AntiAlias : SmoothingMode::None);
+                            if (clip.clip)
+                                g.SetClip(*clip.clip);
+                            shape.draw(g, colour);
+                        }
+                        SetTranslucentFillsInPlace(true);
+                        ASSERT_TRUE(plain.Image() == inPlace.Image())
+                            << shape.name << ", colour " << std::hex << colour << ", " << clip.name
+                            << (smooth ? ", smooth" : ", sharp") << (format == PixelFormat::Bits24 ? ", 24 bits" : "");
+                    }
+                }
+            }
+        }
+    }
 }
