@@ -483,6 +483,16 @@ void Graphics::LayScratchOver(const QImage& Scratch, const QRect& Bounds)
                          QRectF(0, 0, Bounds.width(), Bounds.height()));
 }
 
+void Graphics::DrawOnScratch(QImage& Scratch, const QRect& Bounds, const QPainterPath& Shape, const QColor& Colour) const
+{
+    // Drawn with the Source operator, which Qt does in place: the colour times each pixel's coverage.
+    QPainter covered(&Scratch);
+    covered.setRenderHint(QPainter::Antialiasing, m_painter->testRenderHint(QPainter::Antialiasing));
+    covered.setCompositionMode(QPainter::CompositionMode_Source);
+    covered.setTransform(m_painter->transform() * QTransform::fromTranslate(-Bounds.left(), -Bounds.top()));
+    covered.fillPath(Shape, Colour);
+}
+
 void Graphics::FillSolid(const QPainterPath& Shape, ARGB Color)
 {
     const QColor colour = ToQColor(Color);
@@ -492,13 +502,7 @@ void Graphics::FillSolid(const QPainterPath& Shape, ARGB Color)
         m_painter->fillPath(Shape, colour);
         return;
     }
-    {
-        QPainter covered(scratch);
-        covered.setRenderHint(QPainter::Antialiasing, m_painter->testRenderHint(QPainter::Antialiasing));
-        covered.setCompositionMode(QPainter::CompositionMode_Source);
-        covered.setTransform(m_painter->transform() * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-        covered.fillPath(Shape, colour);
-    }
+    DrawOnScratch(*scratch, bounds, Shape, colour);
     LayScratchOver(*scratch, bounds);
 }
 
@@ -513,15 +517,8 @@ void Graphics::FillWithPicture(const QPainterPath& Shape, const QImage& Picture,
         m_painter->fillPath(Shape, texture);
         return;
     }
-    {
-        // The coverage: an opaque colour is drawn in place, and white times the coverage is the
-        // coverage in every channel.
-        QPainter covered(scratch);
-        covered.setRenderHint(QPainter::Antialiasing, m_painter->testRenderHint(QPainter::Antialiasing));
-        covered.setCompositionMode(QPainter::CompositionMode_Source);
-        covered.setTransform(m_painter->transform() * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-        covered.fillPath(Shape, QColor(255, 255, 255));
-    }
+    // The coverage: white times the coverage is the coverage in every channel.
+    DrawOnScratch(*scratch, bounds, Shape, QColor(255, 255, 255));
     // The picture repeats beyond its size, as a brush's does; the shape's own pixels lie within it.
     const int pw = Picture.width();
     const int ph = Picture.height();

@@ -94,6 +94,9 @@ private:
     void FillSolid(const QPainterPath& Shape, ARGB Color);
     void FillWithPicture(const QPainterPath& Shape, const QImage& Picture, QPoint Origin);
     [[nodiscard]] bool FillsInPlace(const QPainterPath& Shape, QRect& Bounds) const;
+    // Shape in the colour on the scratch image that stands for Bounds of the surface, and that image
+    // laid over the surface.
+    void DrawOnScratch(QImage& Scratch, const QRect& Bounds, const QPainterPath& Shape, const QColor& Colour) const;
     void LayScratchOver(const QImage& Scratch, const QRect& Bounds);
 
     DC& m_dc;
