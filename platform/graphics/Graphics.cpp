@@ -398,8 +398,30 @@ void Graphics::ResetClip()
     ApplyClip();
 }
 
+namespace {
+
+// True when Area is made of horizontal and vertical edges on whole pixels: as a clip it takes each pixel
+// wholly or not at all, smoothed or not.
+bool PixelAligned(const QPainterPath& Area)
+{
+    QPointF last;
+    for (int i = 0; i < Area.elementCount(); ++i) {
+        const QPainterPath::Element e = Area.elementAt(i);
+        if (e.type == QPainterPath::CurveToElement || e.type == QPainterPath::CurveToDataElement ||
+            e.x != std::floor(e.x) || e.y != std::floor(e.y))
+            return false;
+        if (e.type == QPainterPath::LineToElement && e.x != last.x() && e.y != last.y())
+            return false;
+        last = QPointF(e.x, e.y);
+    }
+    return true;
+}
+
+} // namespace
+
 void Graphics::ApplyClip()
 {
+    m_clipPixelAligned = m_clip.IsInfinite() || m_clip.IsEmpty() || PixelAligned(m_clip.Area());
     if (!m_painter)
         return;
     if (m_clip.IsInfinite())
@@ -439,7 +461,11 @@ bool Graphics::FillsInPlace(const QPainterPath& Shape, QRect& Bounds) const
                  .toAlignedRect()
                  .adjusted(-1, -1, 1, 1)
                  .intersected(QRect(0, 0, surface->width(), surface->height()));
-    return g_fillsInPlace.load(std::memory_order_relaxed) && Bounds.height() >= kInPlaceFillMinRows &&
+    // A clip that takes part of a pixel would scale the laid-over pixels a second time, rounding apart
+    // from the plain fill's single scaling: such fills, and those under a clip set on the painter
+    // directly, are plain.
+    const bool clipWhole = !m_painter->hasClipping() || (!m_clip.IsInfinite() && m_clipPixelAligned);
+    return g_fillsInPlace.load(std::memory_order_relaxed) && clipWhole && Bounds.height() >= kInPlaceFillMinRows &&
         m_painter->compositionMode() == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0 &&
         transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
         transform.dy() == std::floor(transform.dy()) &&

@@ -107,6 +107,7 @@ private:
     TextRenderingHint m_hint = TextRenderingHint::SystemDefault;
     InterpolationMode m_interpolation = InterpolationMode::Default;
     Region m_clip;
+    bool m_clipPixelAligned = true; // m_clip takes whole pixels only
 };
 
 // Whether translucent fills of more than a few rows are made in place rather than by Qt's thread pool

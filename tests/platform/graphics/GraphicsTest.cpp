@@ -335,7 +335,11 @@ TEST(Graphics, TranslucentFillsMadeInPlaceAreThePlainFillsBitForBit)
     const struct {
         const char* name;
         std::optional<Region> clip;
-    } clips[] = {{"no clip", std::nullopt}, {"a rectangle", Region(QRectF(12, 9, 70, 50))}, {"two rectangles", twoRects}};
+    } clips[] = {{"no clip", std::nullopt},
+                 {"a rectangle", Region(QRectF(12, 9, 70, 50))},
+                 {"two rectangles", twoRects},
+                 {"a rectangle between pixels", Region(QRectF(12.5, 9.25, 70, 50))},
+                 {"a rounded outline", Region(rounded.QtPath())}};
     for (const PixelFormat format : {PixelFormat::Bits32, PixelFormat::Bits24}) {
         for (const auto& shape : shapes) {
             for (const ARGB colour : colours) {
