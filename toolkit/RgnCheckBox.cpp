@@ -15,22 +15,14 @@ namespace {
 // every check box, drawn once: a test's answers make hundreds of check boxes.
 const gfx::Bitmap& Tick()
 {
-    static const std::unique_ptr<gfx::Bitmap> tick = [] {
-        auto image = std::make_unique<gfx::Bitmap>(48, 48, gfx::PixelFormat::Bits32);
-        image->Clear(0);
-        {
-            gfx::Graphics g(*image);
-            g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
-            g.SetPageUnit(DefaultPageUnit);
-            gfx::Path stroke;
-            stroke.AddLine(12, 30, 24, 36);
-            stroke.AddLine(24, 36, 36, 12);
-            gfx::Pen pen(0xFF404040, 7);
-            pen.SetLineCap(gfx::LineCap::Round, gfx::LineCap::Round, gfx::DashCap::Flat);
-            g.DrawPath(pen, stroke);
-        }
-        return image;
-    }();
+    static const std::unique_ptr<gfx::Bitmap> tick = DrawGlyph(48, [](gfx::Graphics& g) {
+        gfx::Path stroke;
+        stroke.AddLine(12, 30, 24, 36);
+        stroke.AddLine(24, 36, 36, 12);
+        gfx::Pen pen(0xFF404040, 7);
+        pen.SetLineCap(gfx::LineCap::Round, gfx::LineCap::Round, gfx::DashCap::Flat);
+        g.DrawPath(pen, stroke);
+    });
     return *tick;
 }
 

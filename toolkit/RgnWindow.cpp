@@ -16,26 +16,17 @@ namespace {
 // The close button's cross, white on a faint dark edge: the same for every window, drawn once.
 const gfx::Bitmap& CloseGlyph()
 {
-    static const std::unique_ptr<gfx::Bitmap> glyph = [] {
-        auto b = std::make_unique<gfx::Bitmap>(48, 48, gfx::PixelFormat::Bits32);
-        b->Clear(0);
-        {
-            gfx::Graphics g(*b);
-            g.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
-            g.SetPageUnit(DefaultPageUnit);
-            const double s = 48 / 3.2; // 15
-            const double t = s / 10;   // 1.5
-            const std::pair<ARGB, double> strokes[] = {{ortelan::SetAlpha(0xFF000000, 32), 11.0},
-                                                       {0xFFFFFFFF, 7.0}};
-            for (const auto& [colour, width] : strokes) {
-                gfx::Pen pen(colour, width);
-                pen.SetLineCap(gfx::LineCap::Flat, gfx::LineCap::Flat, gfx::DashCap::Flat);
-                g.DrawLine(pen, s - t, s - t, 48 - s - t, 48 - s - t);
-                g.DrawLine(pen, 48 - s - t, s - t, s - t, 48 - s - t);
-            }
+    static const std::unique_ptr<gfx::Bitmap> glyph = DrawGlyph(48, [](gfx::Graphics& g) {
+        const double s = 48 / 3.2; // 15
+        const double t = s / 10;   // 1.5
+        const std::pair<ARGB, double> strokes[] = {{ortelan::SetAlpha(0xFF000000, 32), 11.0}, {0xFFFFFFFF, 7.0}};
+        for (const auto& [colour, width] : strokes) {
+            gfx::Pen pen(colour, width);
+            pen.SetLineCap(gfx::LineCap::Flat, gfx::LineCap::Flat, gfx::DashCap::Flat);
+            g.DrawLine(pen, s - t, s - t, 48 - s - t, 48 - s - t);
+            g.DrawLine(pen, 48 - s - t, s - t, s - t, 48 - s - t);
         }
-        return b;
-    }();
+    });
     return *glyph;
 }
 
