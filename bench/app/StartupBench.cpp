@@ -177,13 +177,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!g_failed && g_startsMs.count("program") && g_startsMs.count("bare")) {
-        const std::vector<double>& program = g_startsMs["program"];
-        const std::vector<double>& bare = g_startsMs["bare"];
-        if (Mean(bare) > 0 && Median(bare) > 0)
+        const double program = Mean(g_startsMs["program"]);
+        const double programMedian = Median(g_startsMs["program"]);
+        const double bare = Mean(g_startsMs["bare"]);
+        const double bareMedian = Median(g_startsMs["bare"]);
+        if (bare > 0 && bareMedian > 0)
             std::printf("start-up to the login window: %.1f ms (median %.1f); bare Qt window: %.1f ms (median "
                         "%.1f); ratio %.2f (of the medians %.2f)\n",
-                        Mean(program), Median(program), Mean(bare), Median(bare), Mean(program) / Mean(bare),
-                        Median(program) / Median(bare));
+                        program, programMedian, bare, bareMedian, program / bare, programMedian / bareMedian);
     }
     return 0;
 }

@@ -456,20 +456,23 @@ bool Graphics::FillsInPlace(const QPainterPath& Shape, QRect& Bounds) const
 {
     const QTransform& transform = m_painter->transform();
     const QImage* surface = m_dc.Surface();
-    Bounds = transform.map(Shape)
-                 .controlPointRect()
-                 .toAlignedRect()
-                 .adjusted(-1, -1, 1, 1)
-                 .intersected(QRect(0, 0, surface->width(), surface->height()));
     // A clip that takes part of a pixel would scale the laid-over pixels a second time, rounding apart
     // from the plain fill's single scaling: such fills, and those under a clip set on the painter
     // directly, are plain.
     const bool clipWhole = !m_painter->hasClipping() || (!m_clip.IsInfinite() && m_clipPixelAligned);
-    return g_fillsInPlace.load(std::memory_order_relaxed) && clipWhole && Bounds.height() >= kInPlaceFillMinRows &&
-        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0 &&
-        transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
-        transform.dy() == std::floor(transform.dy()) &&
-        (surface->format() == QImage::Format_ARGB32_Premultiplied || surface->format() == QImage::Format_RGB32);
+    if (!g_fillsInPlace.load(std::memory_order_relaxed) || !clipWhole ||
+        m_painter->compositionMode() != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0 ||
+        transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()) ||
+        (surface->format() != QImage::Format_ARGB32_Premultiplied && surface->format() != QImage::Format_RGB32))
+        return false;
+    // Only a whole-pixel move: the shape's bounds move with it, and the shape itself is not copied.
+    Bounds = Shape.controlPointRect()
+                 .translated(transform.dx(), transform.dy())
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1)
+                 .intersected(QRect(0, 0, surface->width(), surface->height()));
+    return Bounds.height() >= kInPlaceFillMinRows;
 }
 
 namespace {
