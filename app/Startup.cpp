@@ -9,11 +9,8 @@
 #include "platform/graphics/PicturePreload.h"
 #include "platform/system/SecretSettings.h"
 #include "platform/system/StartUpHeap.h"
-#include "toolkit/RgnObject.h"
 
-#include <QFont>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -30,7 +27,9 @@ namespace {
 // BeginStartUp starts it on the system's font configuration, which needs no application object; once
 // InitializeUnits says the application object exists, the same thread goes on to fill Qt's font database
 // (the first font lookup reads the system's fonts, tens of milliseconds). One thread for both: the
-// database is read as soon as the configuration is, with no hand-over between threads.
+// database is read as soon as the configuration is, with no hand-over between threads. The read of the
+// configuration is announced before the thread starts: a text measured on the user-interface thread
+// before the worker is through waits for it instead of reading the configuration a second time.
 struct StartWarmUp {
     std::thread worker;
     std::promise<bool> applicationReady; // true: go on to the font database; false: stop
@@ -62,10 +61,10 @@ StartWarmUp& TheStartWarmUp()
 
 void WarmUpFontDatabase()
 {
+    // The database only. A font engine made here would serve this thread alone (Qt keeps engines per
+    // thread), and making it holds the database's lock while the user-interface thread waits to measure
+    // its first text.
     (void)QFontDatabase::families();
-    // The family every widget starts with (the login window's texts are all in it): its substitutes
-    // are looked up once for the whole program.
-    (void)QFontInfo(QFont(TrebuchetFont(10).Name)).family();
 }
 
 // What the start writes for the first time (the back buffer, the window system's buffer, the login
@@ -85,8 +84,9 @@ void BeginStartUp()
 {
     StartWarmUp& warmUp = TheStartWarmUp();
     if (!warmUp.worker.joinable())
-        warmUp.worker = std::thread([ready = warmUp.applicationReady.get_future()]() mutable {
-            gfx::LoadFontConfig();
+        warmUp.worker = std::thread([load = gfx::FontConfigLoad::Announce(),
+                                     ready = warmUp.applicationReady.get_future()]() mutable {
+            load.Run();
             if (ready.get())
                 WarmUpFontDatabase();
         });

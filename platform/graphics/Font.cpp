@@ -5,9 +5,21 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace ortelan::gfx {
+namespace {
+
+// Announced reads of the font configuration that have not finished. The count alone is read on the
+// fast path: once the start is over, every font conversion pays one atomic load.
+std::atomic<int> g_loadsUnderWay{0};
+std::mutex g_loadMutex;
+std::condition_variable g_loadDone;
+
+} // namespace
 
 int FontSpec::PixelSize() const
 {
@@ -18,6 +30,8 @@ int FontSpec::PixelSize() const
 
 QFont ToQFont(const FontSpec& Spec)
 {
+    // Whatever is done with the font next reaches the font configuration.
+    AwaitFontConfig();
     QFont f(Spec.Name);
     f.setPixelSize(std::max(1, std::abs(Spec.PixelSize())));
     f.setBold((Spec.Style & FontStyle::Bold) != 0);
@@ -50,6 +64,60 @@ void LoadFontConfig()
 {
     // FcInit reads the configuration once; later calls, Qt's among them, find it done.
     (void)FcInit();
+}
+
+FontConfigLoad FontConfigLoad::Announce()
+{
+    FontConfigLoad load;
+    load.m_pending = true;
+    g_loadsUnderWay.fetch_add(1, std::memory_order_acq_rel);
+    return load;
+}
+
+FontConfigLoad::FontConfigLoad(FontConfigLoad&& Other) noexcept : m_pending(Other.m_pending)
+{
+    Other.m_pending = false;
+}
+
+FontConfigLoad& FontConfigLoad::operator=(FontConfigLoad&& Other) noexcept
+{
+    if (this != &Other) {
+        Finish();
+        m_pending = Other.m_pending;
+        Other.m_pending = false;
+    }
+    return *this;
+}
+
+FontConfigLoad::~FontConfigLoad() { Finish(); }
+
+void FontConfigLoad::Run()
+{
+    if (!m_pending)
+        return;
+    LoadFontConfig();
+    Finish();
+}
+
+void FontConfigLoad::Finish()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    {
+        // Under the mutex, so that a waiter cannot miss the notification between its check and its wait.
+        std::lock_guard<std::mutex> lock(g_loadMutex);
+        g_loadsUnderWay.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    g_loadDone.notify_all();
+}
+
+void AwaitFontConfig()
+{
+    if (g_loadsUnderWay.load(std::memory_order_acquire) == 0)
+        return;
+    std::unique_lock<std::mutex> lock(g_loadMutex);
+    g_loadDone.wait(lock, [] { return g_loadsUnderWay.load(std::memory_order_acquire) == 0; });
 }
 
 } // namespace ortelan::gfx

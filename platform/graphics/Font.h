@@ -40,4 +40,29 @@ void InstallFontSubstitutions();
 // overlaps the application's own start, and Qt's font database later finds the configuration loaded.
 void LoadFontConfig();
 
+// A read of the font configuration handed to a worker. fontconfig does not wait for a read under way:
+// a thread that uses fonts meanwhile reads the whole configuration a second time (as long again as the
+// first). So the read is announced on the thread that starts the worker, before the worker runs:
+// from then on ToQFont waits until the worker has called Run(), or has dropped the object unrun.
+class FontConfigLoad {
+public:
+    [[nodiscard]] static FontConfigLoad Announce();
+    FontConfigLoad(FontConfigLoad&&) noexcept;
+    FontConfigLoad& operator=(FontConfigLoad&&) noexcept;
+    FontConfigLoad(const FontConfigLoad&) = delete;
+    FontConfigLoad& operator=(const FontConfigLoad&) = delete;
+    ~FontConfigLoad();
+    // Reads the configuration and lets the waiting threads go on.
+    void Run();
+
+private:
+    FontConfigLoad() = default;
+    void Finish();
+    bool m_pending = false;
+};
+
+// Waits for an announced read of the font configuration that is still under way; returns at once when
+// there is none. ToQFont calls it: every text this program measures or draws starts from there.
+void AwaitFontConfig();
+
 } // namespace ortelan::gfx

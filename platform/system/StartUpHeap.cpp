@@ -19,6 +19,10 @@ void PrepareStartUpHeap(std::size_t Bytes)
 {
     if (mallopt(M_MMAP_THRESHOLD, kMappedFrom) != 1 || mallopt(M_TRIM_THRESHOLD, kKeptAtTop) != 1)
         return;
+    // One arena for every thread: the start's workers cut their blocks from this heap too. With arenas
+    // of their own, each step by which such an arena grows changes the address space (an mprotect), and
+    // the user-interface thread, loading Qt's plugins meanwhile, waits for those changes.
+    (void)mallopt(M_ARENA_MAX, 1);
     if (Bytes == 0 || Bytes >= std::size_t(kMappedFrom))
         return;
     // The block grows the heap; freed, it stays at the heap's top, where the next blocks are cut from.

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <utility>
+
 using namespace ortelan::gfx;
 
 TEST(Font, PointsBecomePixelsAt96Dpi)
@@ -38,4 +44,37 @@ TEST(Font, TheProgramsFontNamesResolveToInstalledFamilies)
             << name << " -> " << family.toStdString();
     }
     EXPECT_EQ(QFont::substitutes(QStringLiteral("Arial")).first().toLower(), QStringLiteral("liberation sans"));
+}
+
+// A font used on one thread while another is still reading the font configuration waits for that
+// read: without the wait, fontconfig reads the whole configuration a second time on the user's thread.
+TEST(Font, AFontWaitsForTheConfigurationBeingReadOnAWorker)
+{
+    using namespace std::chrono_literals;
+    struct Case { const char* name; bool run; };
+    const Case cases[] = {{"run", true}, {"dropped unrun", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FontConfigLoad> load(FontConfigLoad::Announce());
+        // A second announced read keeps the wait until it is over too; a moved-from one counts for nothing.
+        FontConfigLoad second = FontConfigLoad::Announce();
+        FontConfigLoad moved = std::move(second);
+        std::atomic<bool> converted{false};
+        std::thread user([&] {
+            (void)ToQFont(FontSpec{});
+            converted = true;
+        });
+        std::this_thread::sleep_for(30ms);
+        EXPECT_FALSE(converted.load());
+        moved.Run();
+        std::this_thread::sleep_for(30ms);
+        EXPECT_FALSE(converted.load());
+        if (c.run)
+            load->Run();
+        else
+            load.reset();
+        user.join();
+        EXPECT_TRUE(converted.load());
+        AwaitFontConfig(); // nothing left under way: returns at once
+    }
 }

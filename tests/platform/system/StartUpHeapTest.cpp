@@ -1,12 +1,16 @@
 // The heap grown at start: blocks of every size stay whole and apart afterwards, and (with glibc's own
-// allocator) blocks up to the raised limit are cut from the heap instead of a mapping of their own.
+// allocator) blocks up to the raised limit are cut from the heap instead of a mapping of their own, on
+// other threads too.
 #include "platform/system/StartUpHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace ortelan;
@@ -33,5 +37,14 @@ TEST(StartUpHeap, BlocksStayWholeAndLargeOnesComeFromTheHeap)
     // A sanitizer's allocator reports nothing here (all zero) and ignores the settings.
     if (before.arena != 0) {
         EXPECT_EQ(during.hblks, before.hblks) << "no block got a mapping of its own";
+        // A thread started afterwards cuts its blocks from the same heap (below the program break),
+        // not from an arena mapped for it.
+        for (const std::size_t size : {std::size_t(64), std::size_t(200 * 1024)}) {
+            void* block = nullptr;
+            std::thread([&] { block = std::malloc(size); }).join();
+            ASSERT_NE(block, nullptr);
+            EXPECT_LT(reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(sbrk(0))) << size;
+            std::free(block);
+        }
     }
 }
