@@ -13,9 +13,9 @@ namespace ortelan {
 // Called first thing in main. Blocks up to 32 MiB come from the heap rather than from a mapping of
 // their own (the limit glibc itself reaches for programs that free such blocks), the heap keeps up to
 // 64 MiB of freed memory at its top for reuse, threads started afterwards share this heap (no arena of
-// their own), and the heap is grown by Bytes at once with huge pages asked for over it. Nothing is written: only pages that are used are ever backed. Where the allocator
-// or the system does not offer these settings (a sanitizer's allocator, huge pages switched off), it
-// changes nothing.
+// their own), and the heap is grown by Bytes at once with huge pages asked for over it. Nothing is
+// written: only pages that are used are ever backed. Where the allocator or the system does not offer
+// these settings (a sanitizer's allocator, huge pages switched off), it changes nothing.
 void PrepareStartUpHeap(std::size_t Bytes);
 
 } // namespace ortelan
