@@ -60,12 +60,6 @@ void InstallFontSubstitutions()
     }
 }
 
-void LoadFontConfig()
-{
-    // FcInit reads the configuration once; later calls, Qt's among them, find it done.
-    (void)FcInit();
-}
-
 FontConfigLoad FontConfigLoad::Announce()
 {
     FontConfigLoad load;
@@ -79,23 +73,14 @@ FontConfigLoad::FontConfigLoad(FontConfigLoad&& Other) noexcept : m_pending(Othe
     Other.m_pending = false;
 }
 
-FontConfigLoad& FontConfigLoad::operator=(FontConfigLoad&& Other) noexcept
-{
-    if (this != &Other) {
-        Finish();
-        m_pending = Other.m_pending;
-        Other.m_pending = false;
-    }
-    return *this;
-}
-
 FontConfigLoad::~FontConfigLoad() { Finish(); }
 
 void FontConfigLoad::Run()
 {
     if (!m_pending)
         return;
-    LoadFontConfig();
+    // FcInit reads the configuration once; later calls, Qt's among them, find it done.
+    (void)FcInit();
     Finish();
 }
 

@@ -35,24 +35,20 @@ struct FontSpec {
 // changes nothing.
 void InstallFontSubstitutions();
 
-// Reads the system's font configuration (its files and the font caches) unless it has been read. It
-// needs no application object and may run on any thread: done on a worker first thing in main, it
-// overlaps the application's own start, and Qt's font database later finds the configuration loaded.
-void LoadFontConfig();
-
-// A read of the font configuration handed to a worker. fontconfig does not wait for a read under way:
-// a thread that uses fonts meanwhile reads the whole configuration a second time (as long again as the
-// first). So the read is announced on the thread that starts the worker, before the worker runs:
-// from then on ToQFont waits until the worker has called Run(), or has dropped the object unrun.
+// A read of the system's font configuration (its files and the font caches), handed to a worker. It
+// needs no application object: done on a worker first thing in main, it overlaps the application's own
+// start, and Qt's font database later finds the configuration loaded. fontconfig does not wait for a
+// read under way: a thread that uses fonts meanwhile reads the whole configuration a second time (as
+// long again as the first). So the read is announced on the thread that starts the worker, before the
+// worker runs: from then on ToQFont waits until the worker has called Run(), or has dropped the object
+// unrun.
 class FontConfigLoad {
 public:
     [[nodiscard]] static FontConfigLoad Announce();
     FontConfigLoad(FontConfigLoad&&) noexcept;
-    FontConfigLoad& operator=(FontConfigLoad&&) noexcept;
-    FontConfigLoad(const FontConfigLoad&) = delete;
-    FontConfigLoad& operator=(const FontConfigLoad&) = delete;
+    FontConfigLoad& operator=(FontConfigLoad&&) = delete;
     ~FontConfigLoad();
-    // Reads the configuration and lets the waiting threads go on.
+    // Reads the configuration (unless it has been read) and lets the waiting threads go on.
     void Run();
 
 private:
