@@ -5,15 +5,17 @@
 // a difference or a discipline, so a new discipline or test always lands under the row the user sees.
 #include "AcadDifDialogs.h"
 #include "AppState.h"
+#include "InputChecks.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "TestChoiceWnd.h"
 #include "Workspace.h"
 
+#include "engine/DbAccount.h"
 #include "engine/kvr_objects.h"
 #include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnCtrls.h"
-#include "toolkit/ErrorText.h"
 
 #include <functional>
 #include <stdexcept>
@@ -23,54 +25,101 @@ namespace {
 
 // --- the page's lists ---
 
-const QString kAcadDifSql = QStringLiteral(
-    "select  \t\tadl.ID as ID, FName, ADName, ID_Faculty  from  \t\tacad_dif_list adl left join faculties f on "
-    "adl.id_faculty=f.id order by  \t\tFName, ADName ");
+const QString kAcadDifSql = QStringLiteral(R"(
+    select adl.ID as ID, FName, ADName, ID_Faculty
+    from acad_dif_list adl
+    left join faculties f on adl.id_faculty=f.id
+    order by FName, ADName)");
 
-const QString kAcadDifDisciplinesSql = QStringLiteral(
-    "SELECT adc.id as id, id_discipline, dname, id_mark_type, mname  FROM acad_dif_content adc \tleft join "
-    "disciplines d on adc.id_discipline=d.id \tleft join mark_types mt on adc.id_mark_type=mt.id WHERE "
-    "id_acad_dif=:id_ad ");
+const QString kAcadDifDisciplinesSql = QStringLiteral(R"(
+    SELECT adc.id as id, id_discipline, dname, id_mark_type, mname
+    FROM acad_dif_content adc
+    left join disciplines d on adc.id_discipline=d.id
+    left join mark_types mt on adc.id_mark_type=mt.id
+    WHERE id_acad_dif=:id_ad)");
 
-const QString kAcadDifTestsSql = QStringLiteral(
-    "SELECT tta.`id`,tta.`id_acad_dif_content`,tta.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,"
-    "t.`test_time`,t.`try_count`, (select Count(*) from test_quests where id_test=t.id and next_release is "
-    "null) as C FROM test_to_ad tta left join tests t on tta.id_test = t.id WHERE "
-    "tta.id_acad_dif_content=:id_adc ");
+const QString kAcadDifTestsSql = QStringLiteral(R"(
+    SELECT tta.`id`,tta.`id_acad_dif_content`,tta.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,
+        t.`test_time`,t.`try_count`,
+        (select Count(*) from test_quests where id_test=t.id and next_release is null) as C
+    FROM test_to_ad tta
+    left join tests t on tta.id_test = t.id
+    WHERE tta.id_acad_dif_content=:id_adc)");
 
 // --- what the dialogs offer ---
 
-const QString kSpecialitiesSql =
-    QStringLiteral("select id, fname from faculties where not id_parent is null order by fname");
-const QString kDisciplinesSql = QStringLiteral("select id, dname from disciplines order by dname");
-const QString kControlFormsSql = QStringLiteral("select id, mname from mark_types ");
-const QString kTestsOfDisciplineSql = QStringLiteral("select id, test_name from tests where id_discipline=:id_dis");
-const QString kGroupsOfSpecialitySql =
-    QStringLiteral("select id, gname from groups where id_faculty = :id_f order by gname");
-const QString kStudentsOfGroupSql = QStringLiteral(
-    "select ai.id_account as id, concat(last_name, ' ', first_name, ' ', middle_name) as sname  from "
-    "group_struct gs \tleft join accounts_info ai on gs.id_account = ai.id_account where gs.id_group = :id_g "
-    "order by last_name, first_name, middle_name ");
-const QString kStudentsOfDifferenceSql = QStringLiteral(
-    "select adt.id as id, id_acad_dif, adt.id_account as id_account, gname, concat(last_name, ' ', first_name, "
-    "' ', middle_name) as sname from acad_dif_to adt \tleft join accounts_info ai on adt.id_account = "
-    "ai.id_account \tleft join group_struct gs on adt.id_account = gs.id_account \tleft join groups g on "
-    "gs.id_group = g.id where id_acad_dif = :id_ad  order by gname, last_name, first_name, middle_name ");
+const QString kSpecialitiesSql = QStringLiteral(R"(
+    select id, fname
+    from faculties
+    where not id_parent is null
+    order by fname)");
+const QString kDisciplinesSql = QStringLiteral(R"(
+    select id, dname
+    from disciplines
+    order by dname)");
+const QString kControlFormsSql = QStringLiteral(R"(
+    select id, mname
+    from mark_types)");
+const QString kTestsOfDisciplineSql = QStringLiteral(R"(
+    select id, test_name
+    from tests
+    where id_discipline=:id_dis)");
+const QString kGroupsOfSpecialitySql = QStringLiteral(R"(
+    select id, gname
+    from groups
+    where id_faculty = :id_f
+    order by gname)");
+// CONCAT_WS skips a NULL middle name, where a plain concat would give no name at all.
+const QString kStudentsOfGroupSql = QStringLiteral(R"(
+    select ai.id_account as id, CONCAT_WS(' ', last_name, first_name, middle_name) as sname
+    from group_struct gs
+    left join accounts_info ai on gs.id_account = ai.id_account
+    where gs.id_group = :id_g
+    order by last_name, first_name, middle_name)");
+const QString kStudentsOfDifferenceSql = QStringLiteral(R"(
+    select adt.id as id, id_acad_dif, adt.id_account as id_account, gname,
+        CONCAT_WS(' ', last_name, first_name, middle_name) as sname
+    from acad_dif_to adt
+    left join accounts_info ai on adt.id_account = ai.id_account
+    left join group_struct gs on adt.id_account = gs.id_account
+    left join groups g on gs.id_group = g.id
+    where id_acad_dif = :id_ad
+    order by gname, last_name, first_name, middle_name)");
 
 // --- changes ---
 
-const QString kAddAcadDifSql = QStringLiteral("INSERT INTO acad_dif_list(id_faculty, adname) VALUES(:id_f, :adname) ");
-const QString kEditAcadDifSql = QStringLiteral("UPDATE acad_dif_list SET id_faculty = :id_f, adname = :adn WHERE id = :id");
-const QString kAddDisciplineSql = QStringLiteral(
-    "INSERT INTO acad_dif_content(id_acad_dif, id_discipline, id_mark_type) VALUES(:id_ad, :id_d, :id_mt) ");
-const QString kEditDisciplineSql =
-    QStringLiteral("UPDATE acad_dif_content SET id_discipline = :id_d, id_mark_type = :id_mt WHERE id = :id");
-const QString kAddStudentSql = QStringLiteral("INSERT INTO acad_dif_to(id_acad_dif, id_account) VALUES(:id_ad, :id_a) ");
-const QString kAddTestSql = QStringLiteral("INSERT INTO test_to_ad(id_acad_dif_content, id_test) VALUES(:id_adc, :id_test)");
-const QString kDeleteAcadDifSql = QStringLiteral("DELETE FROM acad_dif_list WHERE id=:id");
-const QString kDeleteDisciplineSql = QStringLiteral("DELETE FROM acad_dif_content WHERE id=:id");
-const QString kDeleteTestSql = QStringLiteral("DELETE FROM test_to_ad WHERE id=:id");
-const QString kDeleteStudentSql = QStringLiteral("DELETE FROM acad_dif_to WHERE id=:id");
+const QString kAddAcadDifSql = QStringLiteral(R"(
+    INSERT INTO acad_dif_list(id_faculty, adname)
+    VALUES(:id_f, :adname))");
+const QString kEditAcadDifSql = QStringLiteral(R"(
+    UPDATE acad_dif_list
+    SET id_faculty = :id_f, adname = :adn
+    WHERE id = :id)");
+const QString kAddDisciplineSql = QStringLiteral(R"(
+    INSERT INTO acad_dif_content(id_acad_dif, id_discipline, id_mark_type)
+    VALUES(:id_ad, :id_d, :id_mt))");
+const QString kEditDisciplineSql = QStringLiteral(R"(
+    UPDATE acad_dif_content
+    SET id_discipline = :id_d, id_mark_type = :id_mt
+    WHERE id = :id)");
+const QString kAddStudentSql = QStringLiteral(R"(
+    INSERT INTO acad_dif_to(id_acad_dif, id_account)
+    VALUES(:id_ad, :id_a))");
+const QString kAddTestSql = QStringLiteral(R"(
+    INSERT INTO test_to_ad(id_acad_dif_content, id_test)
+    VALUES(:id_adc, :id_test))");
+const QString kDeleteAcadDifSql = QStringLiteral(R"(
+    DELETE FROM acad_dif_list
+    WHERE id=:id)");
+const QString kDeleteDisciplineSql = QStringLiteral(R"(
+    DELETE FROM acad_dif_content
+    WHERE id=:id)");
+const QString kDeleteTestSql = QStringLiteral(R"(
+    DELETE FROM test_to_ad
+    WHERE id=:id)");
+const QString kDeleteStudentSql = QStringLiteral(R"(
+    DELETE FROM acad_dif_to
+    WHERE id=:id)");
 
 // The page's list boxes, while the work window has them.
 TKVRDBRecordListBox* AcadDifBox() { return WorkWnd ? WorkWnd->AcadDifList.get() : nullptr; }
@@ -138,21 +187,12 @@ void ReloadDisciplines()
     ReloadTestsQuietly();
 }
 
-// Reloads a list keeping its selected record and shows it.
-void ReloadKeeping(TKVRDBRecordListBox& Box)
-{
-    Box.List()->Reload(true);
-    ShowBox(Box);
-}
+const QString kWhere = QStringLiteral("TForm1.AcadDif");
 
-QString ErrorText(const std::exception& e)
-{
-    return UserErrorText(e, QStringLiteral("TForm1.AcadDif"));
-}
-
-// One statement in a transaction of its own. A failure rolls the transaction back and goes on to the
-// caller.
-void RunInTransaction(TADOConnection& Conn, const QString& Sql, const std::function<void(TParameters&)>& Bind)
+// One statement in a transaction of its own, and After (a read-back of the new id) before the commit.
+// A failure rolls the transaction back and goes on to the caller.
+void RunInTransaction(TADOConnection& Conn, const QString& Sql, const std::function<void(TParameters&)>& Bind,
+                      const std::function<void(TADOConnection&)>& After = {})
 {
     TADOCommand command(&Conn);
     Conn.BeginTrans();
@@ -160,20 +200,12 @@ void RunInTransaction(TADOConnection& Conn, const QString& Sql, const std::funct
         command.SetCommandText(Sql);
         Bind(command.Parameters);
         command.Execute();
+        if (After)
+            After(Conn);
         Conn.CommitTrans();
     } catch (...) {
         Conn.RollbackTrans();
         throw;
-    }
-}
-
-// The save of a dialog: a failure is shown and rolled back; the caller reloads its list either way.
-void GuardedSave(TADOConnection& Conn, const QString& Sql, const std::function<void(TParameters&)>& Bind)
-{
-    try {
-        RunInTransaction(Conn, Sql, Bind);
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении данных:\r") + ErrorText(e));
     }
 }
 
@@ -185,45 +217,44 @@ bool DeleteCurrentRow(TADOConnection& Conn, TKVRDBRecordListBox& Box, const QStr
         return false;
     const QVariant id = RowValue(Box, QStringLiteral("id"));
     RunInTransaction(Conn, Sql, [&](TParameters& p) { p.ParamByName(QStringLiteral("id")).Value = id; });
-    ReloadKeeping(Box);
+    if (TRgnScreen* screen = Box.GetScreen())
+        ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
     return true;
 }
 
-void SetInt(TParameters& P, const QString& Name, int Value)
+// An integer parameter Name of a combo's statement, set to Value (NULL when Value is).
+std::function<void(TParameters&)> IntParam(const QString& Name, const QVariant& Value)
 {
-    P.ParamByName(Name).SetInteger(Value);
-}
-
-// Fills Combo with the rows of Sql (one integer parameter when Param is named).
-void FillCombo(TADOConnection& Conn, TRgnComboBox& Combo, const QString& Sql, const QString& TextField,
-               const QString& Param = {}, const QVariant& Value = {})
-{
-    TADOQuery query(&Conn);
-    query.SetSQL(Sql);
-    if (!Param.isEmpty()) {
-        TParameter& p = query.Parameters.ParamByName(Param);
+    return [Name, Value](TParameters& P) {
+        TParameter& p = P.ParamByName(Name);
         p.DataType = ftInteger;
         p.Value = Value;
-    }
-    query.Open();
-    Combo.LoadFromDataSet(query, QStringLiteral("id"), TextField);
-}
-
-// Puts a dialog on the screen: modal, centred, shown from its first combo up.
-template <class T>
-T& ShowDialog(TRgnScreen& Screen, ObjectPtr<T> Window, TRgnObject* First)
-{
-    T& window = *Window;
-    Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Window)));
-    window.CenterOnScreen();
-    Screen.UpdateObject(First ? First : &window);
-    return window;
+    };
 }
 
 template <class T>
 ObjectPtr<T> MakeDialog(int Width = 500, int Height = 240)
 {
     return Make<T>(Width, Height, 8, 8, wkModal);
+}
+
+// A save of the page in a transaction, its failure shown under the page's name.
+TStaffSave PageSave(const QString& Sql, TKVRDBRecordListBox* List, std::function<void(TParameters&)> Fill)
+{
+    TStaffSave save;
+    save.Sql = Sql;
+    save.InTransaction = true;
+    save.Fill = std::move(Fill);
+    save.List = List;
+    save.Where = kWhere;
+    return save;
+}
+
+// The new row's id read back after the insert, for the list to select it.
+void SelectAdded(TStaffSave& Save, int& Added)
+{
+    Save.AfterExecute = [&Added](TADOConnection& Conn) { Added = LastInsertId(Conn); };
+    Save.SavedId = [&Added]() { return Added ? QVariant(Added) : QVariant(); };
 }
 
 template <class T>
@@ -233,6 +264,27 @@ T& DialogOf(TRgnObject* Sender)
     if (!window)
         throw std::logic_error("the handler was called by another window");
     return *window;
+}
+
+// The speciality and the name of a difference window, checked; false when refused (the user has been
+// told, the window stays open).
+bool AcadDifInputPasses(TADOConnection& Conn, TRgnObject* Sender, int Speciality, const QString& Name)
+{
+    const QString field = QStringLiteral("Наименование разницы");
+    TInputChecks checks(Conn);
+    checks.Chosen(QStringLiteral("Специальность"), Speciality)
+        .Required(field, Name)
+        .FitsColumn(field, Name, QStringLiteral("acad_dif_list"), QStringLiteral("adname"));
+    return !checks.Refuse(Sender);
+}
+
+// The discipline and control form of a discipline window, both required; false when refused (the user
+// has been told, the window stays open).
+bool DisciplineInputPasses(TADOConnection& Conn, TRgnObject* Sender, int Discipline, int ControlForm)
+{
+    TInputChecks checks(Conn);
+    checks.Chosen(QStringLiteral("Дисциплина"), Discipline).Chosen(QStringLiteral("Форма контроля"), ControlForm);
+    return !checks.Refuse(Sender);
 }
 
 // The students list of the window a tool-bar button sits in, else the last students window's.
@@ -306,7 +358,7 @@ void TForm1::ShowAddAcadDif(TRgnObject* /*Sender*/)
     TRgnComboBox& specialities = *window->SpecialityCombo();
     FillCombo(MainConnection, specialities, kSpecialitiesSql, QStringLiteral("fname"));
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDif);
-    ShowDialog(Screen(), std::move(window), &specialities);
+    ShowStaffDialog(Screen(), std::move(window), &specialities);
 }
 
 void TForm1::ShowEditAcadDif(TRgnObject* /*Sender*/)
@@ -320,20 +372,24 @@ void TForm1::ShowEditAcadDif(TRgnObject* /*Sender*/)
     specialities.SetValue(RowInt(*difs, QStringLiteral("id_faculty")));
     window->NameEdit()->SetText(RowValue(*difs, QStringLiteral("adname")).toString());
     window->OnOk = Handler(*this, &TForm1::ApplyEditAcadDif);
-    ShowDialog(Screen(), std::move(window), &specialities);
+    ShowStaffDialog(Screen(), std::move(window), &specialities);
 }
 
 void TForm1::ApplyAddAcadDif(TRgnObject* Sender)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
     const TKVRAcadDifWnd& window = DialogOf<TKVRAcadDifWnd>(Sender);
-    GuardedSave(MainConnection, kAddAcadDifSql, [&](TParameters& p) {
-        SetInt(p, QStringLiteral("id_f"), window.SpecialityCombo()->GetValue().toInt());
-        p.ParamByName(QStringLiteral("adname")).SetString(window.NameEdit()->GetText());
-    });
-    if (!difs)
+    const int speciality = window.SpecialityCombo()->GetValue().toInt();
+    const QString name = window.NameEdit()->GetText();
+    if (!AcadDifInputPasses(MainConnection, Sender, speciality, name))
         return;
-    ReloadKeeping(*difs);
+    TStaffSave save = PageSave(kAddAcadDifSql, difs, [&](TParameters& p) {
+        SetInt(p, QStringLiteral("id_f"), speciality);
+        p.ParamByName(QStringLiteral("adname")).SetString(name);
+    });
+    int added = 0;
+    SelectAdded(save, added);
+    GuardedSave(*this, Sender, save);
     ReloadDisciplines();
 }
 
@@ -343,12 +399,16 @@ void TForm1::ApplyEditAcadDif(TRgnObject* Sender)
     if (!difs)
         return;
     const TKVRAcadDifWnd& window = DialogOf<TKVRAcadDifWnd>(Sender);
-    GuardedSave(MainConnection, kEditAcadDifSql, [&](TParameters& p) {
-        SetInt(p, QStringLiteral("id_f"), window.SpecialityCombo()->GetValue().toInt());
-        p.ParamByName(QStringLiteral("adn")).SetString(window.NameEdit()->GetText());
-        SetInt(p, QStringLiteral("id"), RowInt(*difs, QStringLiteral("id")));
-    });
-    ReloadKeeping(*difs);
+    const int speciality = window.SpecialityCombo()->GetValue().toInt();
+    const QString name = window.NameEdit()->GetText();
+    if (!AcadDifInputPasses(MainConnection, Sender, speciality, name))
+        return;
+    const int id = RowInt(*difs, QStringLiteral("id"));
+    GuardedSave(*this, Sender, PageSave(kEditAcadDifSql, difs, [&](TParameters& p) {
+                    SetInt(p, QStringLiteral("id_f"), speciality);
+                    p.ParamByName(QStringLiteral("adn")).SetString(name);
+                    SetInt(p, QStringLiteral("id"), id);
+                }));
     ReloadDisciplines();
 }
 
@@ -370,7 +430,7 @@ void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
     FillCombo(MainConnection, disciplines, kDisciplinesSql, QStringLiteral("dname"));
     FillCombo(MainConnection, *window->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDifDiscipline);
-    ShowDialog(Screen(), std::move(window), &disciplines);
+    ShowStaffDialog(Screen(), std::move(window), &disciplines);
 }
 
 void TForm1::ShowEditAcadDifDiscipline(TRgnObject* /*Sender*/)
@@ -386,7 +446,7 @@ void TForm1::ShowEditAcadDifDiscipline(TRgnObject* /*Sender*/)
     disciplines.SetValue(RowInt(*rows, QStringLiteral("id_discipline")));
     controlForms.SetValue(RowInt(*rows, QStringLiteral("id_mark_type")));
     window->OnOk = Handler(*this, &TForm1::ApplyEditAcadDifDiscipline);
-    ShowDialog(Screen(), std::move(window), &disciplines);
+    ShowStaffDialog(Screen(), std::move(window), &disciplines);
 }
 
 void TForm1::ApplyAddAcadDifDiscipline(TRgnObject* Sender)
@@ -396,12 +456,19 @@ void TForm1::ApplyAddAcadDifDiscipline(TRgnObject* Sender)
     if (!difs || !rows)
         return;
     const TKVRAcadDifDisWnd& window = DialogOf<TKVRAcadDifDisWnd>(Sender);
-    GuardedSave(MainConnection, kAddDisciplineSql, [&](TParameters& p) {
-        SetInt(p, QStringLiteral("id_ad"), RowInt(*difs, QStringLiteral("id")));
-        SetInt(p, QStringLiteral("id_d"), window.DisciplineCombo()->GetValue().toInt());
-        SetInt(p, QStringLiteral("id_mt"), window.ControlFormCombo()->GetValue().toInt());
+    const int discipline = window.DisciplineCombo()->GetValue().toInt();
+    const int controlForm = window.ControlFormCombo()->GetValue().toInt();
+    if (!DisciplineInputPasses(MainConnection, Sender, discipline, controlForm))
+        return;
+    const int difference = RowInt(*difs, QStringLiteral("id"));
+    TStaffSave save = PageSave(kAddDisciplineSql, rows, [&](TParameters& p) {
+        SetInt(p, QStringLiteral("id_ad"), difference);
+        SetInt(p, QStringLiteral("id_d"), discipline);
+        SetInt(p, QStringLiteral("id_mt"), controlForm);
     });
-    ReloadKeeping(*rows);
+    int added = 0;
+    SelectAdded(save, added);
+    GuardedSave(*this, Sender, save);
     ReloadTestsQuietly();
 }
 
@@ -411,12 +478,16 @@ void TForm1::ApplyEditAcadDifDiscipline(TRgnObject* Sender)
     if (!rows)
         return;
     const TKVRAcadDifDisWnd& window = DialogOf<TKVRAcadDifDisWnd>(Sender);
-    GuardedSave(MainConnection, kEditDisciplineSql, [&](TParameters& p) {
-        SetInt(p, QStringLiteral("id_d"), window.DisciplineCombo()->GetValue().toInt());
-        SetInt(p, QStringLiteral("id_mt"), window.ControlFormCombo()->GetValue().toInt());
-        SetInt(p, QStringLiteral("id"), RowInt(*rows, QStringLiteral("id")));
-    });
-    ReloadKeeping(*rows);
+    const int discipline = window.DisciplineCombo()->GetValue().toInt();
+    const int controlForm = window.ControlFormCombo()->GetValue().toInt();
+    if (!DisciplineInputPasses(MainConnection, Sender, discipline, controlForm))
+        return;
+    const int id = RowInt(*rows, QStringLiteral("id"));
+    GuardedSave(*this, Sender, PageSave(kEditDisciplineSql, rows, [&](TParameters& p) {
+                    SetInt(p, QStringLiteral("id_d"), discipline);
+                    SetInt(p, QStringLiteral("id_mt"), controlForm);
+                    SetInt(p, QStringLiteral("id"), id);
+                }));
     ReloadTestsQuietly();
 }
 
@@ -456,11 +527,12 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
     const QVariant discipline = RowValue(*rows, QStringLiteral("id"));
     const QVariant test = ChosenTest(*window);
     // A failure leaves the window open and goes on to the standard error box.
+    int added = 0;
     RunInTransaction(MainConnection, kAddTestSql, [&](TParameters& p) {
         p.ParamByName(QStringLiteral("id_adc")).Value = discipline;
         p.ParamByName(QStringLiteral("id_test")).Value = test;
-    });
-    ReloadKeeping(*tests);
+    }, [&added](TADOConnection& Conn) { added = LastInsertId(Conn); });
+    ReloadList(Screen(), tests, QStringLiteral("id"), added);
     window->Close();
 }
 
@@ -496,7 +568,7 @@ void TForm1::ShowAcadDifStudents(TRgnObject* /*Sender*/)
     bar.GetButton(1)->OnClick = Handler(*this, &TForm1::DeleteAcadDifStudent);
     RepaintBox(box);
     AcadDifStudentsList = &box;
-    ShowDialog(Screen(), std::move(window), &info);
+    ShowStaffDialog(Screen(), std::move(window), &info);
 }
 
 void TForm1::ShowAddAcadDifStudent(TRgnObject* /*Sender*/)
@@ -506,12 +578,12 @@ void TForm1::ShowAddAcadDifStudent(TRgnObject* /*Sender*/)
         return;
     ObjectPtr<TKVRAcadDifStuWnd> window = MakeDialog<TKVRAcadDifStuWnd>();
     TRgnComboBox& groups = *window->GroupCombo();
-    FillCombo(MainConnection, groups, kGroupsOfSpecialitySql, QStringLiteral("gname"), QStringLiteral("id_f"),
-              RowValue(*difs, QStringLiteral("id_faculty")));
+    FillCombo(MainConnection, groups, kGroupsOfSpecialitySql, QStringLiteral("gname"),
+              IntParam(QStringLiteral("id_f"), RowValue(*difs, QStringLiteral("id_faculty"))));
     groups.OnChange = Handler(*this, &TForm1::AcadDifGroupChange);
     AcadDifStudentsCombo = window->StudentCombo();
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDifStudent);
-    ShowDialog(Screen(), std::move(window), &groups);
+    ShowStaffDialog(Screen(), std::move(window), &groups);
 }
 
 void TForm1::AcadDifGroupChange(TRgnObject* Sender)
@@ -521,8 +593,8 @@ void TForm1::AcadDifGroupChange(TRgnObject* Sender)
     if (!groups || !students)
         return;
     students->Clear();
-    FillCombo(MainConnection, *students, kStudentsOfGroupSql, QStringLiteral("sname"), QStringLiteral("id_g"),
-              groups->GetValue());
+    FillCombo(MainConnection, *students, kStudentsOfGroupSql, QStringLiteral("sname"),
+              IntParam(QStringLiteral("id_g"), groups->GetValue()));
     // A student chosen in the group before is no choice in this one.
     students->List()->ClearSelection();
     students->Label()->SetText(QString());
@@ -536,15 +608,20 @@ void TForm1::ApplyAddAcadDifStudent(TRgnObject* Sender)
     if (!difs)
         return;
     const TKVRAcadDifStuWnd& window = DialogOf<TKVRAcadDifStuWnd>(Sender);
-    GuardedSave(MainConnection, kAddStudentSql, [&](TParameters& p) {
-        const TRgnListItem* student = window.StudentCombo()->GetSelectedItem();
-        if (!student)
-            throw std::runtime_error("Студент не выбран");
-        SetInt(p, QStringLiteral("id_ad"), RowInt(*difs, QStringLiteral("ID")));
-        SetInt(p, QStringLiteral("id_a"), student->ID);
+    const TRgnListItem* student = window.StudentCombo()->GetSelectedItem();
+    TInputChecks checks(MainConnection);
+    checks.Chosen(QStringLiteral("Студент"), student ? student->ID : 0);
+    if (checks.Refuse(Sender))
+        return;
+    const int difference = RowInt(*difs, QStringLiteral("ID"));
+    const int account = student->ID;
+    TStaffSave save = PageSave(kAddStudentSql, OpenWidget(AcadDifStudentsList), [&](TParameters& p) {
+        SetInt(p, QStringLiteral("id_ad"), difference);
+        SetInt(p, QStringLiteral("id_a"), account);
     });
-    if (TKVRDBRecordListBox* students = OpenWidget(AcadDifStudentsList))
-        ReloadKeeping(*students);
+    int added = 0;
+    SelectAdded(save, added);
+    GuardedSave(*this, Sender, save);
 }
 
 void TForm1::DeleteAcadDifStudent(TRgnObject* Sender)

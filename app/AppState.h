@@ -29,7 +29,6 @@ inline WeakRef<TWorkWnd> WorkWnd;        // the work window with the role's page
 inline WeakRef<TRgnWindow> AddTestWnd;    // the open test-choice window
 inline WeakRef<TKVRTestViewWnd> TestViewWnd; // the window of the running test
 inline WeakRef<TRgnWindow> CopyAttachWnd; // the attachment-copy window
-inline int EditedTestId = 0;              // the test of the test-editing window
 
 inline QString UserName;                                  // login name as typed
 inline QString LockCause = QStringLiteral("[не указана]"); // lock cause of the account found by the sign-in

@@ -13,12 +13,18 @@
 namespace ortelan {
 namespace {
 
-const QString kAuthorizeSql = QStringLiteral(
-    "select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note, Concat(last_name, ' ', "
-    "first_name, ' ', middle_name, ', ', priv_note) as info, g.gname, ses_num(al.id) as snum from "
-    "accounts_list al left join privileges p on al.id_priv = p.id left join accounts_info ai on al.id = "
-    "ai.id_account      left join group_struct gs on gs.id_account=al.id left join groups g on "
-    "gs.id_group=g.id where Lower(al.aname)=Lower(:aname) ");
+// The user line: a missing middle name leaves the others; no name at all (no accounts_info row) leaves
+// the privilege note alone.
+const QString kAuthorizeSql = QStringLiteral(R"(
+    select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note,
+        Concat(NULLIF(CONCAT_WS(' ', last_name, first_name, middle_name), ''), ', ', priv_note) as info, g.gname,
+        ses_num(al.id) as snum
+    from accounts_list al
+    left join privileges p on al.id_priv = p.id
+    left join accounts_info ai on al.id = ai.id_account
+    left join group_struct gs on gs.id_account=al.id
+    left join groups g on gs.id_group=g.id
+    where Lower(al.aname)=Lower(:aname))");
 
 // The privilege id of student accounts.
 constexpr int kStudentPrivilege = 4;
@@ -27,7 +33,10 @@ bool IsStudentAccount(TADOConnection& Conn, int id)
 {
     TADOQuery q;
     q.SetConnection(&Conn);
-    q.SetSQL(QStringLiteral("select id from accounts_list where id=:id and id_priv=:priv"));
+    q.SetSQL(QStringLiteral(R"(
+        select id
+        from accounts_list
+        where id=:id and id_priv=:priv)"));
     q.Parameters.ParamByName("id").SetInteger(id);
     q.Parameters.ParamByName("priv").SetInteger(kStudentPrivilege);
     q.Open();
@@ -83,7 +92,7 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         if (asOther && result == QLatin1String("ADM")) {
             // An administrator may look through a student's eyes, but only a student's.
             if (!IsStudentAccount(Conn, asId))
-                return AUTH_NOUSER;
+                return AUTH_NOTSTUDENT;
             result = QStringLiteral("STU");
             UserId = asId;
         } else {

@@ -1,16 +1,19 @@
 // The staff page "Дисциплины" and the curriculum commands: faculties and specialities, the positions of
 // a speciality, their attached files and their linked tests.
 #include "AppState.h"
+#include "InputChecks.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "TestChoiceWnd.h"
 #include "Workspace.h"
 
+#include "engine/DbAccount.h"
 #include "engine/kvr_objects.h"
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "platform/data/ADODB.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnCtrls.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 #include <QFile>
@@ -22,25 +25,119 @@
 namespace ortelan {
 namespace {
 
-const QString kPositionsSql = QStringLiteral(
-    "SELECT dt.id, dt.id_faculty, dt.id_discipline,\tdt.id_mark_type, f.fname, d.dname, dt.`session`, mt.mname,  "
-    "if(dt.project=1, 'к/р', '') as project FROM \tdiscipline_to dt\tleft join faculties f on  dt.id_faculty = "
-    "f.id\tleft join disciplines d on dt.id_discipline = d.id left join mark_types mt on dt.id_mark_type = mt.id "
-    "WHERE  dt.id_faculty=:id_faculty ORDER BY\tf.fname, dt.`session`, d.dname");
-const QString kFilesSql =
-    QStringLiteral("SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date FROM "
-                   "discipline_attach WHERE\tid_discipline_to=:id_discipline_to ");
-const QString kPositionTestsSql = QStringLiteral(
-    "SELECT tt.`id`,tt.`id_discipline_to`,tt.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,t.`test_time`,t.`"
-    "try_count`, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C FROM test_to "
-    "tt left join tests t on tt.id_test = t.id WHERE tt.id_discipline_to=:id_discipline_to ");
+const QString kPositionsSql = QStringLiteral(R"(
+    SELECT dt.id, dt.id_faculty, dt.id_discipline, dt.id_mark_type, f.fname, d.dname, dt.`session`, mt.mname,
+        if(dt.project=1, 'к/р', '') as project
+    FROM discipline_to dt
+    left join faculties f on dt.id_faculty = f.id
+    left join disciplines d on dt.id_discipline = d.id
+    left join mark_types mt on dt.id_mark_type = mt.id
+    WHERE dt.id_faculty=:id_faculty
+    ORDER BY f.fname, dt.`session`, d.dname)");
+const QString kFilesSql = QStringLiteral(R"(
+    SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date
+    FROM discipline_attach
+    WHERE id_discipline_to=:id_discipline_to)");
+const QString kPositionTestsSql = QStringLiteral(R"(
+    SELECT tt.`id`,tt.`id_discipline_to`,tt.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,t.`test_time`,
+        t.`try_count`, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C
+    FROM test_to tt
+    left join tests t on tt.id_test = t.id
+    WHERE tt.id_discipline_to=:id_discipline_to)");
 
-const QString kSaveFailed = QStringLiteral("Ошибка при сохранении данных:\r");
+// What the dialogs offer.
+const QString kParentsSql = QStringLiteral(R"(
+    SELECT id, fname
+    FROM faculties
+    where id_parent is null
+    order by fname)");
+const QString kSpecialitiesSql = QStringLiteral(R"(
+    select id, fname
+    from faculties
+    where not id_parent is null
+    order by fname)");
+const QString kNewestSpecialitiesSql = QStringLiteral(R"(
+    SELECT id, fname
+    FROM faculties
+    where id_parent is not null
+    order by id desc)");
+const QString kCopySourcesSql = QStringLiteral(R"(
+    select id, fname
+    from faculties
+    where !isnull(id_parent)
+    order by id desc)");
+const QString kDisciplinesSql = QStringLiteral(R"(
+    select id, dname
+    from disciplines
+    order by dname)");
+const QString kControlFormsSql = QStringLiteral(R"(
+    select id, mname
+    from mark_types)");
+const QString kSourcePositionsSql = QStringLiteral(R"(
+    select dt.id, concat('[', `session`, '] ', d.dname) as dname
+    from discipline_to dt
+    left join disciplines d on dt.id_discipline=d.id
+    where id_faculty=:id_fac
+    order by `session`, dname)");
+const QString kTestsOfPositionSql = QStringLiteral(R"(
+    select id, test_name
+    from tests
+    where id_discipline=:id_discipline
+    UNION
+    select t.id, test_name
+    from test_on_dis td
+    left join tests t on td.id_test=t.id
+    where td.id_discipline=:id_discipline2)");
+
+// Changes.
+const QString kAddFacultySql = QStringLiteral(R"(
+    INSERT INTO faculties(fname, id_parent)
+    VALUES(:fname, :id_parent))");
+const QString kEditFacultySql = QStringLiteral(R"(
+    UPDATE faculties
+    SET fname=:fname, id_parent=:id_parent
+    WHERE id=:id)");
+const QString kDeleteFacultySql = QStringLiteral(R"(
+    DELETE FROM faculties
+    WHERE id=:id)");
+const QString kAddPositionSql = QStringLiteral(R"(
+    INSERT INTO discipline_to(id_faculty, id_discipline, `session`, project, id_mark_type)
+    VALUES(:id_f, :id_d, :ses, :pr, :mt))");
+const QString kEditPositionSql = QStringLiteral(R"(
+    UPDATE discipline_to
+    SET id_faculty = :id_f, id_discipline = :id_d, `session` = :ses, project=:pr, id_mark_type=:mt
+    WHERE id = :id)");
+const QString kDeletePositionSql = QStringLiteral(R"(
+    DELETE FROM discipline_to
+    WHERE id=:id)");
+const QString kAttachSql = QStringLiteral(R"(
+    INSERT INTO discipline_attach(id_discipline_to,attach_name,attach_fname,attach_size,attach_body,attach_date)
+    VALUES(:id_discipline_to, :attach_name, :attach_fname, :attach_size, :attach_body, curdate()))");
+const QString kCopyAttachmentsSql = QStringLiteral(R"(
+    insert into discipline_attach(id_discipline_to, attach_name, attach_fname, attach_size, attach_body,
+        attach_date)
+    select :dt_dest as id_discipline_to, attach_name, attach_fname, attach_size, attach_body, now()
+    from discipline_attach
+    where id_discipline_to = :dt_src)");
+const QString kDeleteAttachmentSql = QStringLiteral(R"(
+    DELETE FROM discipline_attach
+    WHERE id=:id)");
+const QString kLinkTestSql = QStringLiteral(R"(
+    INSERT INTO test_to(id_discipline_to, id_test)
+    VALUES(:id_dis_to, :id_test))");
+const QString kUnlinkTestSql = QStringLiteral(R"(
+    DELETE FROM test_to
+    WHERE id=:id)");
+
 const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохранении данных: ");
+const QString kWhere = QStringLiteral("TForm1.Curriculum");
 
 // What a statement needs besides the file itself: the text, the other parameters and the packet's own
 // framing. A file that leaves less than this under the server's packet limit is refused before sending.
 constexpr qint64 kPacketReserve = 4096;
+
+// No course runs this long; a larger semester is a slip of the keyboard.
+constexpr int kLastSemester = 99;
 
 TWorkWnd& Work()
 {
@@ -96,38 +193,6 @@ void Reopen(TRgnScreen& Screen, TKVRDBRecordListBox& Box)
     Screen.UpdateObject(Box.List());
 }
 
-// Reloads a list keeping its selected record.
-void ReloadKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box)
-{
-    if (!Box)
-        return;
-    Box->List()->Reload(true);
-    Screen.UpdateObject(Box->List());
-}
-
-enum class TSaveMode { Plain, InTransaction };
-
-// The guarded save of the staff dialogs: one statement with the parameters Fill sets; a failure is
-// rolled back and shown as FailureText + its message; List is reloaded keeping its row in every case.
-void GuardedSave(TForm1& Form, TSaveMode Mode, const QString& Sql, const std::function<void(TParameters&)>& Fill,
-                 const QString& FailureText, TKVRDBRecordListBox* List)
-{
-    try {
-        std::optional<TADOTransaction> tx;
-        if (Mode == TSaveMode::InTransaction)
-            tx.emplace(Form.MainConnection);
-        TADOCommand cmd(&Form.MainConnection);
-        cmd.SetCommandText(Sql);
-        Fill(cmd.Parameters);
-        cmd.Execute();
-        if (tx)
-            tx->Commit();
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(FailureText + UserErrorText(e, QStringLiteral("TForm1.Curriculum")));
-    }
-    ReloadKeeping(Form.Screen(), List);
-}
-
 bool Confirmed(const QString& Question)
 {
     return Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk;
@@ -149,45 +214,16 @@ void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, 
         cmd.Execute();
     }
     tx.Commit();
-    ReloadKeeping(Form.Screen(), List);
-}
-
-// Fills Combo from one statement, ID and text from the fields named.
-void FillCombo(TADOQuery& Query, TRgnComboBox& Combo, const QString& Sql, const QString& IdField,
-               const QString& TextField)
-{
-    Query.Close();
-    Query.SetSQL(Sql);
-    Query.Open();
-    Combo.LoadFromDataSet(Query, IdField, TextField);
-    Query.Close();
-}
-
-// Centres a dialog window of W x H on the screen (integer halves) and puts it on top.
-template <class T>
-T& AddDialog(TRgnScreen& Screen, ObjectPtr<T> Wnd)
-{
-    T& ref = *Wnd;
-    ref.SetLeft((Screen.Width() - ref.Width()) / 2);
-    ref.SetTop((Screen.Height() - ref.Height()) / 2);
-    ref.Paint();
-    Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Wnd)));
-    Screen.UpdateObject(&ref);
-    return ref;
+    ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
 // --- faculties and specialities -------------------------------------------------------------------------
 
-const QString kParentsSql = QStringLiteral("SELECT id, fname FROM faculties where id_parent is null order by fname ");
-
 // The window of a faculty or speciality: its name and the faculty it belongs to.
-TKVRWindow& ShowFacultyWindow(TForm1& Form, const QString& Caption, const QString& ParentsSql)
+ObjectPtr<TKVRWindow> MakeFacultyWindow(TForm1& Form, const QString& Caption)
 {
-    ObjectPtr<TKVRWindow> made = Make<TKVRWindow>(540, 260, 8, 8, wkModal);
-    TKVRWindow& wnd = *made;
-    wnd.SetColor(0xFF404040);
-    wnd.SetCaption(Caption);
-    TRgnScrollBox& content = *wnd.Content();
+    ObjectPtr<TKVRWindow> made = MakeStaffDialog(540, 260, Caption);
+    TRgnScrollBox& content = *made->Content();
 
     auto addLabel = [&](const QString& Text, int Top) -> TRgnLabel& {
         TRgnLabel& label = content.Add<TRgnLabel>(220, 24);
@@ -211,80 +247,123 @@ TKVRWindow& ShowFacultyWindow(TForm1& Form, const QString& Caption, const QStrin
     parent.SetTop(parentLabel.Top());
     parent.Font().SetSize(11);
     parent.SetName(QStringLiteral("IDParent"));
-
-    TADOQuery query(&Form.MainConnection);
-    FillCombo(query, parent, ParentsSql, QStringLiteral("id"), QStringLiteral("fname"));
-
-    name.Paint();
-    parent.Paint();
-    content.Paint();
-    wnd.Paint();
-    TRgnScreen& screen = Form.Screen();
-    screen.AddWindow(ObjectPtr<TRgnObject>(std::move(made)));
-    wnd.CenterOnScreen();
-    screen.UpdateObject(&wnd);
-    return wnd;
+    FillCombo(Form.MainConnection, parent, kParentsSql, QStringLiteral("fname"));
+    return made;
 }
 
-// The name and parent of a faculty window into the statement's parameters: no parent chosen makes a
-// faculty (NULL), a chosen one a speciality under it.
-void FacultyParams(TRgnObject* Sender, TParameters& P)
+void ShowFacultyWindow(TForm1& Form, ObjectPtr<TKVRWindow> Made)
+{
+    TKVRWindow& wnd = *Made;
+    for (TRgnObject* input : {wnd.FindObject(QStringLiteral("FName")), wnd.FindObject(QStringLiteral("IDParent"))})
+        input->Paint();
+    wnd.Content()->Paint();
+    wnd.Paint();
+    ShowStaffDialog(Form.Screen(), std::move(Made));
+}
+
+// The save of an edit: the parameters of Save and the id of the row selected in its list as ":id".
+TStaffSave EditOfSelectedRow(TStaffSave Save)
+{
+    const int id = RowInt(Save.List, QStringLiteral("id"));
+    Save.Fill = [fill = std::move(Save.Fill), id](TParameters& P) {
+        fill(P);
+        P.ParamByName(QStringLiteral("id")).SetInteger(id);
+    };
+    return Save;
+}
+
+// The faculty or speciality of a faculty window as a save: the name is required and must fit its
+// column; no parent chosen makes a faculty (NULL), a chosen one a speciality under it. Empty when the
+// input is refused (the user has been told, the window stays open).
+std::optional<TStaffSave> FacultySave(TForm1& Form, TRgnObject* Sender, const QString& Sql)
 {
     auto* wnd = dynamic_cast<TKVRWindow*>(Sender);
     auto* name = wnd ? dynamic_cast<TRgnEdit*>(wnd->FindObject(QStringLiteral("FName"))) : nullptr;
     auto* parent = wnd ? dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("IDParent"))) : nullptr;
     if (!name || !parent)
         throw std::logic_error("not a faculty window");
-    P.ParamByName(QStringLiteral("fname")).SetString(name->GetText());
-    TParameter& id = P.ParamByName(QStringLiteral("id_parent"));
-    id.DataType = ftInteger;
+    const QString text = name->GetText();
+    const QString field = QStringLiteral("Наименование элемента");
+    TInputChecks checks(Form.MainConnection);
+    checks.Required(field, text).FitsColumn(field, text, QStringLiteral("faculties"), QStringLiteral("fname"));
+    if (checks.Refuse(Sender))
+        return std::nullopt;
     const int value = parent->GetValue().toInt();
-    if (value >= 1)
-        id.SetInteger(value);
-    else
-        id.Clear();
+    TStaffSave save;
+    save.Sql = Sql;
+    save.Fill = [text, value](TParameters& P) {
+        P.ParamByName(QStringLiteral("fname")).SetString(text);
+        TParameter& id = P.ParamByName(QStringLiteral("id_parent"));
+        id.DataType = ftInteger;
+        if (value >= 1)
+            id.SetInteger(value);
+        else
+            id.Clear();
+    };
+    save.List = Work().FacultiesList.get();
+    save.Where = kWhere;
+    save.FailureText = kFacultySaveFailed;
+    return save;
 }
 
 // --- positions ------------------------------------------------------------------------------------------
 
-// The position window with its three combos filled on one query.
-TKVRDisOnSesWnd& MakePositionWindow(TForm1& Form, ObjectPtr<TKVRDisOnSesWnd>& Made)
+// The position window with its three combos filled.
+ObjectPtr<TKVRDisOnSesWnd> MakePositionWindow(TForm1& Form)
 {
-    Made = Make<TKVRDisOnSesWnd>(500, 280, 8, 8, wkModal);
-    TKVRDisOnSesWnd& wnd = *Made;
-    TADOQuery query(&Form.MainConnection);
-    FillCombo(query, *wnd.SpecialityCombo(),
-              QStringLiteral("select id, fname from faculties where not id_parent is null order by fname"),
-              QStringLiteral("id"), QStringLiteral("fname"));
-    FillCombo(query, *wnd.DisciplineCombo(), QStringLiteral("select id, dname from disciplines order by dname"),
-              QStringLiteral("id"), QStringLiteral("dname"));
-    FillCombo(query, *wnd.ControlFormCombo(), QStringLiteral("select id, mname from mark_types "),
-              QStringLiteral("id"), QStringLiteral("mname"));
-    return wnd;
+    ObjectPtr<TKVRDisOnSesWnd> made = Make<TKVRDisOnSesWnd>(500, 280, 8, 8, wkModal);
+    FillCombo(Form.MainConnection, *made->SpecialityCombo(), kSpecialitiesSql, QStringLiteral("fname"));
+    FillCombo(Form.MainConnection, *made->DisciplineCombo(), kDisciplinesSql, QStringLiteral("dname"));
+    FillCombo(Form.MainConnection, *made->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
+    return made;
 }
 
 void ShowPositionWindow(TForm1& Form, ObjectPtr<TKVRDisOnSesWnd> Made)
 {
-    TRgnScreen& screen = Form.Screen();
-    TKVRDisOnSesWnd& wnd = AddDialog(screen, std::move(Made));
-    screen.UpdateObject(wnd.SpecialityCombo());
+    Made->Paint();
+    TKVRDisOnSesWnd& wnd = *Made;
+    ShowStaffDialog(Form.Screen(), std::move(Made), wnd.SpecialityCombo());
 }
 
-void PositionParams(TRgnObject* Sender, TParameters& P)
+// The position of a position window as a save in a transaction: speciality, discipline and control
+// form chosen, the semester a whole number. Empty when the input is refused (the user has been told, the
+// window stays open).
+std::optional<TStaffSave> PositionSave(TForm1& Form, TRgnObject* Sender, const QString& Sql)
 {
     auto* wnd = dynamic_cast<TKVRDisOnSesWnd*>(Sender);
     if (!wnd)
         throw std::logic_error("not a position window");
-    P.ParamByName(QStringLiteral("id_f")).SetInteger(wnd->SpecialityCombo()->GetValue().toInt());
-    P.ParamByName(QStringLiteral("id_d")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
-    P.ParamByName(QStringLiteral("mt")).SetInteger(wnd->ControlFormCombo()->GetValue().toInt());
-    P.ParamByName(QStringLiteral("ses")).SetString(wnd->SemesterEdit()->GetText());
-    TParameter& project = P.ParamByName(QStringLiteral("pr"));
-    project.DataType = ftInteger;
-    if (wnd->ProjectCheckBox()->Checked())
-        project.SetInteger(1);
-    else
-        project.Clear();
+    const int speciality = wnd->SpecialityCombo()->GetValue().toInt();
+    const int discipline = wnd->DisciplineCombo()->GetValue().toInt();
+    const int controlForm = wnd->ControlFormCombo()->GetValue().toInt();
+    const QString semester = wnd->SemesterEdit()->GetText();
+    const bool project = wnd->ProjectCheckBox()->Checked();
+    TInputChecks checks(Form.MainConnection);
+    checks.Chosen(QStringLiteral("Специальность"), speciality)
+        .Chosen(QStringLiteral("Дисциплина"), discipline)
+        .Chosen(QStringLiteral("Форма контроля"), controlForm)
+        .Required(QStringLiteral("Семестр"), semester)
+        .WholeNumber(QStringLiteral("Семестр"), semester, 1, kLastSemester);
+    if (checks.Refuse(Sender))
+        return std::nullopt;
+    TStaffSave save;
+    save.Sql = Sql;
+    save.InTransaction = true;
+    save.Fill = [=](TParameters& P) {
+        P.ParamByName(QStringLiteral("id_f")).SetInteger(speciality);
+        P.ParamByName(QStringLiteral("id_d")).SetInteger(discipline);
+        P.ParamByName(QStringLiteral("mt")).SetInteger(controlForm);
+        P.ParamByName(QStringLiteral("ses")).SetString(semester);
+        TParameter& pr = P.ParamByName(QStringLiteral("pr"));
+        pr.DataType = ftInteger;
+        if (project)
+            pr.SetInteger(1);
+        else
+            pr.Clear();
+    };
+    save.List = Work().PositionsList.get();
+    save.Where = kWhere;
+    return save;
 }
 
 // The copy window that holds Sender (its speciality combo), else the one kept in CopyAttachWnd.
@@ -301,7 +380,7 @@ TKVRCopyAttachWnd* CopyWindowOf(TRgnObject* Sender)
 qint64 ServerPacketLimit(TADOConnection& Conn)
 {
     TADOQuery query(&Conn);
-    query.SetSQL(QStringLiteral("SELECT @@max_allowed_packet"));
+    query.SetSQL(QStringLiteral(R"(SELECT @@max_allowed_packet)"));
     query.Open();
     return query.Fields(0)->AsLargeInt();
 }
@@ -375,42 +454,39 @@ void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int P
 
 void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
 {
-    TKVRWindow& wnd = ShowFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"),
-                                        QStringLiteral("SELECT id, fname FROM faculties where id_parent is null "
-                                                       "order by fname  "));
-    wnd.OnOk = [this](TRgnObject* Sender) { ApplyAddFaculty(Sender); };
+    ObjectPtr<TKVRWindow> wnd = MakeFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"));
+    wnd->OnOk = [this](TRgnObject* Sender) { ApplyAddFaculty(Sender); };
+    ShowFacultyWindow(*this, std::move(wnd));
 }
 
 void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
 {
     TDataSet& row = DataOf(Work().FacultiesList.get());
-    TKVRWindow& wnd = ShowFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"), kParentsSql);
-    auto* name = dynamic_cast<TRgnEdit*>(wnd.FindObject(QStringLiteral("FName")));
-    auto* parent = dynamic_cast<TRgnComboBox*>(wnd.FindObject(QStringLiteral("IDParent")));
-    name->SetText(row.FieldByName(QStringLiteral("fname"))->AsString());
-    parent->SetValue(row.FieldByName(QStringLiteral("id_parent"))->AsInteger());
-    wnd.OnOk = [this](TRgnObject* Sender) { ApplyEditFaculty(Sender); };
-    Screen().UpdateObject(name);
-    Screen().UpdateObject(parent);
+    ObjectPtr<TKVRWindow> wnd = MakeFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"));
+    DialogControl<TRgnEdit>(wnd.get(), QStringLiteral("FName"))->SetText(row.FieldByName(QStringLiteral("fname"))->AsString());
+    DialogControl<TRgnComboBox>(wnd.get(), QStringLiteral("IDParent"))
+        ->SetValue(row.FieldByName(QStringLiteral("id_parent"))->AsInteger());
+    wnd->OnOk = [this](TRgnObject* Sender) { ApplyEditFaculty(Sender); };
+    ShowFacultyWindow(*this, std::move(wnd));
 }
 
 void TForm1::ApplyAddFaculty(TRgnObject* Sender)
 {
-    GuardedSave(*this, TSaveMode::Plain,
-                QStringLiteral("INSERT INTO faculties(fname, id_parent) VALUES(:fname, :id_parent) "),
-                [Sender](TParameters& P) { FacultyParams(Sender, P); }, kFacultySaveFailed, Work().FacultiesList.get());
+    std::optional<TStaffSave> save = FacultySave(*this, Sender, kAddFacultySql);
+    if (!save)
+        return;
+    int added = 0;
+    save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
+    save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
+    GuardedSave(*this, Sender, *save);
 }
 
 void TForm1::ApplyEditFaculty(TRgnObject* Sender)
 {
-    TKVRDBRecordListBox* list = Work().FacultiesList.get();
-    GuardedSave(*this, TSaveMode::Plain,
-                QStringLiteral("UPDATE faculties SET fname=:fname, id_parent=:id_parent WHERE id=:id "),
-                [Sender, list](TParameters& P) {
-                    FacultyParams(Sender, P);
-                    P.ParamByName(QStringLiteral("id")).SetInteger(RowInt(list, QStringLiteral("id")));
-                },
-                kFacultySaveFailed, list);
+    std::optional<TStaffSave> save = FacultySave(*this, Sender, kEditFacultySql);
+    if (!save)
+        return;
+    GuardedSave(*this, Sender, EditOfSelectedRow(std::move(*save)));
 }
 
 void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
@@ -422,7 +498,7 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
     MainConnection.BeginTrans();
     try {
         TADOCommand cmd(&MainConnection);
-        cmd.SetCommandText(QStringLiteral("DELETE FROM faculties WHERE id=:id"));
+        cmd.SetCommandText(kDeleteFacultySql);
         cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
         cmd.Execute();
     } catch (const std::exception& e) {
@@ -441,7 +517,7 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
     }
     // Committed also after a refused statement: there is nothing in it then.
     MainConnection.CommitTrans();
-    ReloadKeeping(Screen(), list);
+    ReloadListKeeping(Screen(), list, QStringLiteral("id"));
 }
 
 // --- the speciality combo and the position lists ---------------------------------------------------------
@@ -449,6 +525,17 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
 void TForm1::FacultiesComboRefresh(TRgnObject* /*Sender*/)
 {
     ReloadFacultiesCombo();
+    // The chosen speciality may be gone or renamed, and the combo then shows another one: the positions
+    // must be those of the one shown.
+    TWorkWnd* wnd = WorkWnd.get();
+    TRgnComboBox* combo = wnd ? wnd->FacultiesCombo.get() : nullptr;
+    TKVRDBRecordListBox* positions = wnd ? wnd->PositionsList.get() : nullptr;
+    auto* query = positions ? dynamic_cast<TADOQuery*>(positions->List()->GetDataSet()) : nullptr;
+    if (!combo || !query)
+        return;
+    const TParameter& listed = query->Parameters.ParamByName(QStringLiteral("id_faculty"));
+    if (listed.IsNull() || listed.Value.toInt() != combo->GetValue().toInt())
+        FacultiesComboChange(combo);
 }
 
 void TForm1::ReloadFacultiesCombo()
@@ -459,9 +546,12 @@ void TForm1::ReloadFacultiesCombo()
         return;
     const QString selected = combo->GetSelectedText();
     TADOQuery query(&MainConnection);
-    query.SetSQL(QStringLiteral("SELECT id, fname FROM faculties where id_parent is not null order by id desc"));
+    query.SetSQL(kNewestSpecialitiesSql);
     combo->LoadFromDataSet(query, QStringLiteral("id"), QStringLiteral("fname"));
     combo->SelectText(selected);
+    // With no speciality left the label would go on naming the one that was removed.
+    if (combo->List()->Count() == 0)
+        combo->Label()->SetText(QString());
     Screen().UpdateObject(combo);
 }
 
@@ -518,40 +608,41 @@ void TForm1::PositionsListDblClick(TRgnObject* Sender, int /*RecNo*/)
 
 void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRDisOnSesWnd> made;
-    TKVRDisOnSesWnd& wnd = MakePositionWindow(*this, made);
+    ObjectPtr<TKVRDisOnSesWnd> wnd = MakePositionWindow(*this);
     try {
         TKVRDBRecordListBox* positions = Work().PositionsList.get();
         auto* chosen = positions ? dynamic_cast<TRgnComboBox*>(positions->FindObject(QStringLiteral("cbFaculties")))
                                  : nullptr;
         if (chosen)
-            wnd.SpecialityCombo()->SetValue(chosen->GetValue());
+            wnd->SpecialityCombo()->SetValue(chosen->GetValue());
     } catch (...) {
     }
-    wnd.OnOk = [this](TRgnObject* Sender) { ApplyAddPosition(Sender); };
-    ShowPositionWindow(*this, std::move(made));
+    wnd->OnOk = [this](TRgnObject* Sender) { ApplyAddPosition(Sender); };
+    ShowPositionWindow(*this, std::move(wnd));
 }
 
 void TForm1::ShowEditPosition(TRgnObject* /*Sender*/)
 {
     TDataSet& row = DataOf(Work().PositionsList.get());
-    ObjectPtr<TKVRDisOnSesWnd> made;
-    TKVRDisOnSesWnd& wnd = MakePositionWindow(*this, made);
-    wnd.SpecialityCombo()->SetValue(row.FieldByName(QStringLiteral("id_faculty"))->AsInteger());
-    wnd.DisciplineCombo()->SetValue(row.FieldByName(QStringLiteral("id_discipline"))->AsInteger());
-    wnd.ControlFormCombo()->SetValue(row.FieldByName(QStringLiteral("id_mark_type"))->AsInteger());
-    wnd.SemesterEdit()->SetText(row.FieldByName(QStringLiteral("session"))->AsString());
-    wnd.ProjectCheckBox()->SetChecked(!row.FieldByName(QStringLiteral("project"))->AsString().isEmpty());
-    wnd.OnOk = [this](TRgnObject* Sender) { EditPositionOk(Sender); };
-    ShowPositionWindow(*this, std::move(made));
+    ObjectPtr<TKVRDisOnSesWnd> wnd = MakePositionWindow(*this);
+    wnd->SpecialityCombo()->SetValue(row.FieldByName(QStringLiteral("id_faculty"))->AsInteger());
+    wnd->DisciplineCombo()->SetValue(row.FieldByName(QStringLiteral("id_discipline"))->AsInteger());
+    wnd->ControlFormCombo()->SetValue(row.FieldByName(QStringLiteral("id_mark_type"))->AsInteger());
+    wnd->SemesterEdit()->SetText(row.FieldByName(QStringLiteral("session"))->AsString());
+    wnd->ProjectCheckBox()->SetChecked(!row.FieldByName(QStringLiteral("project"))->AsString().isEmpty());
+    wnd->OnOk = [this](TRgnObject* Sender) { EditPositionOk(Sender); };
+    ShowPositionWindow(*this, std::move(wnd));
 }
 
 void TForm1::ApplyAddPosition(TRgnObject* Sender)
 {
-    GuardedSave(*this, TSaveMode::InTransaction,
-                QStringLiteral("INSERT INTO discipline_to(id_faculty, id_discipline, `session`, project, id_mark_type) "
-                               "VALUES(:id_f, :id_d, :ses, :pr, :mt) "),
-                [Sender](TParameters& P) { PositionParams(Sender, P); }, kSaveFailed, Work().PositionsList.get());
+    std::optional<TStaffSave> save = PositionSave(*this, Sender, kAddPositionSql);
+    if (!save)
+        return;
+    int added = 0;
+    save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
+    save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
+    GuardedSave(*this, Sender, *save);
 }
 
 void TForm1::EditPositionOk(TRgnObject* Sender)
@@ -561,22 +652,16 @@ void TForm1::EditPositionOk(TRgnObject* Sender)
 
 void TForm1::ApplyEditPosition(TRgnObject* Sender)
 {
-    TKVRDBRecordListBox* list = Work().PositionsList.get();
-    GuardedSave(*this, TSaveMode::InTransaction,
-                QStringLiteral("UPDATE discipline_to SET id_faculty = :id_f, id_discipline = :id_d, `session` = :ses, "
-                               "project=:pr, id_mark_type=:mt WHERE id = :id"),
-                [Sender, list](TParameters& P) {
-                    PositionParams(Sender, P);
-                    P.ParamByName(QStringLiteral("id")).SetInteger(RowInt(list, QStringLiteral("id")));
-                },
-                kSaveFailed, list);
+    std::optional<TStaffSave> save = PositionSave(*this, Sender, kEditPositionSql);
+    if (!save)
+        return;
+    GuardedSave(*this, Sender, EditOfSelectedRow(std::move(*save)));
 }
 
 void TForm1::DeletePosition(TRgnObject* /*Sender*/)
 {
     ConfirmedDelete(*this, QStringLiteral("Удалить текущую позицию?"),
-                    QStringLiteral("DELETE FROM discipline_to WHERE id=:id"),
-                    Work().PositionsList.get());
+                    kDeletePositionSql, Work().PositionsList.get());
 }
 
 // --- attachments ----------------------------------------------------------------------------------------
@@ -612,9 +697,7 @@ void TForm1::AttachFile(TRgnObject* /*Sender*/)
     file.close();
 
     TADOCommand cmd(&MainConnection);
-    cmd.SetCommandText(QStringLiteral(
-        "INSERT INTO discipline_attach(id_discipline_to,attach_name,attach_fname,attach_size,attach_body,attach_date) "
-        "VALUES(:id_discipline_to, :attach_name, :attach_fname, :attach_size, :attach_body, curdate())"));
+    cmd.SetCommandText(kAttachSql);
     cmd.Parameters.ParamByName(QStringLiteral("id_discipline_to"))
         .SetInteger(RowInt(wnd.PositionsList.get(), QStringLiteral("id")));
     cmd.Parameters.ParamByName(QStringLiteral("attach_name")).SetString(QStringLiteral(""));
@@ -622,8 +705,8 @@ void TForm1::AttachFile(TRgnObject* /*Sender*/)
     cmd.Parameters.ParamByName(QStringLiteral("attach_size")).SetInteger(body.size());
     cmd.Parameters.ParamByName(QStringLiteral("attach_body")).SetBinary(body);
     cmd.Execute();
-    if (TKVRDBRecordListBox* files = wnd.FilesList.get())
-        Reopen(Screen(), *files);
+    const int added = LastInsertId(MainConnection);
+    ReloadList(Screen(), wnd.FilesList.get(), QStringLiteral("id"), added);
 }
 
 void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/)
@@ -632,18 +715,11 @@ void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/)
     TKVRCopyAttachWnd& wnd = *made;
     CopyAttachWnd = &wnd;
     TRgnComboBox& specialities = *wnd.SpecialityCombo();
-    {
-        TADOQuery query(&MainConnection);
-        query.SetSQL(QStringLiteral("select id, fname from faculties where !isnull(id_parent) order by id desc "));
-        query.Open();
-        for (; !query.Eof(); query.Next())
-            specialities.List()->AddItem(query.FieldByName(QStringLiteral("id"))->AsInteger(),
-                                         query.FieldByName(QStringLiteral("fname"))->AsString());
-    }
+    FillCombo(MainConnection, specialities, kCopySourcesSql, QStringLiteral("fname"));
     specialities.OnChange = [this](TRgnObject* Sender) { LoadSourcePositions(Sender); };
     wnd.OnOk = [this](TRgnObject* Sender) { ApplyCopyAttachments(Sender); };
-    AddDialog(Screen(), std::move(made));
-    Screen().UpdateObject(&specialities);
+    wnd.Paint();
+    ShowStaffDialog(Screen(), std::move(made), &specialities);
 }
 
 void TForm1::LoadSourcePositions(TRgnObject* Sender)
@@ -653,9 +729,7 @@ void TForm1::LoadSourcePositions(TRgnObject* Sender)
     if (!combo || !wnd)
         return;
     TADOQuery query(&MainConnection);
-    query.SetSQL(QStringLiteral("select dt.id, concat('[', `session`, '] ', d.dname) as dname from discipline_to dt "
-                                "left join disciplines d on dt.id_discipline=d.id where id_faculty=:id_fac order by "
-                                "`session`, dname"));
+    query.SetSQL(kSourcePositionsSql);
     query.Parameters.ParamByName(QStringLiteral("id_fac")).SetInteger(combo->GetValue().toInt());
     query.Open();
     TRgnComboBox& positions = *wnd->DisciplineCombo();
@@ -670,25 +744,25 @@ void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
 {
     TWorkWnd& work = Work();
     TKVRDBRecordListBox* positions = work.PositionsList.get();
-    GuardedSave(*this, TSaveMode::InTransaction,
-                QStringLiteral("insert into discipline_attach(id_discipline_to, attach_name, attach_fname, "
-                               "attach_size, attach_body, attach_date) select :dt_dest as id_discipline_to, "
-                               "attach_name, attach_fname, attach_size, attach_body, now() from discipline_attach "
-                               "where id_discipline_to = :dt_src"),
-                [Sender, positions](TParameters& P) {
-                    TKVRCopyAttachWnd* wnd = CopyWindowOf(Sender);
-                    if (!wnd)
-                        throw std::logic_error("the copy window is gone");
-                    P.ParamByName(QStringLiteral("dt_dest")).SetInteger(RowInt(positions, QStringLiteral("id")));
-                    P.ParamByName(QStringLiteral("dt_src")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
-                },
-                kSaveFailed, work.FilesList.get());
+    TStaffSave save;
+    save.Sql = kCopyAttachmentsSql;
+    save.InTransaction = true;
+    save.Fill = [Sender, positions](TParameters& P) {
+        TKVRCopyAttachWnd* wnd = CopyWindowOf(Sender);
+        if (!wnd)
+            throw std::logic_error("the copy window is gone");
+        P.ParamByName(QStringLiteral("dt_dest")).SetInteger(RowInt(positions, QStringLiteral("id")));
+        P.ParamByName(QStringLiteral("dt_src")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
+    };
+    save.List = work.FilesList.get();
+    save.Where = kWhere;
+    GuardedSave(*this, Sender, save);
 }
 
 void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)
 {
     ConfirmedDelete(*this, QStringLiteral("Удалить выбранный файл?"),
-                    QStringLiteral("DELETE FROM discipline_attach WHERE id=:id"), Work().FilesList.get());
+                    kDeleteAttachmentSql, Work().FilesList.get());
 }
 
 // --- linked tests ---------------------------------------------------------------------------------------
@@ -697,9 +771,7 @@ void TForm1::ShowAddPositionTest(TRgnObject* /*Sender*/)
 {
     const int discipline = RowInt(Work().PositionsList.get(), QStringLiteral("id_discipline"));
     TADOQuery tests(&MainConnection);
-    tests.SetSQL(QStringLiteral("select id, test_name from tests where id_discipline=:id_discipline UNION select t.id, "
-                                "test_name from test_on_dis td left join tests t on td.id_test=t.id where "
-                                "td.id_discipline=:id_discipline2"));
+    tests.SetSQL(kTestsOfPositionSql);
     tests.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(discipline);
     tests.Parameters.ParamByName(QStringLiteral("id_discipline2")).SetInteger(discipline);
     ShowTestChoice(Screen(), tests, [this](TRgnObject* Sender) { ApplyAddPositionTest(Sender); });
@@ -711,18 +783,19 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
     if (!wnd)
         return;
     TWorkWnd& work = Work();
+    int added = 0;
     {
         TADOTransaction tx(MainConnection);
         TADOCommand cmd(&MainConnection);
-        cmd.SetCommandText(
-            QStringLiteral("INSERT INTO test_to(id_discipline_to, id_test) VALUES(:id_dis_to, :id_test)"));
+        cmd.SetCommandText(kLinkTestSql);
         cmd.Parameters.ParamByName(QStringLiteral("id_dis_to"))
             .SetInteger(RowInt(work.PositionsList.get(), QStringLiteral("id")));
         cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(ChosenTest(*wnd));
         cmd.Execute();
+        added = LastInsertId(MainConnection);
         tx.Commit();
     }
-    ReloadKeeping(Screen(), work.PositionTestsList.get());
+    ReloadList(Screen(), work.PositionTestsList.get(), QStringLiteral("id"), added);
     wnd->Close();
     Screen().Render(false);
     Screen().Present();
@@ -731,8 +804,7 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
 void TForm1::DeletePositionTest(TRgnObject* /*Sender*/)
 {
     ConfirmedDelete(*this, QStringLiteral("Удалить тест из списка?"),
-                    QStringLiteral("DELETE FROM test_to WHERE id=:id"),
-                    Work().PositionTestsList.get());
+                    kUnlinkTestSql, Work().PositionTestsList.get());
 }
 
 } // namespace ortelan

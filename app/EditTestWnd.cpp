@@ -4,18 +4,17 @@
 
 #include "engine/KVRDBRecordListBox.h"
 #include "platform/system/SecretSettings.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
+#include "toolkit/RgnScreen.h"
 
 namespace ortelan {
 namespace {
 
-// The session the open windows share; it lives as long as a window holds it.
-std::weak_ptr<TEditTestSession> OpenSession;
-
 long long ConnectionIdOf(TADOConnection& Conn)
 {
     TADOQuery q(&Conn);
-    q.SetSQL(QStringLiteral("select connection_id()"));
+    q.SetSQL(QStringLiteral(R"(
+        select connection_id())"));
     q.Open();
     return q.Fields(0)->AsLargeInt();
 }
@@ -24,30 +23,23 @@ long long ConnectionIdOf(TADOConnection& Conn)
 
 // --- the session ---------------------------------------------------------------------------------------
 
-std::shared_ptr<TEditTestSession> TEditTestSession::Join(const QString& ConnectionString)
+std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& ConnectionString)
 {
-    if (std::shared_ptr<TEditTestSession> open = OpenSession.lock(); open && !open->FLost && open->FConn.Connected())
-        return open;
-    auto session = std::make_shared<TEditTestSession>();
-    session->FConn.SetConnectionString(ConnectionString);
+    auto session = std::make_unique<TEditTestSession>();
+    TADOConnection& conn = session->FConn;
+    conn.SetConnectionString(ConnectionString);
     const TSecretSettings& s = SecretSettings();
-    session->FConn.Open(s.DbUserName, s.DbPassword);
-    session->FConnectionId = ConnectionIdOf(session->FConn);
-    OpenSession = session;
+    conn.Open(s.DbUserName, s.DbPassword);
+    // Rows another window or user is changing are not waited for long, and only what was committed is
+    // read: the windows do not see each other's pending changes.
+    conn.Execute(QStringLiteral(R"(
+        SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED)"));
+    conn.Execute(QStringLiteral(R"(
+        SET SESSION innodb_lock_wait_timeout = %1)")
+                     .arg(kEditLockWaitSeconds));
+    session->FConnectionId = ConnectionIdOf(conn);
+    conn.BeginTrans();
     return session;
-}
-
-void TEditTestSession::Enter()
-{
-    ++FUsers;
-    if (!FConn.InTransaction())
-        FConn.BeginTrans();
-}
-
-void TEditTestSession::Leave()
-{
-    if (FUsers > 0)
-        --FUsers;
 }
 
 bool TEditTestSession::Alive()
@@ -56,7 +48,7 @@ bool TEditTestSession::Alive()
         return false;
     try {
         // A driver that reconnected by itself would answer with another id: what was done before is gone.
-        FLost = ConnectionIdOf(FConn) != FConnectionId;
+        FLost = !FConn.Connected() || ConnectionIdOf(FConn) != FConnectionId;
     } catch (const std::exception& e) {
         AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
         FLost = true;
@@ -66,36 +58,36 @@ bool TEditTestSession::Alive()
 
 bool TEditTestSession::Finish(bool Commit)
 {
-    if (!Alive()) {
-        FConn.RollbackTrans();
-        FConn.Close();
-        return false;
-    }
-    if (FConn.InTransaction()) {
+    bool kept = Alive();
+    if (kept && FConn.InTransaction()) {
         if (Commit) {
             try {
                 FConn.CommitTrans();
             } catch (const std::exception& e) {
                 AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
-                FConn.RollbackTrans();
-                FLost = true;
-                FConn.Close();
-                return false;
+                kept = false;
             }
-        } else {
-            FConn.RollbackTrans();
         }
     }
-    if (FUsers > 0)
-        FConn.BeginTrans();
-    return true;
+    // Close rolls back whatever is still pending.
+    FConn.Close();
+    return kept;
 }
 
 // --- the window ----------------------------------------------------------------------------------------
 
+void TEditTestWnd::Init()
+{
+    TKVRWindow::Init();
+    OkButton()->OnClick = [this](TRgnObject*) {
+        if (TNotifyEvent handler = OnOk)
+            handler(this);
+    };
+}
+
 TEditTestWnd::~TEditTestWnd()
 {
-    // Closed some other way than OK or Cancel: its part of the transaction is not kept.
+    // Closed some other way than OK or Cancel: its changes are not kept.
     if (FSession && !FFinished) {
         try {
             FinishEditing(false);
@@ -111,11 +103,10 @@ TRgnDBRecordList* TEditTestWnd::QuestionsList() const
     return box ? box->List() : nullptr;
 }
 
-void TEditTestWnd::Attach(std::shared_ptr<TEditTestSession> Session)
+void TEditTestWnd::Attach(std::unique_ptr<TEditTestSession> Session)
 {
     FSession = std::move(Session);
     FQuestionsQuery = std::make_unique<TADOQuery>(&FSession->Conn());
-    FSession->Enter();
 }
 
 void TEditTestWnd::SetQuestionsBox(TKVRDBRecordListBox* Box)
@@ -141,8 +132,15 @@ bool TEditTestWnd::FinishEditing(bool Commit)
     if (FFinished || !FSession)
         return true;
     FFinished = true;
-    FSession->Leave();
     return FSession->Finish(Commit);
+}
+
+TEditTestWnd* OpenEditTestWnd(const TRgnScreen& Screen, int TestId)
+{
+    for (const ObjectPtr<TRgnObject>& w : Screen.GetWindows())
+        if (auto* wnd = dynamic_cast<TEditTestWnd*>(w.get()); wnd && wnd->TestId == TestId && !Screen.IsQueued(wnd))
+            return wnd;
+    return nullptr;
 }
 
 } // namespace ortelan

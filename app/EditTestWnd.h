@@ -1,11 +1,11 @@
 #pragma once
 // The edit-test window and the connection its transaction runs on.
 //
-// Every open edit-test window shares one connection of its own, opened from the program's connection
-// string and database settings when the first of them opens: the windows' question changes and the
-// settings update run in one transaction on it, which OK commits and Cancel rolls back, while the rest
-// of the program goes on working outside it on MainConnection. A window that opens while another is
-// open joins the open transaction. The connection closes when the last window that uses it is freed.
+// Each edit-test window opens a connection of its own from the program's connection string and database
+// settings, and everything the window and its question windows change runs in one transaction on it: OK
+// commits it, Cancel and the close button roll it back, so no window ever keeps or discards another
+// window's changes. The transaction reads committed rows only and waits a few seconds at most for rows
+// that someone else is changing; the connection closes when the window is done with it.
 #include "engine/KvrWindow.h"
 
 #include "platform/data/ADOConnection.h"
@@ -19,6 +19,10 @@ namespace ortelan {
 class TKVRDBRecordListBox;
 class TQuestionWnd;
 class TRgnDBRecordList;
+class TRgnScreen;
+
+// Seconds a statement of an edit window waits for a row that another transaction holds.
+inline constexpr int kEditLockWaitSeconds = 5;
 
 class TEditTestSession {
 public:
@@ -26,27 +30,23 @@ public:
     TEditTestSession(const TEditTestSession&) = delete;
     TEditTestSession& operator=(const TEditTestSession&) = delete;
 
-    // The session of the open windows, or a new one opened on ConnectionString with the database user
-    // name and password of SecretSettings. A session whose connection was lost is not joined. Failures
-    // of the open throw.
-    static std::shared_ptr<TEditTestSession> Join(const QString& ConnectionString);
+    // A new connection on ConnectionString with the database user name and password of SecretSettings,
+    // read-committed, with the short lock wait, and a transaction begun on it. Failures throw.
+    static std::unique_ptr<TEditTestSession> Open(const QString& ConnectionString);
 
     [[nodiscard]] TADOConnection& Conn() { return FConn; }
-    // A window begins using the transaction (begun when none is open) or stops using it.
-    void Enter();
-    void Leave();
-    // Ends the transaction: commits (Commit) or rolls back. While other windows still use the session a
-    // new transaction begins at once, so that their changes stay theirs to commit or cancel. False when
-    // the connection was lost since it opened: the server has dropped everything done on it.
-    bool Finish(bool Commit);
-    // The server still holds this session's connection (the same connection id answers).
+    // Asks the server whether it still holds this connection (the same connection id answers), and with
+    // it the transaction. Once lost, always lost.
     [[nodiscard]] bool Alive();
-    [[nodiscard]] bool Lost() const { return FLost; }
+    // The server rolled the whole transaction back (a deadlock): what the window did is gone.
+    void MarkLost() { FLost = true; }
+    // Commits (Commit) or rolls back, then closes the connection. False when the connection was lost or
+    // the commit failed: nothing done on it was kept.
+    bool Finish(bool Commit);
 
 private:
     TADOConnection FConn;
     long long FConnectionId = 0;
-    int FUsers = 0;
     bool FLost = false;
 };
 
@@ -55,7 +55,7 @@ namespace detail {
 // window's children (the list shows the query until it is freed).
 class TEditTestData {
 protected:
-    std::shared_ptr<TEditTestSession> FSession;
+    std::unique_ptr<TEditTestSession> FSession;
     std::unique_ptr<TADOQuery> FQuestionsQuery;
 };
 } // namespace detail
@@ -70,24 +70,30 @@ public:
     [[nodiscard]] TRgnDBRecordList* QuestionsList() const;
     [[nodiscard]] TADOQuery* QuestionsQuery() const { return FQuestionsQuery.get(); }
 
-    // Starts using Session (Enter) and makes the question list's query on its connection.
-    void Attach(std::shared_ptr<TEditTestSession> Session);
+    // Takes the window's own session and makes the question list's query on its connection.
+    void Attach(std::unique_ptr<TEditTestSession> Session);
     void SetQuestionsBox(TKVRDBRecordListBox* Box);
     // The question windows opened from this one; they close with it.
     void AddQuestionWnd(TQuestionWnd* Wnd);
     void CloseQuestionWnds();
-    // Ends this window's part of the transaction once (OK or Cancel); see TEditTestSession::Finish.
+    // Ends the window's transaction once (OK or Cancel); see TEditTestSession::Finish.
     bool FinishEditing(bool Commit);
 
     ~TEditTestWnd() override;
 
 protected:
     using TKVRWindow::TKVRWindow;
+    // OK hands the window to OnOk and leaves closing it to the handler: a window whose changes could not
+    // be stored stays open with them.
+    void Init() override;
 
 private:
     WeakRef<TKVRDBRecordListBox> FQuestionsBox; // in the content
     std::vector<WeakRef<TQuestionWnd>> FQuestionWnds;
     bool FFinished = false;
 };
+
+// The edit-test window of test TestId that is open on Screen, nullptr when none is.
+[[nodiscard]] TEditTestWnd* OpenEditTestWnd(const TRgnScreen& Screen, int TestId);
 
 } // namespace ortelan

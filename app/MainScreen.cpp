@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "MainForm.h"
+#include "TestRun.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
@@ -199,6 +200,8 @@ void TForm1::MinimizeButtonClick(TRgnObject* /*Sender*/)
 void TForm1::ReconnectButtonClick(TRgnObject* Sender)
 {
     const bool connected = CheckConnection(MainConnection, true);
+    if (connected)
+        FollowStudentPositions();
     auto* button = dynamic_cast<TRgnButton*>(Sender);
     if (!button)
         return;

@@ -2,7 +2,9 @@
 // test, clearing a result for a retake and editing a mark.
 #include "AppState.h"
 #include "AttemptsWnd.h"
+#include "InputChecks.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
@@ -10,6 +12,7 @@
 #include "foundation/GDIP_Ext.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
@@ -19,7 +22,8 @@ namespace {
 // The session number that marks the academic-difference rows of the marks list.
 constexpr int kAcadDifSession = 99;
 
-const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
+const QString kNoTestLink =
+    QStringLiteral("Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест.");
 
 // The dataset of one of the page's lists; nullptr while the page has no such list.
 TDataSet* DataOf(const WeakRef<TKVRDBRecordListBox>& Box)
@@ -38,24 +42,31 @@ QString Text(const std::exception& e)
     return UserErrorText(e, QStringLiteral("TForm1.Marks"));
 }
 
-// A mark as typed in the mark editor: an empty text is no mark (NULL); anything else must be a whole
-// decimal number, an optional sign and digits only ("4a", "$1F", " 4" and "4.0" are refused).
-QVariant MarkOfText(const QString& Mark)
+// The marks list's box, while the page has one.
+TKVRDBRecordListBox* MarksBox()
 {
-    if (Mark.isEmpty())
-        return {};
-    bool decimal = true;
-    for (int i = 0; i < Mark.size(); ++i) {
-        const QChar c = Mark.at(i);
-        const bool sign = i == 0 && Mark.size() > 1 && (c == u'-' || c == u'+');
-        decimal = decimal && (sign || (c >= u'0' && c <= u'9'));
-    }
-    bool ok = false;
-    const int value = decimal ? Mark.toInt(&ok, 10) : 0;
-    if (!ok)
-        throw EConvertError(QStringLiteral("\"%1\" не является целым числом").arg(Mark));
-    return value;
+    TWorkWnd* wnd = WorkWnd.get();
+    return wnd ? wnd->StudentMarksList.get() : nullptr;
 }
+
+// The student whose marks the list shows now (its parameter), 0 for none.
+int ShownStudent()
+{
+    TKVRDBRecordListBox* marks = MarksBox();
+    auto* query = marks ? dynamic_cast<TADOQuery*>(marks->List()->GetDataSet()) : nullptr;
+    return query ? query->Parameters.ParamByName(QStringLiteral("user_id1")).Value.toInt() : 0;
+}
+
+// The mark editor keeps the student and the row it was opened for: the mark goes to them or nowhere.
+class TMarkWnd : public TKVRWindow {
+public:
+    int AccountId = 0;
+    QVariant RowId;
+    bool AcadDif = false;
+
+protected:
+    using TKVRWindow::TKVRWindow;
+};
 
 // Reopens the marks list for its current parameters and shows it; the selection is not kept.
 void ReopenMarks(TForm1& Form)
@@ -69,18 +80,15 @@ void ReopenMarks(TForm1& Form)
     }
 }
 
-// The marks list follows the student that is current in Sender, the students list.
-void FollowStudent(TForm1& Form, TRgnObject* Sender)
+// Reopens the marks list for the student current in Students (none: account 0, an empty list).
+void FollowStudent(TForm1& Form, const TDataSet* Students)
 {
-    const auto* list = dynamic_cast<const TRgnDBRecordList*>(Sender);
-    const TDataSet* students = list ? list->GetDataSet() : nullptr;
-    TWorkWnd* wnd = WorkWnd.get();
-    TKVRDBRecordListBox* marks = wnd ? wnd->StudentMarksList.get() : nullptr;
+    TKVRDBRecordListBox* marks = MarksBox();
     auto* query = marks ? dynamic_cast<TADOQuery*>(marks->List()->GetDataSet()) : nullptr;
-    if (!students || !query)
+    if (!query)
         return;
     query->Close();
-    const int account = IntField(*students, QStringLiteral("id_account"));
+    const int account = Students && !Students->IsEmpty() ? IntField(*Students, QStringLiteral("id_account")) : 0;
     query->Parameters.ParamByName(QStringLiteral("user_id1")).SetInteger(account);
     query->Parameters.ParamByName(QStringLiteral("user_id2")).SetInteger(account);
     query->Open();
@@ -100,14 +108,22 @@ TRgnLabel& AddLabel(TRgnScrollBox& Content, int Left, int Top, int Width, int He
 
 } // namespace
 
+void FollowSelectedStudent(TForm1& Form)
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    FollowStudent(Form, wnd ? DataOf(wnd->StudentsList) : nullptr);
+}
+
 void TForm1::StudentsListClick(TRgnObject* Sender, int /*RecNo*/)
 {
-    FollowStudent(*this, Sender);
+    const auto* list = dynamic_cast<const TRgnDBRecordList*>(Sender);
+    FollowStudent(*this, list ? list->GetDataSet() : nullptr);
 }
 
 void TForm1::StudentsListScroll(TRgnObject* Sender)
 {
-    FollowStudent(*this, Sender);
+    const auto* list = dynamic_cast<const TRgnDBRecordList*>(Sender);
+    FollowStudent(*this, list ? list->GetDataSet() : nullptr);
 }
 
 // --- the mark editor ------------------------------------------------------------------------------------
@@ -117,12 +133,21 @@ void TForm1::ShowEditMark(TRgnObject* /*Sender*/, int /*RecNo*/)
     TWorkWnd* wnd = WorkWnd.get();
     const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;
     const TDataSet* marks = wnd ? DataOf(wnd->StudentMarksList) : nullptr;
-    if (!students || !marks)
+    if (!students || !marks || students->IsEmpty() || marks->IsEmpty())
         return;
+    const bool acadDif = IntField(*marks, QStringLiteral("nses")) == kAcadDifSession;
+    // An academic-difference discipline without a test has no test link for its mark to belong to.
+    if (acadDif && marks->FieldByName(QStringLiteral("id"))->IsNull()) {
+        Dialogs().ShowMessage(kNoTestLink);
+        return;
+    }
 
-    ObjectPtr<TKVRWindow> window = Make<TKVRWindow>(420, 240, 8, 8, wkModal);
+    ObjectPtr<TMarkWnd> window = Make<TMarkWnd>(420, 240, 8, 8, wkModal);
     window->SetCaption(QStringLiteral("Оценка по предмету"));
     window->SetColor(0xFF404040);
+    window->AccountId = IntField(*students, QStringLiteral("id_account"));
+    window->RowId = marks->FieldByName(QStringLiteral("id"))->Value();
+    window->AcadDif = acadDif;
     TRgnScrollBox& content = *window->Content();
     TRgnLabel& who = AddLabel(content, 8, 8, content.Width() - 18, 56,
                               students->FieldByName(QStringLiteral("full_name"))->AsString() + QStringLiteral("\n\r")
@@ -137,56 +162,69 @@ void TForm1::ShowEditMark(TRgnObject* /*Sender*/, int /*RecNo*/)
     if (const TField* stored = marks->FieldByName(QStringLiteral("mark")); !stored->IsNull())
         mark.SetText(stored->AsString());
     window->OnOk = Handler(*this, &TForm1::ApplyEditMark);
-
-    TKVRWindow& shown = *window;
-    Screen().AddWindow(ObjectPtr<TRgnObject>(std::move(window)));
-    shown.CenterOnScreen();
-    Screen().UpdateObject(&mark);
+    ShowStaffDialog(Screen(), std::move(window), &mark);
 }
 
 void TForm1::ApplyEditMark(TRgnObject* Sender)
 {
+    auto* window = dynamic_cast<TMarkWnd*>(Sender);
     TWorkWnd* wnd = WorkWnd.get();
     const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;
     const TDataSet* marks = wnd ? DataOf(wnd->StudentMarksList) : nullptr;
-    const auto* window = dynamic_cast<const TRgnContainer*>(Sender);
-    const auto* edit = window ? dynamic_cast<const TRgnEdit*>(window->FindObject(QStringLiteral("Mark"))) : nullptr;
-    if (!students || !marks || !edit)
+    if (!window || !students || !marks)
         return;
+    // The lists must still show the student and the row the window was opened for; else the mark would
+    // land on someone nobody sees.
+    const bool agree = !students->IsEmpty() && !marks->IsEmpty()
+                       && IntField(*students, QStringLiteral("id_account")) == window->AccountId
+                       && ShownStudent() == window->AccountId
+                       && marks->FieldByName(QStringLiteral("id"))->Value() == window->RowId
+                       && (IntField(*marks, QStringLiteral("nses")) == kAcadDifSession) == window->AcadDif;
+    if (!agree) {
+        Dialogs().ShowMessage(QStringLiteral("Оценка не сохранена: в списках выбран другой студент или другая "
+                                             "дисциплина. Откройте окно оценки ещё раз."));
+        return;
+    }
+    if (window->RowId.isNull()) {
+        Dialogs().ShowMessage(kNoTestLink);
+        return;
+    }
+    const QString text = DialogText(window, QStringLiteral("Mark"));
+    TInputChecks checks(MainConnection);
+    checks.WholeNumber(QStringLiteral("Оценка"), text, 2, 5);
+    if (checks.Refuse(window))
+        return;
+    const QVariant mark = text.isEmpty() ? QVariant() : QVariant(*WholeNumberOf(text));
 
-    TADOCommand command(&MainConnection);
-    MainConnection.BeginTrans();
-    try {
-        // One statement per kind of row, each keyed by the pair of student and position (or test link of
-        // the academic difference), so the mark lands where the list and the retake reset read it.
-        const bool acadDif = IntField(*marks, QStringLiteral("nses")) == kAcadDifSession;
-        command.SetCommandText(
-            acadDif ? QStringLiteral("INSERT INTO marks_ad(mark, id_account, id_test_to_ad) VALUES(:mark1, :id_account, "
-                                     ":id_test_to_ad) ON DUPLICATE KEY UPDATE mark=:mark2")
-                    : QStringLiteral("INSERT INTO marks(mark, id_account, id_discipline_to) VALUES(:mark1, :id_account, "
-                                     ":id_discipline_to) ON DUPLICATE KEY UPDATE mark=:mark2"));
-        const QVariant mark = MarkOfText(edit->GetText());
+    TStaffSave save;
+    // One statement per kind of row, each keyed by the pair of student and position (or test link of the
+    // academic difference), so the mark lands where the list and the retake reset read it.
+    save.Sql = window->AcadDif ? QStringLiteral(R"(INSERT INTO marks_ad(mark, id_account, id_test_to_ad)
+VALUES(:mark1, :id_account, :id_test_to_ad)
+ON DUPLICATE KEY UPDATE mark=:mark2)")
+                               : QStringLiteral(R"(INSERT INTO marks(mark, id_account, id_discipline_to)
+VALUES(:mark1, :id_account, :id_discipline_to)
+ON DUPLICATE KEY UPDATE mark=:mark2)");
+    save.InTransaction = true;
+    save.Fill = [window, mark](TParameters& P) {
         for (const QString& name : {QStringLiteral("mark1"), QStringLiteral("mark2")}) {
-            TParameter& p = command.Parameters.ParamByName(name);
+            TParameter& p = P.ParamByName(name);
             p.DataType = ftInteger;
             p.Value = mark;
         }
-        command.Parameters.ParamByName(QStringLiteral("id_account"))
-            .SetInteger(IntField(*students, QStringLiteral("id_account")));
-        TParameter& link =
-            command.Parameters.ParamByName(acadDif ? QStringLiteral("id_test_to_ad") : QStringLiteral("id_discipline_to"));
-        link.DataType = ftInteger;
-        // A row without its key (an academic-difference discipline without a test) stays NULL, which the
-        // server refuses.
-        link.Value = marks->FieldByName(QStringLiteral("id"))->Value();
-        command.Execute();
-        MainConnection.CommitTrans();
-    } catch (const std::exception& e) {
-        MainConnection.RollbackTrans();
-        Dialogs().ShowMessage(kSaveError + Text(e));
-    }
+        P.ParamByName(QStringLiteral("id_account")).SetInteger(window->AccountId);
+        P.ParamByName(window->AcadDif ? QStringLiteral("id_test_to_ad") : QStringLiteral("id_discipline_to"))
+            .SetInteger(window->RowId.toInt());
+    };
+    save.Where = QStringLiteral("TForm1.Marks");
+    GuardedSave(*this, window, save);
+    // Rows of one position share its id: the row is kept by its number (the marks do not re-sort them).
     if (TKVRDBRecordListBox* box = wnd->StudentMarksList.get()) {
-        box->List()->Reload(true);
+        try {
+            box->List()->Reload(true);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TForm1.Marks"), QString::fromUtf8(e.what()));
+        }
         Screen().UpdateObject(box->List());
     }
 }
@@ -213,22 +251,27 @@ void TForm1::ClearTestResult(TRgnObject* /*Sender*/)
         const int test = IntField(*marks, QStringLiteral("id_test"));
         // Every logged attempt keeps its row and date but gets number 0, so the next attempt is number 1.
         command.SetCommandText(
-            QStringLiteral("UPDATE log_test_passing SET try_num=0 WHERE id_account=:id_account and id_test=:id_test"));
+            QStringLiteral(R"(UPDATE log_test_passing
+SET try_num=0
+WHERE id_account=:id_account and id_test=:id_test)"));
         command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
         command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
         command.Execute();
         // The answers of those attempts go to number 0 with them: a new attempt 1 shows only its own ticks.
-        command.SetCommandText(QStringLiteral(
-            "UPDATE test_answers_from SET try_num=0 WHERE id_account=:id_account and (id_test_to in (select tt.id "
-            "from test_to tt where tt.id_test=:id_test) or id_test_to_ad in (select ttad.id from test_to_ad ttad "
-            "where ttad.id_test=:id_test))"));
+        command.SetCommandText(QStringLiteral(R"(UPDATE test_answers_from
+SET try_num=0
+WHERE id_account=:id_account
+  and (id_test_to in (select tt.id from test_to tt where tt.id_test=:id_test)
+    or id_test_to_ad in (select ttad.id from test_to_ad ttad where ttad.id_test=:id_test)))"));
         command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
         command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
         command.Execute();
         command.SetCommandText(
             IntField(*marks, QStringLiteral("nses")) == kAcadDifSession
-                ? QStringLiteral("DELETE FROM marks_ad WHERE id_account=:id_account and id_test_to_ad=:id")
-                : QStringLiteral("DELETE FROM marks WHERE id_account=:id_account and id_discipline_to=:id"));
+                ? QStringLiteral(R"(DELETE FROM marks_ad
+WHERE id_account=:id_account and id_test_to_ad=:id)")
+                : QStringLiteral(R"(DELETE FROM marks
+WHERE id_account=:id_account and id_discipline_to=:id)"));
         command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
         command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(IntField(*marks, QStringLiteral("id")));
         command.Execute();
@@ -269,8 +312,10 @@ void TForm1::ShowAttempts(TRgnObject* /*Sender*/)
 
     TADOQuery& attempts = window->Attempts();
     attempts.SetConnection(&MainConnection);
-    attempts.SetSQL(QStringLiteral("SELECT id, id_account, id_test, try_num, tdate FROM log_test_passing WHERE "
-                                   "id_account=:id_account and id_test=:id_test ORDER BY try_num"));
+    attempts.SetSQL(QStringLiteral(R"(SELECT id, id_account, id_test, try_num, tdate
+FROM log_test_passing
+WHERE id_account=:id_account and id_test=:id_test
+ORDER BY try_num)"));
     try {
         TWorkWnd* wnd = WorkWnd.get();
         const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;

@@ -1,7 +1,7 @@
 #include "OfflineResult.h"
 
 #include "engine/Digest.h"
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 #include <QDir>
 #include <QSaveFile>

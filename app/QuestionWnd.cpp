@@ -4,7 +4,7 @@
 
 #include "engine/TestWidgets.h"
 #include "toolkit/RgnScreen.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 namespace ortelan {
 
@@ -16,6 +16,10 @@ void TQuestionWnd::Init()
     ok.SetWidth(ok.Width() + 32);
     ok.SetLeft(ok.Left() - 32);
     ok.Paint();
+    ok.OnClick = [this](TRgnObject*) {
+        if (TNotifyEvent handler = OnOk)
+            handler(this);
+    };
 
     ObjectPtr<TRgnButton> word = Make<TRgnButton>(ok.Width() + 32, ok.Height(), 6, 14);
     word->SetTop(ok.Top());

@@ -31,7 +31,8 @@ protected:
     using TKVRWindow::TKVRWindow;
     // OK reads "Сохранить" and is 32 pixels wider, its left edge 32 further left; "Править в Word" as high
     // as OK and 32 wider, at its top, 328 pixels left of it; an empty multiple-choice question of
-    // (content width - 16) x (content height - 8) at (4, 4) in the content.
+    // (content width - 16) x (content height - 8) at (4, 4) in the content. OK hands the window to OnOk
+    // and leaves closing it to the handler: a question that was not stored stays in its window.
     void Init() override;
 
 private:

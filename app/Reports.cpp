@@ -13,7 +13,7 @@
 #include "platform/office/Excel.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnCtrls.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 #include <QDir>
@@ -25,42 +25,61 @@
 namespace ortelan {
 namespace {
 
-const QString kCardSql = QStringLiteral(
-    "select \t\tdt.id, dt.session as nses, concat(dt.session, ' семестр') as ses_num, d.dname, "
-    "mt.mname, dt.project as project, f.fname, \t\tcase when mt.is_num=0 and m.mark is not null and "
-    "m.mark > 2 then 'зач.' else m.mark end as mark from  \t\tdiscipline_to dt  \t\tleft join "
-    "disciplines d ON dt.id_discipline = d.id  \t\tleft join mark_types mt ON dt.id_mark_type = "
-    "mt.id  \t\tleft join groups g ON dt.id_faculty = g.id_faculty  \t\tleft join group_struct gs "
-    "ON g.id = gs.id_group     \t\tleft join marks m ON dt.id = m.id_discipline_to and "
-    "m.id_account=gs.id_account   \t\tleft join faculties f ON g.id_faculty=f.id  where  "
-    "\t\tgs.id_account=:user_id union all SELECT adc.id, 99, 'АР', dname, mname, null, null,  "
-    "\tcase when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зач.' else mad.mark "
-    "end FROM acad_dif_content adc \tLEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif "
-    "\tLEFT JOIN disciplines d ON adc.id_discipline = d.id \tLEFT JOIN mark_types mt ON "
-    "adc.id_mark_type = mt.id \tLEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content "
-    "\tLEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account "
-    "WHERE adt.id_account=:user_id2 order by nses, dname ");
+const QString kCardSql = QStringLiteral(R"(
+    select dt.id, dt.session as nses, concat(dt.session, ' семестр') as ses_num, d.dname, mt.mname,
+        dt.project as project, f.fname,
+        case when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зач.' else m.mark end as mark
+    from discipline_to dt
+    left join disciplines d ON dt.id_discipline = d.id
+    left join mark_types mt ON dt.id_mark_type = mt.id
+    left join groups g ON dt.id_faculty = g.id_faculty
+    left join group_struct gs ON g.id = gs.id_group
+    left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+    left join faculties f ON g.id_faculty=f.id
+    where gs.id_account=:user_id
+    union all
+    SELECT adc.id, 99, 'АР', dname, mname, null, null,
+        case when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зач.' else mad.mark end
+    FROM acad_dif_content adc
+    LEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif
+    LEFT JOIN disciplines d ON adc.id_discipline = d.id
+    LEFT JOIN mark_types mt ON adc.id_mark_type = mt.id
+    LEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content
+    LEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account
+    WHERE adt.id_account=:user_id2
+    order by nses, dname)");
 
-const QString kSheetSql = QStringLiteral(
-    "select  \t\tdt.id, dt.`session` as ses_num, d.dname, mt.mname, dt.project as project,  "
-    "\t\tds.city, ai.id_account, ai.last_name, ai.first_name, ai.middle_name, f.fname, g.gname, "
-    "\t\tConcat(ai.last_name, ' ', ai.first_name, ' ', ai.middle_name) as full_name, \t\tcase when "
-    "mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зач' else m.mark end as mark from  "
-    "\t\tdiscipline_to dt  \t\tleft join disciplines d ON dt.id_discipline = d.id  \t\tleft join "
-    "mark_types mt ON dt.id_mark_type = mt.id  \t\tleft join groups g ON dt.id_faculty = "
-    "g.id_faculty  \t\tleft join group_struct gs ON g.id = gs.id_group  \t\tleft join marks m ON "
-    "dt.id = m.id_discipline_to and m.id_account=gs.id_account  \t\tleft join accounts_info ai ON "
-    "gs.id_account=ai.id_account  \t\tleft join dealership ds ON ai.id_dealership=ds.id  \t\tleft "
-    "join faculties f ON g.id_faculty=f.id  where  \t\tgs.id_group=:gr_id  order by  "
-    "\t\tai.last_name, ai.first_name, ai.middle_name, ai.id_account, ses_num, dname ");
+// CONCAT_WS: a student without a middle name is still named ("Орлов Игорь"), where Concat gives NULL.
+const QString kSheetSql = QStringLiteral(R"(
+    select dt.id, dt.`session` as ses_num, d.dname, mt.mname, dt.project as project,
+        ds.city, ai.id_account, ai.last_name, ai.first_name, ai.middle_name, f.fname, g.gname,
+        CONCAT_WS(' ', ai.last_name, ai.first_name, ai.middle_name) as full_name,
+        case when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зач' else m.mark end as mark
+    from discipline_to dt
+    left join disciplines d ON dt.id_discipline = d.id
+    left join mark_types mt ON dt.id_mark_type = mt.id
+    left join groups g ON dt.id_faculty = g.id_faculty
+    left join group_struct gs ON g.id = gs.id_group
+    left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+    left join accounts_info ai ON gs.id_account=ai.id_account
+    left join dealership ds ON ai.id_dealership=ds.id
+    left join faculties f ON g.id_faculty=f.id
+    where gs.id_group=:gr_id
+    order by ai.last_name, ai.first_name, ai.middle_name, ai.id_account, ses_num, dname)");
 
-const QString kDisciplinesSql = QStringLiteral(
-    "select d.id, dname, session from discipline_to dt \tleft join disciplines d ON "
-    "dt.id_discipline=d.id \tleft join groups g ON dt.id_faculty=g.id_faculty where g.id=:idg");
+const QString kDisciplinesSql = QStringLiteral(R"(
+    select d.id, dname, session
+    from discipline_to dt
+    left join disciplines d ON dt.id_discipline=d.id
+    left join groups g ON dt.id_faculty=g.id_faculty
+    where g.id=:idg)");
 
-const QString kGroupSql = QStringLiteral(
-    "select gname, f.fname as sname, f2.fname from groups g \tleft join faculties f ON "
-    "g.id_faculty=f.id \tleft join faculties f2 ON f.id_parent=f2.id where g.id=:idg");
+const QString kGroupSql = QStringLiteral(R"(
+    select gname, f.fname as sname, f2.fname
+    from groups g
+    left join faculties f ON g.id_faculty=f.id
+    left join faculties f2 ON f.id_parent=f2.id
+    where g.id=:idg)");
 
 QString& TemplatesFolderOverride()
 {
@@ -113,6 +132,24 @@ QString FieldText(const TDataSet& Data, const QString& Field)
     const TField* f = Data.FieldByName(Field);
     return f->AsString();
 }
+
+// The student the list stands on, as a name for the card's file: the list's full name, else the parts
+// of it that are there (a student without a middle name has no full name in some lists).
+QString StudentName(const TDataSet* Students)
+{
+    const QString full = CurrentValue(Students, QStringLiteral("Full_Name")).toString().simplified();
+    if (!full.isEmpty())
+        return full;
+    QStringList parts;
+    for (const char* field : {"last_name", "first_name", "middle_name"}) {
+        const QString part = CurrentValue(Students, QString::fromLatin1(field)).toString().simplified();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void TellReportNotOpened(const DocumentNotOpened& E) { TellDocumentNotOpened(E, QStringLiteral("Отчёт")); }
 
 } // namespace
 
@@ -183,6 +220,8 @@ void FillGroupSheet(TDataSet& Query, std::span<const TConst> Params)
     const ExcelApplication excel = ExcelApplication::Create();
     const ExcelWorkbook book = excel.Workbooks().Add();
     try {
+        book.SetUserFileName(QStringLiteral("Ведомость успеваемости ")
+                             + FindParam(Params, QStringLiteral("GrpName")).toString());
         excel.SetVisible(false);
         const ExcelWorksheet sheet = book.WorkSheets(1);
         sheet.Cells(1, 1).SetValues(cells);
@@ -229,7 +268,10 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
             {QStringLiteral("FullName"), CurrentValue(students, QStringLiteral("Full_Name"))},
             {QStringLiteral("Spec"), CurrentValue(&query, QStringLiteral("FName"))},
         };
-        ExcelReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_stu.xls")), {&query}, params, true);
+        ExcelReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_stu.xls")), {&query}, params, true,
+                    QStringLiteral("Карточка успеваемости ") + StudentName(students));
+    } catch (const DocumentNotOpened& e) {
+        TellReportNotOpened(e);
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:") + ErrorText(e, QStringLiteral("PrintStudentCard")));
     }
@@ -256,6 +298,8 @@ void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
             {QStringLiteral("GrpName"), CurrentValue(&query, QStringLiteral("GName"))},
         };
         FillGroupSheet(query, params);
+    } catch (const DocumentNotOpened& e) {
+        TellReportNotOpened(e);
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
     }
@@ -313,7 +357,16 @@ void TForm1::PrintExamSheet(TRgnObject* Window)
     // The sheet's rows are the students list as shown; the report walks it and puts it back on the
     // student the user was on.
     std::vector<TDataSet*> data{StudentsData()};
-    WordReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_exsheet.doc")), data, params);
+    QStringList what;
+    for (const char* param : {"GrName", "DisName"})
+        if (const QString text = FindParam(params, QString::fromLatin1(param)).toString().simplified(); !text.isEmpty())
+            what << text;
+    const QString name = QStringLiteral("Экзаменационная ведомость ") + what.join(QStringLiteral(", "));
+    try {
+        WordReport(QDir(ReportTemplatesFolder()).filePath(QStringLiteral("rep_exsheet.doc")), data, params, name);
+    } catch (const DocumentNotOpened& e) {
+        TellReportNotOpened(e);
+    }
 }
 
 } // namespace ortelan

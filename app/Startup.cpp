@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PicturePreload.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "platform/system/StartUpHeap.h"
 
@@ -96,6 +97,7 @@ void BeginStartUp()
 void InitializeUnits(const QString& ProgramFolder)
 {
     gfx::InstallFontSubstitutions();
+    LoadStandardDialogTexts();
     // The font database is filled on the start-up worker (it has read the font configuration) or, when
     // none was begun, on a new one; the substitutions above are in place first.
     StartWarmUp& warmUp = TheStartWarmUp();

@@ -9,14 +9,14 @@ namespace ortelan {
 // font configuration is read while the application starts).
 void BeginStartUp();
 
-// In this order: font substitutions for the names the widgets use; the image folder "Img/" (in
-// ProgramFolder when one is given, else beside the executable) and the result folder "Res/"; the
-// login background (kept decoded in the user's cache folder between runs), a blank back buffer of
-// the form's size and the font database start loading on worker threads, so that they are ready
-// when the main form needs them; the secret settings (database user, password, digest key) from
-// DefaultSecretSettingsPath(). A settings file that cannot be used is named on standard error (never
-// a value of it) and the program goes on with empty credentials: the first open then fails and the
-// login window says so.
+// In this order: font substitutions for the names the widgets use; Qt's Russian texts for the standard
+// dialogs (LoadStandardDialogTexts); the image folder "Img/" (in ProgramFolder when one is given, else
+// beside the executable) and the result folder "Res/"; the login background (kept decoded in the user's
+// cache folder between runs), a blank back buffer of the form's size and the font database start
+// loading on worker threads, so that they are ready when the main form needs them; the secret settings
+// (database user, password, digest key) from DefaultSecretSettingsPath(). A settings file that cannot be
+// used is named on standard error (never a value of it) and the program goes on with empty credentials:
+// the first open then fails and the login window says so.
 void InitializeUnits(const QString& ProgramFolder = {});
 
 // Empties the sign-in state and the engine's folders and saved connection string.

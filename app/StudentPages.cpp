@@ -10,10 +10,12 @@
 #include "platform/data/ADODB.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/IniFile.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -22,65 +24,66 @@
 namespace ortelan {
 namespace {
 
-const QString kPositionsSql = QStringLiteral(
-    "SELECT dt.id, dt.id_faculty, dt.id_discipline,\tfname, dname, `session`, mt.mname as mname, dt.p"
-    "roject as project, \t\tcase when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зачтено"
-    "' else m.mark end as mark FROM \tdiscipline_to dt\t\t\tleft join faculties f on  dt.id_faculty ="
-    " f.id\t\t\tleft join disciplines d on dt.id_discipline = d.id \t\tleft join mark_types mt on id_"
-    "mark_type = mt.id \t\tleft join groups g ON dt.id_faculty = g.id_faculty  \t\tleft join group_st"
-    "ruct gs ON g.id = gs.id_group     \t\tleft join marks m ON dt.id = m.id_discipline_to and m.id_a"
-    "ccount=gs.id_account   where                                                \t\tgs.id_account=:u"
-    "ser_id1 and dt.session<ses_num(:user_id2)"
-);
-const QString kFilesSql = QStringLiteral(
-    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date FRO"
-    "M discipline_attach WHERE\tid_discipline_to=:id_discipline_to "
-);
-const QString kSessionPositionsSql = QStringLiteral(
-    "select                                               \t\tdt.id, d.dname, mt.mname, dt.project as"
-    " project,  \t\tcase when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зачтено' else m"
-    ".mark end as mark from                                                 \t\tdiscipline_to dt     "
-    "                             \tleft join disciplines d ON dt.id_discipline = d.id  \tleft join m"
-    "ark_types mt ON dt.id_mark_type = mt.id  \tleft join groups g ON dt.id_faculty = g.id_faculty  \t"
-    "left join group_struct gs ON g.id = gs.id_group     \tleft join marks m ON dt.id = m.id_discipli"
-    "ne_to and m.id_account=gs.id_account   where                                                \t\t"
-    "gs.id_account=:user_id1 and dt.session=ses_num(:user_id2)"
-);
-const QString kSessionFilesSql = QStringLiteral(
-    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as a_size, attach_date FROM dis"
-    "cipline_attach WHERE id_discipline_to=:id_discipline_to"
-);
-const QString kTestsSql = QStringLiteral(
-    "SELECT tt.id, tt.id_discipline_to, tt.id_test, t.test_name, t.test_note, t.qcount, t.test_time, "
-    "t.try_count, (select Count(*) from test_quests tq where tq.id_test=t.id and tq.next_release is n"
-    "ull) as C FROM test_to tt left join tests t on tt.id_test = t.id WHERE tt.id_discipline_to=:id_d"
-    "iscipline_to"
-);
-const QString kDebtPositionsSql = QStringLiteral(
-    "select                                               \t\tdt.id, dt.`session`, d.dname, mt.mname,"
-    " dt.project as project  from                                                 \t\tdiscipline_to d"
-    "t                                  \tleft join disciplines d ON dt.id_discipline = d.id  \tleft "
-    "join mark_types mt ON dt.id_mark_type = mt.id  \tleft join groups g ON dt.id_faculty = g.id_facu"
-    "lty  \tleft join group_struct gs ON g.id = gs.id_group     \tleft join marks m ON dt.id = m.id_d"
-    "iscipline_to and m.id_account=gs.id_account   where                                             "
-    "   \t\tgs.id_account=:user_id1 and dt.session<ses_num(:user_id2) and m.mark is null "
-);
-const QString kAcadDifSql = QStringLiteral(
-    "select                                               \t\tadc.id id_adc, dname, mname, mad.mark, "
-    " \t\tcase when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зачтено' else mad.mar"
-    "k end as str_mark  from                                                 \t\tacad_dif_content adc"
-    "                              \t\tLEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif  "
-    "\t\tLEFT JOIN disciplines d ON adc.id_discipline = d.id  \t\tLEFT JOIN mark_types mt ON adc.id_m"
-    "ark_type = mt.id  \t\tLEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content     \t\tLEF"
-    "T JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account   where  "
-    "                                              \t\tadt.id_account = :user_id "
-);
-const QString kAcadDifTestsSql = QStringLiteral(
-    "SELECT ttad.id, ttad.id_acad_dif_content as id_adc, ttad.id_test, t.test_name, t.test_note, t.qc"
-    "ount, t.test_time, t.try_count, (select Count(*) from test_quests tq where tq.id_test=t.id and t"
-    "q.next_release is null) as C FROM test_to_ad ttad left join tests t on ttad.id_test = t.id WHERE"
-    " ttad.id_acad_dif_content=:id_adc"
-);
+const QString kPositionsSql = QStringLiteral(R"(
+    SELECT dt.id, dt.id_faculty, dt.id_discipline, fname, dname, `session`, mt.mname as mname, dt.project as project,
+        case when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end as mark
+    FROM discipline_to dt
+    left join faculties f on dt.id_faculty = f.id
+    left join disciplines d on dt.id_discipline = d.id
+    left join mark_types mt on id_mark_type = mt.id
+    left join groups g ON dt.id_faculty = g.id_faculty
+    left join group_struct gs ON g.id = gs.id_group
+    left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+    where gs.id_account=:user_id1 and dt.session<ses_num(:user_id2))");
+const QString kFilesSql = QStringLiteral(R"(
+    SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date
+    FROM discipline_attach
+    WHERE id_discipline_to=:id_discipline_to)");
+const QString kSessionPositionsSql = QStringLiteral(R"(
+    select dt.id, d.dname, mt.mname, dt.project as project,
+        case when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end as mark
+    from discipline_to dt
+    left join disciplines d ON dt.id_discipline = d.id
+    left join mark_types mt ON dt.id_mark_type = mt.id
+    left join groups g ON dt.id_faculty = g.id_faculty
+    left join group_struct gs ON g.id = gs.id_group
+    left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+    where gs.id_account=:user_id1 and dt.session=ses_num(:user_id2))");
+const QString kSessionFilesSql = QStringLiteral(R"(
+    SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as a_size, attach_date
+    FROM discipline_attach
+    WHERE id_discipline_to=:id_discipline_to)");
+const QString kTestsSql = QStringLiteral(R"(
+    SELECT tt.id, tt.id_discipline_to, tt.id_test, t.test_name, t.test_note, t.qcount, t.test_time, t.try_count,
+        (select Count(*) from test_quests tq where tq.id_test=t.id and tq.next_release is null) as C
+    FROM test_to tt
+    left join tests t on tt.id_test = t.id
+    WHERE tt.id_discipline_to=:id_discipline_to)");
+const QString kDebtPositionsSql = QStringLiteral(R"(
+    select dt.id, dt.`session`, d.dname, mt.mname, dt.project as project
+    from discipline_to dt
+    left join disciplines d ON dt.id_discipline = d.id
+    left join mark_types mt ON dt.id_mark_type = mt.id
+    left join groups g ON dt.id_faculty = g.id_faculty
+    left join group_struct gs ON g.id = gs.id_group
+    left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+    where gs.id_account=:user_id1 and dt.session<ses_num(:user_id2) and m.mark is null)");
+const QString kAcadDifSql = QStringLiteral(R"(
+    select adc.id id_adc, dname, mname, mad.mark,
+        case when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зачтено' else mad.mark end as str_mark
+    from acad_dif_content adc
+    LEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif
+    LEFT JOIN disciplines d ON adc.id_discipline = d.id
+    LEFT JOIN mark_types mt ON adc.id_mark_type = mt.id
+    LEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content
+    LEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account
+    where adt.id_account = :user_id)");
+const QString kAcadDifTestsSql = QStringLiteral(R"(
+    SELECT ttad.id, ttad.id_acad_dif_content as id_adc, ttad.id_test, t.test_name, t.test_note, t.qcount, t.test_time,
+        t.try_count, (select Count(*) from test_quests tq where tq.id_test=t.id and tq.next_release is null) as C
+    FROM test_to_ad ttad
+    left join tests t on ttad.id_test = t.id
+    WHERE ttad.id_acad_dif_content=:id_adc)");
 
 const QString kDebtNote = QStringLiteral(
     "Просьба по всем возникающим вопросам касательно оценок обращаться в ЮЛК в рабочее время по тел.");
@@ -257,10 +260,41 @@ QString OfferedFileName(const QString& Stored)
     return name;
 }
 
+// Where a download is offered by default: the user's download folder, made when it is missing; else the
+// documents folder; else home. Never the program's own folder.
 QString DownloadFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QDir().mkpath(downloads))
+        return downloads;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+// Why File could not be written to Path, as a sentence for the user; the system's own words go to the
+// error log.
+QString FileWriteFailure(const QFileDevice& File, const QString& Path)
+{
+    AppendSysErrLog(QStringLiteral("TForm1.DownloadAttachment"), Path + QStringLiteral(": ") + File.errorString());
+    const QFileInfo target(Path);
+    const QFileInfo folder(target.absolutePath());
+    const QString file = QDir::toNativeSeparators(target.absoluteFilePath());
+    const QString where = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!folder.exists())
+        return QStringLiteral("Папка «%1» не найдена.").arg(where);
+    if (!folder.isDir())
+        return QStringLiteral("«%1» не является папкой.").arg(where);
+    if (target.isDir())
+        return QStringLiteral("«%1» - это папка, а не файл.").arg(file);
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("Файл «%1» защищён от записи.").arg(file);
+    if (!folder.isWritable())
+        return QStringLiteral("Нет прав на запись в папку «%1».").arg(where);
+    if (File.error() == QFileDevice::WriteError || File.error() == QFileDevice::ResourceError)
+        return QStringLiteral("Не удалось записать файл «%1»: возможно, на диске нет места.").arg(file);
+    return QStringLiteral("Не удалось записать файл «%1».").arg(file);
 }
 
 enum class TStartKind { Session, Debt, AcadDif };
@@ -270,11 +304,14 @@ enum class TStartKind { Session, Debt, AcadDif };
 bool LinkHasMark(TADOConnection& Conn, TStartKind Kind, int LinkId)
 {
     TADOQuery query(&Conn);
-    query.SetSQL(Kind == TStartKind::AcadDif
-                     ? QStringLiteral("select mark from marks_ad where id_account=:id_account and id_test_to_ad=:id_link "
-                                      "and mark is not null")
-                     : QStringLiteral("select mark from marks where id_account=:id_account and "
-                                      "id_discipline_to=:id_link and mark is not null"));
+    query.SetSQL(Kind == TStartKind::AcadDif ? QStringLiteral(R"(
+        select mark
+        from marks_ad
+        where id_account=:id_account and id_test_to_ad=:id_link and mark is not null)")
+                                             : QStringLiteral(R"(
+        select mark
+        from marks
+        where id_account=:id_account and id_discipline_to=:id_link and mark is not null)"));
     query.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
     query.Parameters.ParamByName(QStringLiteral("id_link")).SetInteger(LinkId);
     query.Open();
@@ -488,6 +525,7 @@ void TForm1::DownloadAttachment(TRgnObject* Sender, int)
     if (Dialogs().MessageDlg(QStringLiteral("Загрузить выбранный файл?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel)
         != mrOk)
         return;
+    // The dialog opens in the download folder with the bare name offered.
     const QString fileName =
         Dialogs().SaveFileName(QStringLiteral("Сохранить файл"), {}, DownloadFolder() + QLatin1Char('/') + offered);
     if (fileName.isEmpty())
@@ -495,7 +533,10 @@ void TForm1::DownloadAttachment(TRgnObject* Sender, int)
 
     WeakRef<TRgnInfoWnd> info = ShowProgressWindow(Screen(), 280, 80, QStringLiteral("Выполняется сохранение файла..."));
     TADOQuery query(&MainConnection);
-    query.SetSQL(QStringLiteral("select attach_body from discipline_attach where id=:id"));
+    query.SetSQL(QStringLiteral(R"(
+        select attach_body
+        from discipline_attach
+        where id=:id)"));
     query.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
     if (CheckConnection(MainConnection, true)) {
         try {
@@ -507,7 +548,7 @@ void TForm1::DownloadAttachment(TRgnObject* Sender, int)
             // Written aside and renamed: a failure leaves no partial file under the chosen name.
             QSaveFile file(fileName);
             if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-                throw std::runtime_error(file.errorString().toStdString());
+                throw std::runtime_error(FileWriteFailure(file, fileName).toStdString());
         } catch (const std::exception& e) {
             Dialogs().MessageDlg(QStringLiteral("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r")
                                      + ErrorTextOf(e),

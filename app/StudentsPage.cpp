@@ -1,7 +1,9 @@
 // The staff page "Студенты": the students of the group chosen in the groups combo, the groups
 // themselves, and the commands on one student's account.
 #include "AppState.h"
+#include "InputChecks.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "StudentSearchWnd.h"
 #include "Workspace.h"
 
@@ -18,26 +20,39 @@
 namespace ortelan {
 namespace {
 
-const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
-constexpr ARGB kDialogColor = 0xFF404040;
+const QString kWhere = QStringLiteral("TForm1.Students");
 
-const QString kGroupsByName = QStringLiteral("select * from groups order by gname ");
-const QString kSpecialities = QStringLiteral("select * from faculties where id_parent is not null order by id_parent, fname ");
+const QString kGroupsByName = QStringLiteral(R"(select *
+from groups
+order by gname)");
+const QString kSpecialities = QStringLiteral(R"(select *
+from faculties
+where id_parent is not null
+order by id_parent, fname)");
 
-const QString kFindSql = QStringLiteral(
-    "SELECT * FROM ( SELECT  \tAI.ID, \tAI.id_account,  \tAI.last_name,  \tAI.first_name,  \tAI.middle_name,  "
-    "\tUPPER(Concat(AI.last_name, ' ', AI.first_name, ' ', AI.middle_name)) as Full_Name,  "
-    "\tUPPER(Concat(AI.last_name, ' ', AI.first_name, ' ', AI.middle_name, ' ', d.City, ' ', G.gname)) as Find_Src,  "
-    "\tAI.email,  \tAI.phones,  \tAI.home_address,  \tAI.contract,  \tAI.id_dealership,   d.City as DS_City, "
-    "\tAL.aname,  \tGS.id_group,  \tG.gname,  \tCASE   \t\tWHEN AL.is_active = 0 THEN 'нет'  \t\tWHEN AL.is_active = 1 "
-    "THEN 'есть'  \tEND as is_active_str, AL.is_active, AL.lock_cause  FROM   \taccounts_info AI  \tLEFT JOIN "
-    "accounts_list AL ON AI.id_account = AL.ID  \tINNER JOIN group_struct gs ON gs.id_account=al.id  \tLEFT JOIN "
-    "groups g ON gs.id_group = g.id \tLEFT JOIN dealership d ON AI.id_dealership = d.id WHERE AL.id_priv=4 ORDER BY "
-    "G.gname, AI.last_name, AI.first_name, AI.middle_name) T1 WHERE LOCATE(UPPER(:Find_Str), Find_Src)");
+// The names are joined with CONCAT_WS: a missing middle name (NULL) leaves the rest, where Concat would
+// make the whole name, and the search text, NULL.
+const QString kFindSql = QStringLiteral(R"(SELECT *
+FROM (
+  SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name,
+    UPPER(CONCAT_WS(' ', AI.last_name, AI.first_name, AI.middle_name)) as Full_Name,
+    UPPER(CONCAT_WS(' ', AI.last_name, AI.first_name, AI.middle_name, d.City, G.gname)) as Find_Src,
+    AI.email, AI.phones, AI.home_address, AI.contract, AI.id_dealership, d.City as DS_City, AL.aname,
+    GS.id_group, G.gname,
+    CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as is_active_str,
+    AL.is_active, AL.lock_cause
+  FROM accounts_info AI
+  LEFT JOIN accounts_list AL ON AI.id_account = AL.ID
+  INNER JOIN group_struct gs ON gs.id_account=al.id
+  LEFT JOIN groups g ON gs.id_group = g.id
+  LEFT JOIN dealership d ON AI.id_dealership = d.id
+  WHERE AL.id_priv=4
+  ORDER BY G.gname, AI.last_name, AI.first_name, AI.middle_name) T1
+WHERE LOCATE(UPPER(:Find_Str), Find_Src))");
 
 QString ErrorText(const std::exception& e)
 {
-    return UserErrorText(e, QStringLiteral("TForm1.Students"));
+    return UserErrorText(e, kWhere);
 }
 
 TRgnComboBox* GroupsCombo()
@@ -69,47 +84,22 @@ int CurrentAccountId()
     return student->FieldByName(QStringLiteral("id_account"))->AsInteger();
 }
 
-// The students list again, on the record it showed.
-void ReloadStudents()
+// A save of the students list's data, selecting the student it was about afterwards; the marks list
+// follows whoever is selected then (the moved student leaves the list).
+bool SaveStudent(TForm1& Form, TRgnObject* Dialog, const QString& Sql, const std::function<void(TParameters&)>& Fill)
 {
-    if (TKVRDBRecordListBox* box = StudentsBox())
-        box->List()->Reload(true);
-}
-
-// A control of a dialog window, by its name in any letter case.
-template <class T>
-T* Control(TRgnObject* Window, const QString& Name)
-{
-    const auto* container = dynamic_cast<TRgnContainer*>(Window);
-    return container ? dynamic_cast<T*>(container->FindObject(Name)) : nullptr;
-}
-
-QString EditText(TRgnObject* Window, const QString& Name)
-{
-    const TRgnEdit* edit = Control<TRgnEdit>(Window, Name);
-    return edit ? edit->GetText() : QString();
-}
-
-int ComboValue(TRgnObject* Window, const QString& Name)
-{
-    const TRgnComboBox* combo = Control<TRgnComboBox>(Window, Name);
-    return combo ? combo->GetValue().toInt() : 0;
-}
-
-void LoadCombo(TADOConnection& Conn, TRgnComboBox& Combo, const QString& Sql, const QString& TextField)
-{
-    TADOQuery query(&Conn);
-    query.SetSQL(Sql);
-    Combo.LoadFromDataSet(query, QStringLiteral("id"), TextField);
-}
-
-// A plain dialog of this page: modal, dark, corner radii 8.
-ObjectPtr<TKVRWindow> PlainDialog(int Width, int Height, const QString& Caption)
-{
-    ObjectPtr<TKVRWindow> wnd = Make<TKVRWindow>(Width, Height, 8, 8, wkModal);
-    wnd->SetCaption(Caption);
-    wnd->SetColor(kDialogColor);
-    return wnd;
+    const QVariant account = CurrentStudent() ? QVariant(CurrentAccountId()) : QVariant();
+    TStaffSave save;
+    save.Sql = Sql;
+    save.InTransaction = true;
+    save.Fill = Fill;
+    save.List = StudentsBox();
+    save.IdField = QStringLiteral("id_account");
+    save.SavedId = [account] { return account; };
+    save.Where = kWhere;
+    const bool saved = GuardedSave(Form, Dialog, save);
+    FollowSelectedStudent(Form);
+    return saved;
 }
 
 TRgnLabel& AddLabel(TRgnContainer& Content, int Left, int Top, int Width, const QString& Text)
@@ -134,51 +124,15 @@ T& AddInput(TRgnContainer& Content, int Left, int Top, int Width, const QString&
     return input;
 }
 
-// Centres the window on the screen, puts it on top and shows it with its first input.
-template <class W>
-W& ShowDialog(TRgnScreen& Screen, ObjectPtr<W> Window, TRgnObject* FirstInput)
-{
-    W& wnd = *Window;
-    wnd.SetLeft((Screen.Width() - wnd.Width()) / 2);
-    wnd.SetTop((Screen.Height() - wnd.Height()) / 2);
-    Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Window)));
-    Screen.UpdateObject(&wnd);
-    if (FirstInput)
-        Screen.UpdateObject(FirstInput);
-    return wnd;
-}
-
-// The save of a student's dialog: one statement, in a transaction when asked. A failure is shown and
-// rolled back; the students list is reloaded in every case.
-void GuardedSave(TADOConnection& Conn, bool InTransaction, const QString& Sql,
-                 const std::function<void(TParameters&)>& Fill)
-{
-    {
-        TADOCommand command(&Conn);
-        if (InTransaction)
-            Conn.BeginTrans();
-        try {
-            command.SetCommandText(Sql);
-            Fill(command.Parameters);
-            command.Execute();
-            if (InTransaction)
-                Conn.CommitTrans();
-        } catch (const std::exception& e) {
-            if (InTransaction)
-                Conn.RollbackTrans();
-            Dialogs().ShowMessage(kSaveError + ErrorText(e));
-        }
-    }
-    ReloadStudents();
-}
-
 // A new random password for the account, stored as its password hash. Exactly one account must take
 // it, else nothing is handed out and the failure leaves the routine.
 void ResetPassword(TADOConnection& Conn, int AccountId, QString& NewPassword)
 {
     const QString password = RandomPassword();
     TADOCommand command(&Conn);
-    command.SetCommandText(QStringLiteral("update accounts_list set apsw = :apsw where id = :id"));
+    command.SetCommandText(QStringLiteral(R"(update accounts_list
+set apsw = :apsw
+where id = :id)"));
     command.Parameters.ParamByName(QStringLiteral("apsw")).SetString(PasswordStorageHash(password));
     command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(AccountId);
     if (command.Execute() != 1)
@@ -192,14 +146,27 @@ void ResetPassword(TADOConnection& Conn, int AccountId, QString& NewPassword)
 void RefillGroupsByName(TADOConnection& Conn, TRgnComboBox& Combo)
 {
     Combo.Clear();
-    LoadCombo(Conn, Combo, kGroupsByName, QStringLiteral("gname"));
+    FillCombo(Conn, Combo, kGroupsByName, QStringLiteral("gname"));
+}
+
+// The group dialog's input, checked before it is stored: a name that fits its column and a start date
+// that exists (or none).
+bool GroupRefused(TADOConnection& Conn, TRgnObject* Window)
+{
+    const QString name = DialogText(Window, QStringLiteral("GName"));
+    const QString field = QStringLiteral("Номер группы");
+    TInputChecks checks(Conn);
+    checks.Required(field, name)
+        .FitsColumn(field, name, QStringLiteral("groups"), QStringLiteral("gname"))
+        .Date(QStringLiteral("Дата начала обучения"), DialogText(Window, QStringLiteral("CDate")));
+    return checks.Refuse(Window);
 }
 
 void SetGroupStatement(TParameters& P, TRgnObject* Window)
 {
-    P.ParamByName(QStringLiteral("gname")).SetString(EditText(Window, QStringLiteral("GName")));
-    P.ParamByName(QStringLiteral("id_faculty")).SetInteger(ComboValue(Window, QStringLiteral("ID_Faculty")));
-    P.ParamByName(QStringLiteral("cdate")).SetString(EditText(Window, QStringLiteral("CDate")));
+    P.ParamByName(QStringLiteral("gname")).SetString(DialogText(Window, QStringLiteral("GName")));
+    P.ParamByName(QStringLiteral("id_faculty")).SetInteger(DialogComboValue(Window, QStringLiteral("ID_Faculty")));
+    P.ParamByName(QStringLiteral("cdate")).SetString(DialogText(Window, QStringLiteral("CDate")));
 }
 
 } // namespace
@@ -215,6 +182,7 @@ void TForm1::GroupsComboChange(TRgnObject* /*Sender*/)
     query->Parameters.ParamByName(QStringLiteral("id_group")).SetInteger(combo->GetValue().toInt());
     query->Open();
     Screen().UpdateObject(box->List());
+    FollowSelectedStudent(*this);
 }
 
 void TForm1::GroupsComboRefresh(TRgnObject* /*Sender*/)
@@ -228,9 +196,18 @@ void TForm1::ReloadGroupsCombo()
     if (!combo)
         return;
     const QString selected = combo->GetSelectedText();
-    LoadCombo(MainConnection, *combo, QStringLiteral("SELECT id, gname FROM groups order by cdate desc, gname"),
+    const int before = combo->GetValue().toInt();
+    FillCombo(MainConnection, *combo, QStringLiteral(R"(SELECT id, gname
+FROM groups
+order by cdate desc, gname)"),
               QStringLiteral("gname"));
     combo->SelectText(selected);
+    // The group shown went or was renamed: the combo now shows another one, and the students (and their
+    // marks) follow what it shows.
+    if (combo->GetValue().toInt() != before || combo->GetSelectedText() != selected) {
+        if (TNotifyEvent changed = combo->OnChange)
+            changed(combo);
+    }
 }
 
 // --- groups ------------------------------------------------------------------------------------------------
@@ -240,27 +217,24 @@ void TForm1::ShowAddGroup(TRgnObject* /*Sender*/)
     ObjectPtr<TKVRAddGroupWnd> wnd = Make<TKVRAddGroupWnd>(400, 240, 8, 8);
     TRgnComboBox& specialities = *wnd->SpecialityCombo();
     specialities.SetDropDownWidth(400);
-    LoadCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
+    FillCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
     wnd->OnOk = Handler(*this, &TForm1::ApplyAddGroup);
-    ShowDialog(Screen(), std::move(wnd), &specialities);
+    ShowStaffDialog(Screen(), std::move(wnd), &specialities);
 }
 
 void TForm1::ApplyAddGroup(TRgnObject* Sender)
 {
+    if (GroupRefused(MainConnection, Sender))
+        return;
     int newId = -1;
-    {
-        TADOCommand command(&MainConnection);
-        try {
-            command.SetCommandText(QStringLiteral("INSERT INTO groups(gname, id_faculty, cdate) values(:gname, "
-                                                  ":id_faculty, STR_TO_DATE(:cdate,'%d.%m.%Y'))"));
-            SetGroupStatement(command.Parameters, Sender);
-            command.Execute();
-            newId = LastInsertId(MainConnection);
-        } catch (const std::exception& e) {
-            Dialogs().ShowMessage(kSaveError + ErrorText(e));
-            return;
-        }
-    }
+    TStaffSave save;
+    save.Sql = QStringLiteral(R"(INSERT INTO groups(gname, id_faculty, cdate)
+values(:gname, :id_faculty, STR_TO_DATE(:cdate,'%d.%m.%Y')))");
+    save.Fill = [Sender](TParameters& P) { SetGroupStatement(P, Sender); };
+    save.AfterExecute = [&newId](TADOConnection& Conn) { newId = LastInsertId(Conn); };
+    save.Where = kWhere;
+    if (!GuardedSave(*this, Sender, save))
+        return;
     TRgnComboBox* combo = GroupsCombo();
     if (newId == -1 || !combo)
         return;
@@ -278,10 +252,12 @@ void TForm1::ShowEditGroup(TRgnObject* /*Sender*/)
     wnd->SetCaption(QStringLiteral("Изменение группы"));
     TRgnComboBox& specialities = *wnd->SpecialityCombo();
     specialities.SetDropDownWidth(400);
-    LoadCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
+    FillCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
 
     TADOQuery group(&MainConnection);
-    group.SetSQL(QStringLiteral("select g.*  from groups g where id=:id"));
+    group.SetSQL(QStringLiteral(R"(select g.*
+from groups g
+where id=:id)"));
     group.Parameters.ParamByName(QStringLiteral("id")).SetInteger(groups->GetValue().toInt());
     group.Open();
     if (!group.IsEmpty()) {
@@ -290,28 +266,26 @@ void TForm1::ShowEditGroup(TRgnObject* /*Sender*/)
     }
     wnd->GroupNameEdit()->SetText(groups->GetSelectedText());
     wnd->OnOk = Handler(*this, &TForm1::ApplyEditGroup);
-    ShowDialog(Screen(), std::move(wnd), &specialities);
+    ShowStaffDialog(Screen(), std::move(wnd), &specialities);
 }
 
 void TForm1::ApplyEditGroup(TRgnObject* Sender)
 {
     TRgnComboBox* combo = GroupsCombo();
-    if (!combo)
+    if (!combo || GroupRefused(MainConnection, Sender))
         return;
     const int id = combo->GetValue().toInt();
-    {
-        TADOCommand command(&MainConnection);
-        try {
-            command.SetCommandText(QStringLiteral("UPDATE groups SET gname=:gname, id_faculty=:id_faculty, "
-                                                  "cdate=STR_TO_DATE(:cdate,'%d.%m.%Y') WHERE id=:id"));
-            SetGroupStatement(command.Parameters, Sender);
-            command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
-            command.Execute();
-        } catch (const std::exception& e) {
-            Dialogs().ShowMessage(kSaveError + ErrorText(e));
-            return;
-        }
-    }
+    TStaffSave save;
+    save.Sql = QStringLiteral(R"(UPDATE groups
+SET gname=:gname, id_faculty=:id_faculty, cdate=STR_TO_DATE(:cdate,'%d.%m.%Y')
+WHERE id=:id)");
+    save.Fill = [Sender, id](TParameters& P) {
+        SetGroupStatement(P, Sender);
+        P.ParamByName(QStringLiteral("id")).SetInteger(id);
+    };
+    save.Where = kWhere;
+    if (!GuardedSave(*this, Sender, save))
+        return;
     RefillGroupsByName(MainConnection, *combo);
     combo->SetValue(id);
     Screen().UpdateObject(combo);
@@ -329,7 +303,8 @@ void TForm1::DeleteGroup(TRgnObject* /*Sender*/)
     {
         TADOCommand command(&MainConnection);
         try {
-            command.SetCommandText(QStringLiteral("DELETE FROM groups WHERE id=:id"));
+            command.SetCommandText(QStringLiteral(R"(DELETE FROM groups
+WHERE id=:id)"));
             command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
             command.Execute();
         } catch (const std::exception& e) {
@@ -350,27 +325,33 @@ void TForm1::DeleteGroup(TRgnObject* /*Sender*/)
 
 // --- one student -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The personal-data window's rows: the caption the user reads, the edit's name (the column it edits).
+const struct {
+    const char* label;
+    int top;
+    const char* name;
+    int width;
+} kPersonalRows[] = {
+    {"Фамилия:", 16, "Last_Name", 200},   {"Имя:", 44, "First_Name", 200},     {"Отчество:", 72, "Middle_Name", 200},
+    {"E-mail:", 100, "Email", 240},       {"Телефон:", 128, "Phones", 200},    {"Адрес:", 156, "Home_address", 320},
+    {"Договор:", 184, "Contract", 240},
+};
+
+} // namespace
+
 void TForm1::ShowStudentPersonalData(TRgnObject* /*Sender*/, int /*RecNo*/)
 {
     const TDataSet* student = CurrentStudent();
     if (!student)
         return;
-    ObjectPtr<TKVRWindow> wnd = PlainDialog(464, 340, QStringLiteral("Личные данные студента"));
+    ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(464, 340, QStringLiteral("Личные данные студента"));
     TRgnScrollBox& content = *wnd->Content();
-    const struct {
-        const char* label;
-        int top;
-        const char* name;
-        int width;
-    } rows[] = {
-        {"Фамилия:", 16, "Last_Name", 200},   {"Имя:", 44, "First_Name", 200},     {"Отчество:", 72, "Middle_Name", 200},
-        {"E-mail:", 100, "Email", 240},       {"Телефон:", 128, "Phones", 200},    {"Адрес:", 156, "Home_address", 320},
-        {"Договор:", 184, "Contract", 240},
-    };
-    for (const auto& row : rows)
+    for (const auto& row : kPersonalRows)
         AddLabel(content, 16, row.top, content.Width() - 36, QString::fromUtf8(row.label));
     TRgnEdit* first = nullptr;
-    for (const auto& row : rows) {
+    for (const auto& row : kPersonalRows) {
         const QString name = QString::fromLatin1(row.name);
         TRgnEdit& edit = AddInput<TRgnEdit>(content, 100, row.top, row.width, name);
         edit.SetText(student->FieldByName(name)->AsString());
@@ -378,21 +359,31 @@ void TForm1::ShowStudentPersonalData(TRgnObject* /*Sender*/, int /*RecNo*/)
             first = &edit;
     }
     wnd->OnOk = Handler(*this, &TForm1::ApplyStudentPersonalData);
-    ShowDialog(Screen(), std::move(wnd), first);
+    ShowStaffDialog(Screen(), std::move(wnd), first);
 }
 
 void TForm1::ApplyStudentPersonalData(TRgnObject* Sender)
 {
-    GuardedSave(MainConnection, true,
-                QStringLiteral("UPDATE accounts_info SET  last_name=:last_name, first_name=:first_name, "
-                               "middle_name=:middle_name,  email=:email, phones=:phones, home_address=:home_address,  "
-                               "contract=:contract WHERE id_account=:id_account"),
+    TInputChecks checks(MainConnection);
+    checks.Required(QStringLiteral("Фамилия"), DialogText(Sender, QStringLiteral("last_name")))
+        .Required(QStringLiteral("Имя"), DialogText(Sender, QStringLiteral("first_name")));
+    for (const auto& row : kPersonalRows) {
+        QString caption = QString::fromUtf8(row.label);
+        caption.chop(1); // the colon
+        const QString name = QString::fromLatin1(row.name);
+        checks.FitsColumn(caption, DialogText(Sender, name), QStringLiteral("accounts_info"), name);
+    }
+    if (checks.Refuse(Sender))
+        return;
+    SaveStudent(*this, Sender, QStringLiteral(R"(UPDATE accounts_info
+SET last_name=:last_name, first_name=:first_name, middle_name=:middle_name, email=:email, phones=:phones,
+  home_address=:home_address, contract=:contract
+WHERE id_account=:id_account)"),
                 [Sender](TParameters& P) {
                     P.ParamByName(QStringLiteral("id_account")).SetInteger(CurrentAccountId());
-                    for (const char* name : {"last_name", "first_name", "middle_name", "email", "phones",
-                                             "home_address", "contract"}) {
-                        const QString field = QString::fromLatin1(name);
-                        P.ParamByName(field).SetString(EditText(Sender, field));
+                    for (const auto& row : kPersonalRows) {
+                        const QString field = QString::fromLatin1(row.name).toLower();
+                        P.ParamByName(field).SetString(DialogText(Sender, field));
                     }
                 });
 }
@@ -403,14 +394,16 @@ void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
     if (!student)
         return;
     if (student->FieldByName(QStringLiteral("is_active"))->AsInteger() == 1) {
-        ObjectPtr<TKVRWindow> wnd = PlainDialog(400, 220, QStringLiteral("Блокировка пользователя"));
+        ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(400, 220, QStringLiteral("Блокировка пользователя"));
         TRgnScrollBox& content = *wnd->Content();
         const TRgnLabel& label = AddLabel(content, 16, 16, content.Width() - 34, QStringLiteral("Причина блокировки:"));
         TRgnComboBox& causes =
             AddInput<TRgnComboBox>(content, 16, label.GetBottom() + 4, content.Width() - 34, QStringLiteral("lock_cause"));
-        LoadCombo(MainConnection, causes, QStringLiteral("SELECT id, ctext FROM lock_causes"), QStringLiteral("ctext"));
+        FillCombo(MainConnection, causes, QStringLiteral(R"(SELECT id, ctext
+FROM lock_causes)"),
+                  QStringLiteral("ctext"));
         wnd->OnOk = Handler(*this, &TForm1::ApplyStudentLock);
-        ShowDialog(Screen(), std::move(wnd), &causes);
+        ShowStaffDialog(Screen(), std::move(wnd), &causes);
         return;
     }
     // A lock for the accountants' reasons is lifted by them and by the administrator only.
@@ -420,17 +413,26 @@ void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
         Dialogs().ShowMessage(QStringLiteral("Для снятия блокировки обратитесь в бухгалтерию."));
         return;
     }
-    GuardedSave(MainConnection, true, QStringLiteral("update accounts_list set is_active=1, lock_cause=null where id=:id"),
+    SaveStudent(*this, nullptr, QStringLiteral(R"(update accounts_list
+set is_active=1, lock_cause=null
+where id=:id)"),
                 [](TParameters& P) { P.ParamByName(QStringLiteral("id")).SetInteger(CurrentAccountId()); });
 }
 
 void TForm1::ApplyStudentLock(TRgnObject* Sender)
 {
-    GuardedSave(MainConnection, true,
-                QStringLiteral("update accounts_list set is_active=0, lock_cause=:lock_cause where id=:id"),
-                [Sender](TParameters& P) {
-                    const TRgnComboBox* causes = Control<TRgnComboBox>(Sender, QStringLiteral("lock_cause"));
-                    P.ParamByName(QStringLiteral("lock_cause")).SetString(causes ? causes->GetSelectedText() : QString());
+    const TRgnComboBox* causes = DialogControl<TRgnComboBox>(Sender, QStringLiteral("lock_cause"));
+    const QString cause = causes && causes->GetSelectedItem() ? causes->GetSelectedText() : QString();
+    const QString field = QStringLiteral("Причина блокировки");
+    TInputChecks checks(MainConnection);
+    checks.Required(field, cause).FitsColumn(field, cause, QStringLiteral("accounts_list"), QStringLiteral("lock_cause"));
+    if (checks.Refuse(Sender))
+        return;
+    SaveStudent(*this, Sender, QStringLiteral(R"(update accounts_list
+set is_active=0, lock_cause=:lock_cause
+where id=:id)"),
+                [cause](TParameters& P) {
+                    P.ParamByName(QStringLiteral("lock_cause")).SetString(cause);
                     P.ParamByName(QStringLiteral("id")).SetInteger(CurrentAccountId());
                 });
 }
@@ -453,25 +455,29 @@ void TForm1::ShowMoveStudent(TRgnObject* /*Sender*/)
     const TDataSet* student = CurrentStudent();
     if (!student)
         return;
-    ObjectPtr<TKVRWindow> wnd = PlainDialog(380, 200, QStringLiteral("Перемещение студента"));
+    ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(380, 200, QStringLiteral("Перемещение студента"));
     TRgnScrollBox& content = *wnd->Content();
     const TRgnLabel& name =
         AddLabel(content, 8, 16, content.Width() - 18, student->FieldByName(QStringLiteral("full_name"))->AsString());
     const TRgnLabel& label = AddLabel(content, 8, name.GetBottom() + 8, 160, QStringLiteral("Новая группа:"));
     TRgnComboBox& groups = AddInput<TRgnComboBox>(content, label.GetRight() + 2, label.Top(), 140, QStringLiteral("Group"));
     groups.SetDropDownWidth(180);
-    LoadCombo(MainConnection, groups, QStringLiteral("SELECT id, gname FROM groups order by gname"), QStringLiteral("gname"));
+    FillCombo(MainConnection, groups, QStringLiteral(R"(SELECT id, gname
+FROM groups
+order by gname)"),
+              QStringLiteral("gname"));
     groups.SetValue(student->FieldByName(QStringLiteral("id_group"))->AsInteger());
     wnd->OnOk = Handler(*this, &TForm1::ApplyMoveStudent);
-    ShowDialog(Screen(), std::move(wnd), &groups);
+    ShowStaffDialog(Screen(), std::move(wnd), &groups);
 }
 
 void TForm1::ApplyMoveStudent(TRgnObject* Sender)
 {
-    GuardedSave(MainConnection, true,
-                QStringLiteral("update group_struct set id_group=:id_group where id_account=:id_account"),
+    SaveStudent(*this, Sender, QStringLiteral(R"(update group_struct
+set id_group=:id_group
+where id_account=:id_account)"),
                 [Sender](TParameters& P) {
-                    P.ParamByName(QStringLiteral("id_group")).SetInteger(ComboValue(Sender, QStringLiteral("Group")));
+                    P.ParamByName(QStringLiteral("id_group")).SetInteger(DialogComboValue(Sender, QStringLiteral("Group")));
                     P.ParamByName(QStringLiteral("id_account")).SetInteger(CurrentAccountId());
                 });
 }
@@ -485,7 +491,7 @@ void TForm1::FindStudents(TRgnObject* Sender)
 
     ObjectPtr<TStudentSearchWnd> wnd = Make<TStudentSearchWnd>(520, 400, 8, 8, wkModal);
     wnd->SetCaption(QStringLiteral("Результаты поиска"));
-    wnd->SetColor(kDialogColor);
+    wnd->SetColor(0xFF404040);
     TRgnScrollBox& content = *wnd->Content();
 
     TADOQuery& query = wnd->Query(MainConnection);
@@ -513,7 +519,7 @@ void TForm1::FindStudents(TRgnObject* Sender)
     TKVRDBRecordListBox& results = *box;
     content.AddObject(ObjectPtr<TRgnObject>(std::move(box)));
     wnd->SetResults(&results);
-    ShowDialog(Screen(), std::move(wnd), nullptr);
+    ShowStaffDialog(Screen(), std::move(wnd));
     RepaintBox(results);
     Screen().UpdateObject(&results);
 }
@@ -534,6 +540,7 @@ void TForm1::SelectFoundStudent(TRgnObject* Sender, int RecNo)
     // Only the found student is selected; when the list does not show them, nothing is.
     if (TKVRDBRecordListBox* students = StudentsBox())
         students->List()->LocateRecord(QStringLiteral("ID_Account"), account);
+    FollowSelectedStudent(*this);
     if (TRgnWindow* results = found->GetParentWindow())
         results->Close();
     if (combo)
@@ -545,7 +552,12 @@ void TForm1::ImportStudents(TRgnObject* /*Sender*/)
     ObjectPtr<TRgnWindow> busy = Make<TRgnWindow>(160, 40, 0, 0, wkModal);
     busy->SetCaption(QStringLiteral("Загрузка данных..."));
     busy->SetCloseable(false);
-    const WeakRef<TRgnWindow> shown = &ShowDialog(Screen(), std::move(busy), nullptr);
+    busy->SetLeft((Screen().Width() - busy->Width()) / 2);
+    busy->SetTop((Screen().Height() - busy->Height()) / 2);
+    TRgnWindow& shownBusy = *busy;
+    Screen().AddWindow(ObjectPtr<TRgnObject>(std::move(busy)));
+    Screen().UpdateObject(&shownBusy);
+    const WeakRef<TRgnWindow> shown = &shownBusy;
     // The busy window goes however the import ends; a failure then reaches the standard box.
     struct Closer {
         const WeakRef<TRgnWindow>& window;
@@ -556,7 +568,8 @@ void TForm1::ImportStudents(TRgnObject* /*Sender*/)
         }
     } closer{shown};
     ImportStudentsFromWord(MainConnection);
-    ReloadStudents();
+    ReloadListKeeping(Screen(), StudentsBox(), QStringLiteral("id_account"));
+    FollowSelectedStudent(*this);
 }
 
 } // namespace ortelan

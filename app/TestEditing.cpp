@@ -1,19 +1,24 @@
 // The edit-test window with the test's settings and its current questions, the add- and edit-question
 // windows and the deletion of a question. Everything the windows change runs in the transaction of the
 // edit-test window's own connection: OK commits it, Cancel (or the window's close button) rolls it back.
+// A step that fails (a row someone else holds past the lock wait, a lost connection) leaves nothing of
+// itself behind and the window open with what it still holds.
 #include "AppState.h"
 #include "EditTestWnd.h"
+#include "InputChecks.h"
 #include "MainForm.h"
 #include "QuestionWnd.h"
+#include "StaffForm.h"
 #include "TestsPage.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
+#include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
-#include "toolkit/RgnCtrls.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
+#include "toolkit/RgnCtrls.h"
 
 namespace ortelan {
 namespace {
@@ -21,6 +26,9 @@ namespace {
 const QString kLostText = QStringLiteral(
     "Связь с сервером была потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов не "
     "сохранены.");
+const QString kBusyText = QStringLiteral(
+    "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
+    "повторите попытку позже.");
 
 template <class W>
 W* WindowOf(TRgnObject* Sender)
@@ -33,6 +41,57 @@ W* WindowOf(TRgnObject* Sender)
 QString ErrorText(const std::exception& e)
 {
     return UserErrorText(e, QStringLiteral("TEditTestWnd"));
+}
+
+// What the user is told about a failed statement of Wnd's transaction. A lock wait that ran out means
+// that someone else is changing the same rows; a deadlock has cost the window its whole transaction.
+QString FailureText(const std::exception& e, TEditTestWnd& Wnd)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
+        if (db->NativeError() == 1205) {
+            AppendSysErrLog(QStringLiteral("TEditTestWnd"),
+                            QStringLiteral("[%1/%2] %3").arg(db->SQLState()).arg(db->NativeError()).arg(db->Message()));
+            return kBusyText;
+        }
+        if (db->NativeError() == 1213)
+            Wnd.Session().MarkLost();
+    }
+    return ErrorText(e);
+}
+
+// The connection of Wnd still holds its transaction; otherwise the user is told and false.
+bool CheckAlive(TEditTestWnd& Wnd)
+{
+    if (Wnd.Session().Alive())
+        return true;
+    Dialogs().ShowMessage(kLostText);
+    return false;
+}
+
+// Runs Step in a savepoint of Wnd's transaction: a step that fails is taken back whole, the rest of the
+// window's changes stay pending, and the user is told with Prefix before the reason.
+template <class F>
+bool RunStep(TEditTestWnd& Wnd, const QString& Prefix, F Step)
+{
+    TADOConnection& conn = Wnd.Conn();
+    try {
+        conn.Execute(QStringLiteral(R"(
+            SAVEPOINT edit_step)"));
+        Step();
+        return true;
+    } catch (const std::exception& e) {
+        const QString reason = FailureText(e, Wnd);
+        try {
+            conn.Execute(QStringLiteral(R"(
+                ROLLBACK TO SAVEPOINT edit_step)"));
+        } catch (const std::exception& again) {
+            // The transaction itself is gone: OK will say that nothing was stored.
+            AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(again.what())));
+            Wnd.Session().MarkLost();
+        }
+        Dialogs().ShowMessage(Prefix + reason);
+        return false;
+    }
 }
 
 // The window's OK button reads Caption and is 32 pixels wider, its left edge 32 further left.
@@ -66,22 +125,64 @@ TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr
     return ref;
 }
 
-void ReloadQuestions(TEditTestWnd& Wnd)
+// The question list again: on the question SelectId when it is given, else on the row number it had.
+void ReloadQuestions(TEditTestWnd& Wnd, int SelectId = 0)
 {
-    if (TRgnDBRecordList* list = Wnd.QuestionsList()) {
-        list->Reload(true);
-        if (TRgnScreen* screen = Wnd.GetScreen())
-            screen->UpdateObject(Wnd.QuestionsBox());
+    TRgnScreen* screen = Wnd.GetScreen();
+    TRgnDBRecordList* list = Wnd.QuestionsList();
+    if (!screen || !list)
+        return;
+    if (SelectId > 0) {
+        ReloadList(*screen, Wnd.QuestionsBox(), QStringLiteral("id"), SelectId);
+        return;
     }
+    list->Reload(true);
+    screen->UpdateObject(Wnd.QuestionsBox());
 }
 
-void ReloadTests()
+// The tests list again, on the test SelectId.
+void ReloadTests(TRgnScreen& Screen, int SelectId)
 {
-    if (TKVRDBRecordListBox* box = TestsListBox()) {
-        box->List()->Reload(true);
-        if (TRgnScreen* screen = box->GetScreen())
-            screen->UpdateObject(box);
+    ReloadList(Screen, TestsListBox(), QStringLiteral("id"), SelectId);
+}
+
+// A question is stored only with a text and at least one answer; Owner's window stays open otherwise.
+bool QuestionRefused(TEditTestWnd& Owner, TQuestionWnd& Wnd)
+{
+    const auto filled = [](const TRgnTextBlock* Text) {
+        return Text && (!Text->Text.trimmed().isEmpty() || Text->PictureCount() > 0);
+    };
+    const TKVRQuestion& q = *Wnd.Question();
+    bool answered = false;
+    for (const TKVRAnswer* a : q.GetAnswerList())
+        answered = answered || filled(a->TextBlock());
+    TInputChecks checks(Owner.Conn());
+    checks.Expect(filled(q.TextBlock()), QStringLiteral("У вопроса нет текста."))
+        .Expect(answered, QStringLiteral("У вопроса нет ни одного ответа."));
+    return checks.Refuse(&Wnd);
+}
+
+// "Сохранить" of a question window (Sender): the question stored in its edit-test window's transaction
+// as a new release of ReplacedId (-1: a new question), the list on it and the window closed; a refused or
+// failed save keeps the window open.
+void SaveQuestionOf(TRgnObject* Sender, int ReplacedId)
+{
+    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
+    if (!wnd)
+        return;
+    TEditTestWnd* owner = wnd->EditTestWnd();
+    if (!owner) {
+        wnd->Close();
+        return;
     }
+    if (QuestionRefused(*owner, *wnd) || !CheckAlive(*owner))
+        return;
+    int id = 0;
+    if (!RunStep(*owner, QStringLiteral("Ошибка при сохранении вопроса: "),
+                 [&] { id = SaveQuestion(*wnd->Question(), owner->Conn(), owner->TestId, ReplacedId); }))
+        return;
+    ReloadQuestions(*owner, id);
+    wnd->Close();
 }
 
 } // namespace
@@ -94,12 +195,17 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         return;
     const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
     TRgnScreen& screen = Screen();
+    // A test is edited in one window at a time: a second double-click brings that window forward.
+    if (TEditTestWnd* open = OpenEditTestWnd(screen, testId)) {
+        screen.AddWindow(open);
+        screen.UpdateObject(open);
+        return;
+    }
     TProgressScope progress(screen, QStringLiteral("Загрузка теста..."));
 
-    // The window's own connection, shared with the edit-test windows already open.
-    std::shared_ptr<TEditTestSession> session;
+    std::unique_ptr<TEditTestSession> session;
     try {
-        session = TEditTestSession::Join(DBConnectionString.isEmpty() ? MainConnection.ConnectionString()
+        session = TEditTestSession::Open(DBConnectionString.isEmpty() ? MainConnection.ConnectionString()
                                                                       : DBConnectionString);
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
@@ -111,13 +217,14 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     wnd.SetCaption(QStringLiteral("Изменение теста"));
     WidenOk(wnd, QStringLiteral("Сохранить"));
     wnd.Attach(std::move(session));
+    wnd.TestId = testId;
     wnd.Paint();
     wnd.OnOk = Handler(*this, &TForm1::ApplyEditTest);
     wnd.OnCancel = Handler(*this, &TForm1::CancelEditTest);
     // The close button is Cancel: the window never leaves its transaction open.
     if (TRgnButton* close = wnd.CloseButton())
         close->OnClick = [&wnd](TRgnObject*) { wnd.CancelClick(&wnd); };
-    // A window that cannot be filled leaves its part of the transaction undone.
+    // A window that cannot be filled leaves its transaction undone.
     auto abandon = [&wnd] { wnd.FinishEditing(false); };
 
     TRgnScrollBox& content = *wnd.Content();
@@ -162,9 +269,6 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     panel->Paint();
     const int panelBottom = panel->GetBottom();
 
-    wnd.TestId = testId;
-    EditedTestId = testId;
-
     ObjectPtr<TKVRDBRecordListBox> box =
         Make<TKVRDBRecordListBox>(content.Width() - 8, content.Height() - panelBottom - 8);
     box->SetName(QStringLiteral("rlbQuests"));
@@ -187,8 +291,10 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     // The statement numbers the rows with a user variable, so it goes to the server as written.
     TADOQuery& questions = *wnd.QuestionsQuery();
     questions.SetParamCheck(false);
-    questions.SetSQL(QStringLiteral("select (@rownum := @rownum + 1) AS RowN, tq.* from test_quests tq, (select "
-                                    "@rownum := 0) rn WHERE next_release is null and id_test=")
+    questions.SetSQL(QStringLiteral(R"(
+        select (@rownum := @rownum + 1) AS RowN, tq.*
+        from test_quests tq, (select @rownum := 0) rn
+        WHERE next_release is null and id_test=)")
                      + QString::number(testId));
     TRgnDBRecordList& list = *box->List();
     list.SetDataSet(&questions);
@@ -220,34 +326,46 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     auto* wnd = dynamic_cast<TEditTestWnd*>(Sender);
     if (!wnd)
         return;
-    wnd->CloseQuestionWnds();
+    const int testId = wnd->TestId;
     if (!wnd->Session().Alive()) {
+        wnd->CloseQuestionWnds();
         wnd->FinishEditing(true);
         Dialogs().ShowMessage(kLostText);
-        ReloadTests();
+        ReloadTests(Screen(), testId);
+        wnd->Close();
         return;
     }
     auto* panel = dynamic_cast<TKVRTestConfigPanel*>(wnd->FindObject(QStringLiteral("ConfigPnl")));
     auto* combo = dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("CBDis")));
+    if (!panel)
+        return;
+    TInputChecks checks(wnd->Conn());
+    if (CheckTestSettings(checks, *panel).Refuse(wnd))
+        return;
     try {
         TADOCommand cmd(&wnd->Conn());
-        cmd.SetCommandText(QStringLiteral("UPDATE tests SET test_name = :test_name, test_note = :test_note, qcount = "
-                                          ":qcount, test_time = :test_time, id_discipline = :id_discipline WHERE "
-                                          "id = :id "));
-        cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel ? panel->GetTestName() : QString());
-        cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel ? panel->GetTestNote() : QString());
-        cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel ? panel->GetQuestionCount() : 0);
-        cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel ? panel->GetTestTime() : 0);
+        cmd.SetCommandText(QStringLiteral(R"(
+            UPDATE tests
+            SET test_name = :test_name, test_note = :test_note, qcount = :qcount, test_time = :test_time,
+                id_discipline = :id_discipline
+            WHERE id = :id)"));
+        cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel->GetTestName());
+        cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel->GetTestNote());
+        cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel->GetQuestionCount());
+        cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel->GetTestTime());
         cmd.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(combo ? combo->GetValue().toInt() : 0);
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(wnd->TestId);
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(testId);
         cmd.Execute();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + ErrorText(e));
+        // Nothing is committed: the settings and the question changes stay pending in the open window.
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
+        return;
     }
-    // The question changes are committed with the settings, whether or not the update succeeded.
+    wnd->CloseQuestionWnds();
     if (!wnd->FinishEditing(true))
         Dialogs().ShowMessage(kLostText);
-    ReloadTests();
+    ReloadTests(Screen(), testId);
+    wnd->Close();
 }
 
 void TForm1::CancelEditTest(TRgnObject* Sender)
@@ -262,7 +380,7 @@ void TForm1::CancelEditTest(TRgnObject* Sender)
 void TForm1::ShowAddQuestion(TRgnObject* Sender)
 {
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
-    if (!owner)
+    if (!owner || !CheckAlive(*owner))
         return;
     ObjectPtr<TQuestionWnd> wnd = MakeQuestionWnd(*this, *owner, QStringLiteral("Добавление вопроса"));
     wnd->Question()->MultipleChoice = true;
@@ -272,12 +390,7 @@ void TForm1::ShowAddQuestion(TRgnObject* Sender)
 
 void TForm1::ApplyAddQuestion(TRgnObject* Sender)
 {
-    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
-    TEditTestWnd* owner = wnd ? wnd->EditTestWnd() : nullptr;
-    if (!owner)
-        return;
-    SaveQuestion(*wnd->Question(), owner->Conn(), owner->TestId, -1);
-    ReloadQuestions(*owner);
+    SaveQuestionOf(Sender, -1);
 }
 
 void TForm1::EditQuestionClick(TRgnObject* Sender)
@@ -293,7 +406,7 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
     auto* list = dynamic_cast<TRgnDBRecordList*>(Sender);
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
     TDataSet* ds = list ? list->GetDataSet() : nullptr;
-    if (!owner || !ds || !ds->Active() || ds->IsEmpty())
+    if (!owner || !ds || !ds->Active() || ds->IsEmpty() || !CheckAlive(*owner))
         return;
     if (RecNo > 0 && RecNo != ds->RecNo())
         ds->SetRecNo(RecNo);
@@ -311,12 +424,8 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
 void TForm1::ApplyEditQuestion(TRgnObject* Sender)
 {
     auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
-    TEditTestWnd* owner = wnd ? wnd->EditTestWnd() : nullptr;
-    if (!owner)
-        return;
-    TKVRQuestion& q = *wnd->Question();
-    SaveQuestion(q, owner->Conn(), owner->TestId, q.QuestionId);
-    ReloadQuestions(*owner);
+    if (wnd)
+        SaveQuestionOf(Sender, wnd->Question()->QuestionId);
 }
 
 void TForm1::DeleteQuestion(TRgnObject* Sender)
@@ -328,17 +437,18 @@ void TForm1::DeleteQuestion(TRgnObject* Sender)
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
     TRgnDBRecordList* list = owner ? owner->QuestionsList() : nullptr;
     TDataSet* row = list ? SelectedRecord(*list) : nullptr;
-    if (!row)
+    if (!row || !CheckAlive(*owner))
         return;
-    try {
-        // Only the question row goes: its answers, pictures and earlier releases stay.
+    const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    // Only the question row goes: its answers, pictures and earlier releases stay.
+    (void)RunStep(*owner, QStringLiteral("Ошибка при удалении вопроса: "), [&] {
         TADOCommand cmd(&owner->Conn());
-        cmd.SetCommandText(QStringLiteral("DELETE FROM test_quests WHERE id=:id"));
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(row->FieldByName(QStringLiteral("id"))->AsInteger());
+        cmd.SetCommandText(QStringLiteral(R"(
+            DELETE FROM test_quests
+            WHERE id=:id)"));
+        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
         cmd.Execute();
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении вопроса: ") + ErrorText(e));
-    }
+    });
     ReloadQuestions(*owner);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/data/ADODB.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
@@ -38,6 +39,32 @@ void DetachFinish(TKVRTestViewWnd& Wnd)
     }
 }
 
+// True while the attempt in Wnd runs: FinishTest has not yet taken the button's handler away.
+bool AttemptRunning(const TKVRTestViewWnd& Wnd)
+{
+    const TRgnButton* ok = Wnd.OkButton();
+    return ok && ok->OnClick;
+}
+
+// The close button of the test window. Closing a running attempt uses it up, so the student is asked
+// first; meanwhile the countdown runs on, and an attempt that it finished stays open for review.
+void CloseTestClick(const WeakRef<TKVRTestViewWnd>& Window)
+{
+    TKVRTestViewWnd* wnd = Window.get();
+    if (!wnd)
+        return;
+    if (AttemptRunning(*wnd)) {
+        if (Dialogs().MessageDlg(QStringLiteral("Прервать тестирование? Попытка будет засчитана."),
+                                 TMsgDlgType::mtConfirmation, mbOK | mbCancel)
+            != mrOk)
+            return;
+        wnd = Window.get();
+        if (!wnd || !AttemptRunning(*wnd))
+            return;
+    }
+    wnd->Close();
+}
+
 // A mark of the attempt's link: fills a row that staff left empty, else inserts one (a real mark already
 // there refuses the insert). Throws what the database says.
 void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
@@ -45,15 +72,21 @@ void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
     TADOCommand fill(&Conn);
     TADOCommand insert(&Conn);
     if (AcadDif) {
-        fill.SetCommandText(QStringLiteral("UPDATE marks_ad SET mark=:mark WHERE id_account=:id_account AND "
-                                           "id_test_to_ad=:id_ttad AND mark IS NULL"));
-        insert.SetCommandText(QStringLiteral(
-            "INSERT INTO marks_ad(mark, id_account, id_test_to_ad) VALUES(:mark, :id_account, :id_ttad)"));
+        fill.SetCommandText(QStringLiteral(R"(
+            UPDATE marks_ad
+            SET mark=:mark
+            WHERE id_account=:id_account AND id_test_to_ad=:id_ttad AND mark IS NULL)"));
+        insert.SetCommandText(QStringLiteral(R"(
+            INSERT INTO marks_ad(mark, id_account, id_test_to_ad)
+            VALUES(:mark, :id_account, :id_ttad))"));
     } else {
-        fill.SetCommandText(QStringLiteral("UPDATE marks SET mark=:mark WHERE id_account=:id_account AND "
-                                           "id_discipline_to=:id_discipline_to AND mark IS NULL"));
-        insert.SetCommandText(QStringLiteral("INSERT INTO marks(mark, id_account, id_discipline_to) VALUES(:mark, "
-                                             ":id_account, :id_discipline_to)"));
+        fill.SetCommandText(QStringLiteral(R"(
+            UPDATE marks
+            SET mark=:mark
+            WHERE id_account=:id_account AND id_discipline_to=:id_discipline_to AND mark IS NULL)"));
+        insert.SetCommandText(QStringLiteral(R"(
+            INSERT INTO marks(mark, id_account, id_discipline_to)
+            VALUES(:mark, :id_account, :id_discipline_to))"));
     }
     const QString link = AcadDif ? QStringLiteral("id_ttad") : QStringLiteral("id_discipline_to");
     const int linkId = AcadDif ? CurAcadDifTestId : CurPositionId;
@@ -70,10 +103,12 @@ void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum
 {
     const QString suffix = AcadDif ? QStringLiteral("_ad") : QString();
     TADOCommand command(&Conn);
-    command.SetCommandText(QStringLiteral("INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to")
-                           + suffix + QStringLiteral(") ")
-                           + QStringLiteral("VALUES(:id_answer, :try_num, :id_account, :id_test_to") + suffix
-                           + QStringLiteral(")"));
+    command.SetCommandText(AcadDif ? QStringLiteral(R"(
+            INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to_ad)
+            VALUES(:id_answer, :try_num, :id_account, :id_test_to_ad))")
+                                   : QStringLiteral(R"(
+            INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
+            VALUES(:id_answer, :try_num, :id_account, :id_test_to))"));
     for (const TKVRAnswer* answer : Ticked) {
         command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer->AnswerId);
         command.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
@@ -108,26 +143,35 @@ void Reload(const WeakRef<TKVRDBRecordListBox>& Box)
     }
 }
 
-// The debt list may have lost the position that just got its mark: its files and tests follow the
-// position now selected, and are empty when none is left.
-void FollowDebtPosition()
+// The files and tests below Positions follow its current row: closed first, so that they never show
+// another position's rows, then loaded for it; empty when no row is left. Lists that wait for the first
+// click on a position keep waiting; a failed load leaves a list empty.
+void FollowPosition(const WeakRef<TKVRDBRecordListBox>& Positions, const WeakRef<TKVRDBRecordListBox>& Files,
+                    const WeakRef<TKVRDBRecordListBox>& Tests)
 {
-    TWorkWnd* wnd = WorkWnd.get();
-    TKVRDBRecordListBox* positions = wnd ? wnd->DebtPositionsList.get() : nullptr;
-    if (!positions)
+    TKVRDBRecordListBox* positions = Positions.get();
+    TDataSet* data = positions ? positions->List()->GetDataSet() : nullptr;
+    if (!data)
         return;
-    TDataSet* data = positions->List()->GetDataSet();
-    const QVariant id = data && !data->IsEmpty() ? data->FieldByName(QStringLiteral("id"))->Value() : QVariant();
-    for (const auto& box : {wnd->DebtFilesList, wnd->DebtTestsList}) {
+    QVariant id;
+    try {
+        if (!data->Active())
+            data->Open();
+        if (!data->IsEmpty())
+            id = data->FieldByName(QStringLiteral("id"))->Value();
+    } catch (...) {
+        // No position to follow: the details are emptied below.
+    }
+    for (const auto& box : {Files, Tests}) {
         try {
             TKVRDBRecordListBox* b = box.get();
             auto* query = b ? dynamic_cast<TADOQuery*>(b->List()->GetDataSet()) : nullptr;
-            // Lists that wait for the first click on a position keep waiting.
-            if (!query || query->Parameters.Count() == 0 || (query->Parameters[0].IsNull() && id.isValid()))
+            if (!query || query->Parameters.Count() == 0 || query->Parameters[0].IsNull())
                 continue;
             query->Close();
             query->Parameters[0].Value = id;
-            query->Open();
+            if (id.isValid())
+                query->Open();
         } catch (...) {
             // Left closed: an empty list.
         }
@@ -135,6 +179,14 @@ void FollowDebtPosition()
 }
 
 } // namespace
+
+void FollowStudentPositions()
+{
+    if (TWorkWnd* wnd = WorkWnd.get()) {
+        FollowPosition(wnd->SessionPositionsList, wnd->SessionFilesList, wnd->SessionTestsList);
+        FollowPosition(wnd->DebtPositionsList, wnd->DebtFilesList, wnd->DebtTestsList);
+    }
+}
 
 QString ErrorTextOf(const std::exception& E)
 {
@@ -178,6 +230,8 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum)
     ok.SetCaption(QStringLiteral("Завершить тест"));
     ok.SetWidth(cancel.GetRight() - ok.Left());
     wnd->SetKind(wkModal);
+    if (TRgnButton* close = wnd->CloseButton())
+        close->OnClick = [window = WeakRef<TKVRTestViewWnd>(wnd.get())](TRgnObject*) { CloseTestClick(window); };
     wnd->OnClose = [](TRgnObject* Sender) {
         if (auto* w = dynamic_cast<TKVRTestViewWnd*>(Sender))
             DetachFinish(*w);
@@ -238,8 +292,10 @@ void TForm1::FinishTest(TRgnObject*)
     const bool acadDif = CurAcadDifTestId >= 0;
     const int tryNum = wnd->TryNum;
 
-    // Once per attempt: neither the countdown nor the button reaches here again.
+    // Once per attempt: neither the countdown nor the button reaches here again. From now on the
+    // ticks are the scored ones, for the review and its export.
     DetachFinish(*wnd);
+    test.SetAnswersLocked(true);
     if (TRgnButton* exportButton = wnd->ExportButton())
         exportButton->SetVisible(true);
 
@@ -307,7 +363,8 @@ void TForm1::FinishTest(TRgnObject*)
                 (kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
                                              : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
                 + path + kSendToCentre);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
             Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
         }
     }
@@ -315,10 +372,12 @@ void TForm1::FinishTest(TRgnObject*)
 
     Dialogs().ShowMessage(TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo));
 
-    if (TWorkWnd* work = WorkWnd.get()) {
+    // Without the database a reload would only empty the lists: they keep what they show until the
+    // connection is back (Reconnect).
+    if (TWorkWnd* work = WorkWnd.get(); work && kept != TKept::NoConnection) {
         Reload(work->SessionPositionsList);
         Reload(work->DebtPositionsList);
-        FollowDebtPosition();
+        FollowStudentPositions();
         if (acadDif)
             Reload(work->AcadDifList);
     }

@@ -27,6 +27,11 @@ WeakRef<TRgnInfoWnd> ShowProgressWindow(TRgnScreen& Screen, int W, int H, const 
 // test window that never reached the screen is freed with it.
 void OpenTestRun(TForm1& Form, int TestId, int TryNum);
 
+// The student's position lists are open again (a reload without the database leaves them closed) and
+// the files and tests below each show the position now selected, or nothing. After a result was stored
+// and after a reconnection.
+void FollowStudentPositions();
+
 // The messages of a finished attempt.
 [[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo);
 

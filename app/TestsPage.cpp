@@ -1,6 +1,8 @@
 // The page "Тесты": the list of all tests, the choice between a new test and an extension of the
 // selected one, the two loader windows that import a Word test document, and deleting a test.
 #include "AppState.h"
+#include "EditTestWnd.h"
+#include "InputChecks.h"
 #include "MainForm.h"
 #include "TestsPage.h"
 #include "Workspace.h"
@@ -12,9 +14,11 @@
 namespace ortelan {
 namespace {
 
-const QString kTestsSql = QStringLiteral(
-    "select t.*, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C, d.dname from "
-    "tests t left outer join disciplines d on t.id_discipline=d.id order by dname, test_name");
+const QString kTestsSql = QStringLiteral(R"(
+    select t.*, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C, d.dname
+    from tests t
+    left outer join disciplines d on t.id_discipline=d.id
+    order by dname, test_name)");
 
 // The loader that extends a test keeps the test it was opened for: its caption names that test, so
 // that test receives the questions whatever row the list shows when OK is pressed.
@@ -56,7 +60,26 @@ Loader& OpenLoader(TForm1& Form, TRgnObject* Sender, void (TForm1::*Apply)(TRgnO
 
 } // namespace
 
-const QString kDisciplinesSql = QStringLiteral("select id, dname from disciplines order by dname ");
+const QString kDisciplinesSql = QStringLiteral(R"(
+    select id, dname
+    from disciplines
+    order by dname)");
+
+TInputChecks& CheckTestSettings(TInputChecks& Checks, const TKVRTestConfigPanel& Panel)
+{
+    const QString count = Panel.CountEdit() ? Panel.CountEdit()->GetText().trimmed() : QString();
+    const QString minutes = Panel.TimeEdit() ? Panel.TimeEdit()->GetText().trimmed() : QString();
+    const QString countField = QStringLiteral("Кол-во вопросов на вариант");
+    const QString minutesField = QStringLiteral("Время тестирования (в минутах)");
+    return Checks
+        .FitsColumn(QStringLiteral("Название теста"), Panel.GetTestName(), QStringLiteral("tests"),
+                    QStringLiteral("test_name"))
+        .FitsColumn(QStringLiteral("Описание"), Panel.GetTestNote(), QStringLiteral("tests"), QStringLiteral("test_note"))
+        .Required(countField, count)
+        .WholeNumber(countField, count, 0)
+        .Required(minutesField, minutes)
+        .WholeNumber(minutesField, minutes, 0);
+}
 
 void ShowScreen(TRgnScreen& Screen)
 {
@@ -165,6 +188,11 @@ void TForm1::ApplyNewTest(TRgnObject* Sender)
     auto* loader = dynamic_cast<TKVRTestLoaderWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
     if (!loader)
         return;
+    TInputChecks checks(MainConnection);
+    checks.Expect(loader->Test()->QuestionCount() > 0,
+                  QStringLiteral("Тест не загружен: загрузите документ Word с тестом."));
+    if (CheckTestSettings(checks, *loader->Test()->ConfigPanel()).Refuse(loader))
+        return;
     {
         TProgressScope progress(Screen(), QStringLiteral("Сохранение теста..."));
         // A new test is stored whole or not at all (one transaction of its own).
@@ -202,11 +230,19 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
     if (!row)
         return;
     const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    // A test open for editing would be stored again by that window's OK, questions and all.
+    if (OpenEditTestWnd(Screen(), id)) {
+        Dialogs().ShowMessage(QStringLiteral(
+            "Тест открыт для изменения в другом окне и не удалён.\rЗакройте окно изменения теста и повторите удаление."));
+        return;
+    }
     {
         // Only the tests row goes; a failure rolls back and reaches the standard box.
         TADOTransaction transaction(MainConnection);
         TADOCommand cmd(&MainConnection);
-        cmd.SetCommandText(QStringLiteral("DELETE FROM tests WHERE id=:id"));
+        cmd.SetCommandText(QStringLiteral(R"(
+            DELETE FROM tests
+            WHERE id=:id)"));
         cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
         cmd.Execute();
         transaction.Commit();

@@ -8,12 +8,18 @@
 namespace ortelan {
 
 class TDataSet;
+class TInputChecks;
 class TKVRDBRecordListBox;
+class TKVRTestConfigPanel;
 class TRgnDBRecordList;
 class TRgnScreen;
 
 // The statement the discipline lists of the loaders and of the edit-test window are filled from.
 extern const QString kDisciplinesSql;
+
+// Adds the checks of a test's settings as typed in Panel: the name and the description fit their columns,
+// the questions per variant and the minutes are whole numbers of at least 0. Returns Checks.
+TInputChecks& CheckTestSettings(TInputChecks& Checks, const TKVRTestConfigPanel& Panel);
 
 // The tests list of the work window, nullptr when the page was not built.
 [[nodiscard]] TKVRDBRecordListBox* TestsListBox();

@@ -131,6 +131,8 @@ void TWndLogin::LoginClick(TRgnObject* /*Sender*/)
     }
     if (result == AUTH_NOUSER)
         Dialogs().ShowMessage(MsgNoUser);
+    else if (result == AUTH_NOTSTUDENT)
+        Dialogs().ShowMessage(MsgNotStudent);
     else if (result == AUTH_NOPSW)
         Dialogs().ShowMessage(MsgBadPassword);
     else if (result == AUTH_LOCK)

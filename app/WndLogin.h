@@ -11,6 +11,8 @@ namespace ortelan {
 
 // The messages of the refused sign-ins.
 inline const QString MsgNoUser = QStringLiteral("Не найден пользователь с таким именем!");
+// An administrator's "/id=" that names no student account.
+inline const QString MsgNotStudent = QStringLiteral("Так можно открыть только учётную запись студента.");
 inline const QString MsgBadPassword = QStringLiteral("Неверный пароль!");
 inline const QString MsgLockedPrefix = QStringLiteral("Пользователь заблокирован!\rПричина блокировки:\r");
 inline const QString MsgAuthFailed = QStringLiteral("Ошибка авторизации! Проверьте сетевое соединение.");

@@ -1,6 +1,7 @@
 // Tests and questions to and from Word: the whole test as a Word test document for the user, and one
 // question sent to Word for editing and taken back into its question window.
 #include "AppState.h"
+#include "EditTestWnd.h"
 #include "MainForm.h"
 #include "QuestionWnd.h"
 #include "TestsPage.h"
@@ -12,7 +13,7 @@
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "toolkit/RgnCtrls.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,41 @@ QImage PictureImage(const TTextBlockPictureItem& Item)
     return picture ? picture->Image().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
+// A text as it is written into Word, and the 1-based character (in that text) that each picture replaces.
+struct TWordPlaces {
+    QString Text;
+    std::vector<std::pair<int, QImage>> Pictures;
+};
+
+// Prefix (the "+" of a correct answer) and the block's text; each picture replaces the character at its
+// position, which goes in as a blank (the stored character is whatever Word gave the picture, and a
+// control character would not survive the office). A picture whose position lies outside the text, or
+// on a character an earlier picture took, gets a blank of its own after the text: the reader then finds
+// it at the end, which is where the block shows it. A picture without pixels has nothing to show.
+TWordPlaces PlacePictures(const TRgnTextBlock& Block, const QString& Prefix)
+{
+    TWordPlaces r;
+    r.Text = Prefix + Block.Text;
+    const int length = static_cast<int>(Block.Text.size());
+    int last = 0;
+    for (int i = 0; i < Block.PictureCount(); ++i) {
+        const TTextBlockPictureItem& item = *Block.GetPicture(i);
+        QImage picture = PictureImage(item);
+        if (picture.isNull())
+            continue;
+        int p = item.Position;
+        if (p < 1 || p > length || p <= last) {
+            r.Text += QChar(' ');
+            p = static_cast<int>(r.Text.size()) - static_cast<int>(Prefix.size());
+        }
+        last = p;
+        const int place = p + static_cast<int>(Prefix.size());
+        r.Text[place - 1] = QChar(' ');
+        r.Pictures.emplace_back(place, std::move(picture));
+    }
+    return r;
+}
+
 // Hands Word's document to the user; the program steps aside (minimized) while they work in it.
 void ShowWord(const WordApplication& Word)
 {
@@ -104,6 +140,8 @@ void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
     WarnPlusAnswers(PlusAnswers);
     try {
         ShowWord(Word);
+    } catch (const DocumentNotOpened& e) {
+        TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
         Dialogs().ShowMessage(ErrorText(e));
     }
@@ -115,23 +153,11 @@ void WriteWordQuestionRow(const TKVRQuestion& Q, const WordTable& Table, int Row
 {
     Table.Cell(Row, 1).Range().SetText(QString::number(Q.GroupNum));
 
-    // The question text; a picture whose place lies past the text's end goes after it.
-    const TRgnTextBlock& text = *Q.TextBlock();
-    QString s = text.Text;
-    const int length = static_cast<int>(s.size());
-    std::vector<int> places;
-    for (int i = 0; i < text.PictureCount(); ++i) {
-        int p = text.GetPicture(i)->Position;
-        if (p < 1 || p > length) {
-            s += QChar(' ');
-            p = static_cast<int>(s.size());
-        }
-        places.push_back(p);
-    }
-    Table.Cell(Row, 2).Range().SetText(s);
-    for (int i = 0; i < text.PictureCount(); ++i)
-        Table.Cell(Row, 2).Range().Characters().Item(places[static_cast<size_t>(i)]).PastePicture(
-            PictureImage(*text.GetPicture(i)));
+    // The question text with its pictures on their characters.
+    const TWordPlaces question = PlacePictures(*Q.TextBlock(), QString());
+    Table.Cell(Row, 2).Range().SetText(question.Text);
+    for (const auto& [place, picture] : question.Pictures)
+        Table.Cell(Row, 2).Range().Characters().Item(place).PastePicture(picture);
 
     // One paragraph per answer, a correct one starting with "+".
     const WordCell answers = Table.Cell(Row, 3);
@@ -140,19 +166,13 @@ void WriteWordQuestionRow(const TKVRQuestion& Q, const WordTable& Table, int Row
         const TKVRAnswer& a = *list[static_cast<size_t>(i)];
         const bool ticked = a.GetChecked();
         const TRgnTextBlock& at = *a.TextBlock();
-        const QString paragraph = (ticked ? QStringLiteral("+") : QString()) + at.Text;
         if (!ticked && PlusAnswers && at.Text.trimmed().startsWith(QChar('+')))
             *PlusAnswers << at.Text;
+        const TWordPlaces paragraph = PlacePictures(at, ticked ? QStringLiteral("+") : QString());
         answers.Range().Paragraphs().Add();
-        answers.Range().Paragraphs().Item(i + 1).Range().SetText(paragraph);
-        for (int k = 0; k < at.PictureCount(); ++k) {
-            const int p = at.GetPicture(k)->Position + (ticked ? 1 : 0);
-            // A picture past its answer's text has no character to stand on and is not written.
-            if (p < 1 || p > paragraph.size())
-                continue;
-            answers.Range().Paragraphs().Item(i + 1).Range().Characters().Item(p).PastePicture(
-                PictureImage(*at.GetPicture(k)));
-        }
+        answers.Range().Paragraphs().Item(i + 1).Range().SetText(paragraph.Text);
+        for (const auto& [place, picture] : paragraph.Pictures)
+            answers.Range().Paragraphs().Item(i + 1).Range().Characters().Item(place).PastePicture(picture);
     }
 }
 
@@ -197,7 +217,10 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         return;
     }
     try {
-        questions.SetSQL(QStringLiteral("select * from test_quests tq WHERE next_release is null and id_test=")
+        questions.SetSQL(QStringLiteral(R"(
+            select *
+            from test_quests tq
+            WHERE next_release is null and id_test=)")
                          + QString::number(testId));
         questions.Open();
     } catch (const std::exception& e) {
@@ -243,6 +266,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         throw;
     }
     progress.Close();
+    doc->SetUserFileName(QStringLiteral("Тест ") + settings[0]);
     HandWordOver(*word, plusAnswers);
 }
 
@@ -278,6 +302,11 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
     button.SetCaption(QStringLiteral("Принять из Word"));
     button.OnClick = Handler(*this, &TForm1::AcceptQuestionFromWord);
     Screen().UpdateObject(&button);
+    // Handed over under the name of the test, as its edit window shows it.
+    const TEditTestWnd* editing = wnd->EditTestWnd();
+    const auto* config = editing ? dynamic_cast<const TKVRTestConfigPanel*>(editing->FindObject(QStringLiteral("ConfigPnl")))
+                                 : nullptr;
+    doc->SetUserFileName(QStringLiteral("Вопрос теста ") + (config ? config->GetTestName() : QString()));
     HandWordOver(*word, plusAnswers);
 }
 

@@ -18,35 +18,47 @@ const QString kBuh = QStringLiteral("BUH");
 const QString kCon = QStringLiteral("CON");
 const QString kStu = QStringLiteral("STU");
 
-const QString kFacultiesSql =
-    QStringLiteral("SELECT f1.*, f2.fname as pname FROM faculties f1 left join faculties f2 on f1.id_parent=f2.id");
+const QString kFacultiesSql = QStringLiteral(R"(SELECT f1.*, f2.fname as pname
+FROM faculties f1
+left join faculties f2 on f1.id_parent=f2.id)");
 
-const QString kStudentsSql = QStringLiteral(
-    "SELECT \tAI.ID, \tAI.id_account, \tAI.last_name, \tAI.first_name, \tAI.middle_name, \tConcat(AI.last_name, "
-    "' ', AI.first_name, ' ', AI.middle_name) as Full_Name, \tAI.email, \tAI.phones, \tAI.home_address, "
-    "\tAI.contract, \tAI.id_dealership, \tAL.aname, \tGS.id_group, \tCASE  \t\tWHEN AL.is_active = 0 THEN 'нет' "
-    "\t\tWHEN AL.is_active = 1 THEN 'есть' \tEND as is_active_str, AL.is_active, AL.lock_cause, '' as E FROM  "
-    "\taccounts_info AI \tLEFT JOIN accounts_list AL ON AI.id_account = AL.ID  INNER JOIN group_struct gs ON "
-    "gs.id_account=al.id WHERE AL.id_priv=4 and gs.id_group=:id_group ORDER BY AI.last_name, AI.first_name, "
-    "AI.middle_name ");
+// Full_Name with CONCAT_WS: a student without a middle name (NULL) is still named "Орлов Игорь", where
+// Concat would give NULL.
+const QString kStudentsSql = QStringLiteral(R"(SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name,
+  CONCAT_WS(' ', AI.last_name, AI.first_name, AI.middle_name) as Full_Name, AI.email, AI.phones, AI.home_address,
+  AI.contract, AI.id_dealership, AL.aname, GS.id_group,
+  CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as is_active_str, AL.is_active,
+  AL.lock_cause, '' as E
+FROM accounts_info AI
+LEFT JOIN accounts_list AL ON AI.id_account = AL.ID
+INNER JOIN group_struct gs ON gs.id_account=al.id
+WHERE AL.id_priv=4 and gs.id_group=:id_group
+ORDER BY AI.last_name, AI.first_name, AI.middle_name)");
 
-const QString kStudentMarksSql = QStringLiteral(
-    "select                                               \tdt.id, dt.session as nses, dt.session, d.dname, "
-    "mt.mname, dt.project as project, tt.id_test, \t(select Max(try_num) from\tlog_test_passing ltp where "
-    "ltp.id_test=tt.id_test and ltp.id_account=gs.id_account) as PCnt, \tm.mark, case when mt.is_num=0 and m.mark "
-    "is not null and m.mark > 2 then 'зачтено' else m.mark end as str_mark from                                 "
-    "                \tdiscipline_to dt                                  \tleft join test_to tt ON "
-    "tt.id_discipline_to = dt.id  \tleft join disciplines d ON dt.id_discipline = d.id  \tleft join mark_types mt "
-    "ON dt.id_mark_type = mt.id  \tleft join groups g ON dt.id_faculty = g.id_faculty  \tleft join group_struct gs "
-    "ON g.id = gs.id_group     \tleft join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account   "
-    "where                                                \tgs.id_account=:user_id1  union all SELECT ttad.id, 99, "
-    "'АР', dname, mname, null, ttad.id_test,  \t(select Max(try_num) from\tlog_test_passing ltp where "
-    "ltp.id_test=ttad.id_test and ltp.id_account=adt.id_account) as PCnt, \tmad.mark, \tcase when mt.is_num=0 and "
-    "mad.mark is not null and mad.mark > 2 then 'зачтено' else mad.mark end as str_mark FROM acad_dif_content adc "
-    "\tLEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif \tLEFT JOIN disciplines d ON adc.id_discipline "
-    "= d.id \tLEFT JOIN mark_types mt ON adc.id_mark_type = mt.id \tLEFT JOIN test_to_ad ttad ON adc.id = "
-    "ttad.id_acad_dif_content \tLEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = "
-    "mad.id_account WHERE adt.id_account=:user_id2 ORDER BY nses, dname ");
+const QString kStudentMarksSql = QStringLiteral(R"(select dt.id, dt.session as nses, dt.session, d.dname, mt.mname, dt.project as project,
+  tt.id_test,
+  (select Max(try_num) from log_test_passing ltp where ltp.id_test=tt.id_test and ltp.id_account=gs.id_account) as PCnt,
+  m.mark, case when mt.is_num=0 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end as str_mark
+from discipline_to dt
+left join test_to tt ON tt.id_discipline_to = dt.id
+left join disciplines d ON dt.id_discipline = d.id
+left join mark_types mt ON dt.id_mark_type = mt.id
+left join groups g ON dt.id_faculty = g.id_faculty
+left join group_struct gs ON g.id = gs.id_group
+left join marks m ON dt.id = m.id_discipline_to and m.id_account=gs.id_account
+where gs.id_account=:user_id1
+union all
+SELECT ttad.id, 99, 'АР', dname, mname, null, ttad.id_test,
+  (select Max(try_num) from log_test_passing ltp where ltp.id_test=ttad.id_test and ltp.id_account=adt.id_account) as PCnt,
+  mad.mark, case when mt.is_num=0 and mad.mark is not null and mad.mark > 2 then 'зачтено' else mad.mark end as str_mark
+FROM acad_dif_content adc
+LEFT JOIN acad_dif_to adt ON adc.id_acad_dif=adt.id_acad_dif
+LEFT JOIN disciplines d ON adc.id_discipline = d.id
+LEFT JOIN mark_types mt ON adc.id_mark_type = mt.id
+LEFT JOIN test_to_ad ttad ON adc.id = ttad.id_acad_dif_content
+LEFT JOIN marks_ad mad ON mad.id_test_to_ad = ttad.id AND adt.id_account = mad.id_account
+WHERE adt.id_account=:user_id2
+ORDER BY nses, dname)");
 
 void BuildFacultiesPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
 {
@@ -96,7 +108,10 @@ void BuildStudentsPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW,
                    {"phones", "Контакты", 200}});
     TRgnDBRecordList& studentRows = *students.Box().List();
     studentRows.OnRecordClick = Handler(Form, &TForm1::StudentsListClick);
-    studentRows.OnRecordDblClick = Handler(Form, &TForm1::ShowStudentPersonalData);
+    // A double-click does what the role's tool bar allows: the accountant, who has refresh and lock only,
+    // edits nobody's personal data.
+    if (!buh)
+        studentRows.OnRecordDblClick = Handler(Form, &TForm1::ShowStudentPersonalData);
     studentRows.OnRecordScroll = Handler(Form, &TForm1::StudentsListScroll);
     TKVRDBRecordListBox& studentsBox = students.Finish(Page);
     Wnd.StudentsList = &studentsBox;

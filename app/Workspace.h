@@ -160,6 +160,11 @@ void RepaintBox(TKVRDBRecordListBox& Box);
 // A square button of the tool bar's button size, placed by hand at top 2, with a glyph of the image folder.
 ObjectPtr<TRgnButton> MakeSquareButton(const TRgnToolBar& Bar, const QString& Glyph, const QString& Hint);
 
+// The marks list ("Предметы и оценки") reopened for the student selected in the students list now (none:
+// it is empty). Every command that changes that student calls it: the list never shows another
+// student's marks. MarksPage.cpp.
+void FollowSelectedStudent(TForm1& Form);
+
 // The pages' builders: each puts its page's widgets on Page (PW x PH) and its lists into Wnd. Each lives
 // in the file of the page's handlers.
 void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH);     // CurriculumPage.cpp

@@ -43,7 +43,9 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
         bool alive = false;
         try {
             TADOQuery probe(&Conn);
-            probe.SetSQL(QStringLiteral("select 1 from dual"));
+            probe.SetSQL(QStringLiteral(R"(
+                select 1
+                from dual)"));
             probe.Open();
             alive = probe.RecordCount() > 0;
         } catch (...) {
@@ -86,7 +88,9 @@ int LogAccountLogin(TADOConnection& Conn, int AccountId)
 {
     int result = 0;
     TADOCommand command(&Conn);
-    command.SetCommandText(QStringLiteral("INSERT INTO log_accounts(id_account) VALUES(:id)"));
+    command.SetCommandText(QStringLiteral(R"(
+        INSERT INTO log_accounts(id_account)
+        VALUES(:id))"));
     Conn.BeginTrans();
     try {
         command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(AccountId);
@@ -103,7 +107,10 @@ int LogAccountLogin(TADOConnection& Conn, int AccountId)
 QString LogAccountLogout(TADOConnection& Conn, int LogId)
 {
     TADOCommand command(&Conn);
-    command.SetCommandText(QStringLiteral("UPDATE log_accounts SET id=:id WHERE id=:id1"));
+    command.SetCommandText(QStringLiteral(R"(
+        UPDATE log_accounts
+        SET id=:id
+        WHERE id=:id1)"));
     if (!Conn.Connected())
         OpenWithSettings(Conn);
     QString failure;
@@ -120,13 +127,16 @@ QString LogAccountLogout(TADOConnection& Conn, int LogId)
 
 bool CheckSessionAccess(TADOConnection& Conn, int AccountId)
 {
-    return AskFunction(Conn, QStringLiteral("SELECT check_ses_access(:id) as n"), QStringLiteral("id"), AccountId);
+    return AskFunction(Conn, QStringLiteral(R"(
+        SELECT check_ses_access(:id) as n)"),
+                       QStringLiteral("id"), AccountId);
 }
 
 bool CheckAcadDif(TADOConnection& Conn, int AccountId)
 {
-    return AskFunction(Conn, QStringLiteral("SELECT check_acad_dif(:id_account) as n"), QStringLiteral("id_account"),
-                       AccountId);
+    return AskFunction(Conn, QStringLiteral(R"(
+        SELECT check_acad_dif(:id_account) as n)"),
+                       QStringLiteral("id_account"), AccountId);
 }
 
 } // namespace ortelan

@@ -1,6 +1,6 @@
 #include "Digest.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "platform/system/SecretSettings.h"
 
 #include <sodium.h>

@@ -30,17 +30,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void SetInt(TADOQuery& Q, const QString& Name, int Value)
-{
-    Q.Parameters.ParamByName(Name).SetInteger(Value);
-}
+// A draw of variants that cannot go on; its message is shown as it stands.
+class DrawFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-void SetFontSize(TRgnObject& Obj, int Size)
-{
-    gfx::FontSpec f = Obj.Font().Spec();
-    f.Size = Size;
-    Obj.SetFont(f);
-}
+const QString kWhere = QStringLiteral("TestLoading");
 
 struct PictureRow {
     int Id = 0;
@@ -74,7 +70,7 @@ QuestionRows ReadQuestionRows(TADOConnection& Conn, const QuestionSet& Set)
     const auto open = [&](TADOQuery& Q, const char* Sql) {
         Q.SetSQL(QString::fromLatin1(Sql).arg(Set.Ids));
         for (const auto& [name, value] : Set.Params)
-            SetInt(Q, name, value);
+            SetInt(Q.Parameters, name, value);
         Q.Open();
     };
     const auto picture = [](TADOQuery& Q) {
@@ -85,13 +81,21 @@ QuestionRows ReadQuestionRows(TADOConnection& Conn, const QuestionSet& Set)
     QuestionRows rows;
     {
         TADOQuery q(&Conn);
-        open(q, "SELECT * FROM test_quests_img WHERE id_quest in (%1) order by id_quest, letter, id");
+        open(q, R"(
+            SELECT *
+            FROM test_quests_img
+            WHERE id_quest in (%1)
+            order by id_quest, letter, id)");
         for (; !q.Eof(); q.Next())
             rows.QuestionPictures[q.FieldByName(QStringLiteral("id_quest"))->AsInteger()].push_back(picture(q));
     }
     {
         TADOQuery q(&Conn);
-        open(q, "SELECT * FROM tq_answers WHERE id_quest in (%1) order by id_quest, id");
+        open(q, R"(
+            SELECT *
+            FROM tq_answers
+            WHERE id_quest in (%1)
+            order by id_quest, id)");
         for (; !q.Eof(); q.Next()) {
             rows.Answers[q.FieldByName(QStringLiteral("id_quest"))->AsInteger()].push_back(
                 AnswerRow{q.FieldByName(QStringLiteral("id"))->AsInteger(),
@@ -101,8 +105,12 @@ QuestionRows ReadQuestionRows(TADOConnection& Conn, const QuestionSet& Set)
     }
     {
         TADOQuery q(&Conn);
-        open(q, "SELECT tai.* FROM tq_answers_img tai join tq_answers ta on tai.id_answer=ta.id WHERE ta.id_quest in "
-                "(%1) order by tai.id_answer, tai.letter, tai.id");
+        open(q, R"(
+            SELECT tai.*
+            FROM tq_answers_img tai
+            join tq_answers ta on tai.id_answer=ta.id
+            WHERE ta.id_quest in (%1)
+            order by tai.id_answer, tai.letter, tai.id)");
         for (; !q.Eof(); q.Next())
             rows.AnswerPictures[q.FieldByName(QStringLiteral("id_answer"))->AsInteger()].push_back(picture(q));
     }
@@ -122,13 +130,6 @@ void LoadPictures(TRgnTextBlock& Text, const std::unordered_map<int, std::vector
             throw LoadFailure("picture " + std::to_string(row.Id) + " is not a bitmap");
         Text.AddPicture(row.Letter, gfx::Bitmap(image));
     }
-}
-
-// The text block's height becomes its laid-out height; then it repaints.
-void LayOut(TRgnTextBlock& Text)
-{
-    Text.SetHeight(Text.Layout());
-    Text.Paint();
 }
 
 // The question stacks its answers once, when the last one is in.
@@ -204,8 +205,11 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
 {
     {
         TADOQuery t(&Conn);
-        t.SetSQL(QStringLiteral("SELECT * FROM tests WHERE id=:id"));
-        SetInt(t, QStringLiteral("id"), TestId);
+        t.SetSQL(QStringLiteral(R"(
+            SELECT *
+            FROM tests
+            WHERE id=:id)"));
+        SetInt(t.Parameters, QStringLiteral("id"), TestId);
         t.Open();
         if (t.IsEmpty())
             throw LoadFailure("test " + std::to_string(TestId) + " does not exist");
@@ -226,22 +230,34 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
     QuestionSet set;
     set.Params = {{QStringLiteral("id_test"), TestId}};
     if (!attempt) {
-        rows.SetSQL(QStringLiteral("SELECT * FROM test_quests WHERE id_test=:id_test and next_release is null order by id"));
-        set.Ids = QStringLiteral("select id from test_quests where id_test=:id_test and next_release is null");
+        rows.SetSQL(QStringLiteral(R"(
+            SELECT *
+            FROM test_quests
+            WHERE id_test=:id_test and next_release is null
+            order by id)"));
+        set.Ids = QStringLiteral(R"(
+            select id
+            from test_quests
+            where id_test=:id_test and next_release is null)");
     } else {
         // In the order drawn (the row ids of the variants).
-        rows.SetSQL(QStringLiteral("SELECT tq.* FROM test_quests_to tqt left join test_quests tq on "
-                                   "tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and tqt.id_account=:id_account "
-                                   "and tqt.try_num=:try_num order by tqt.id"));
-        SetInt(rows, QStringLiteral("id_account"), AccountId);
-        SetInt(rows, QStringLiteral("try_num"), TryNum);
-        set.Ids = QStringLiteral("select tqt.id_test_quests from test_quests_to tqt join test_quests tq on "
-                                 "tqt.id_test_quests=tq.id where tq.id_test=:id_test and tqt.id_account=:id_account "
-                                 "and tqt.try_num=:try_num");
+        rows.SetSQL(QStringLiteral(R"(
+            SELECT tq.*
+            FROM test_quests_to tqt
+            left join test_quests tq on tqt.id_test_quests=tq.id
+            WHERE tq.id_test=:id_test and tqt.id_account=:id_account and tqt.try_num=:try_num
+            order by tqt.id)"));
+        SetInt(rows.Parameters, QStringLiteral("id_account"), AccountId);
+        SetInt(rows.Parameters, QStringLiteral("try_num"), TryNum);
+        set.Ids = QStringLiteral(R"(
+            select tqt.id_test_quests
+            from test_quests_to tqt
+            join test_quests tq on tqt.id_test_quests=tq.id
+            where tq.id_test=:id_test and tqt.id_account=:id_account and tqt.try_num=:try_num)");
         set.Params.emplace_back(QStringLiteral("id_account"), AccountId);
         set.Params.emplace_back(QStringLiteral("try_num"), TryNum);
     }
-    SetInt(rows, QStringLiteral("id_test"), TestId);
+    SetInt(rows.Parameters, QStringLiteral("id_test"), TestId);
     rows.Open();
     if (attempt && rows.IsEmpty())
         throw LoadFailure("attempt " + std::to_string(TryNum) + " has no questions");
@@ -270,8 +286,9 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
     if (attempt && LogPassing) {
         try {
             TADOCommand log(&Conn);
-            log.SetCommandText(QStringLiteral("INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) "
-                                              "VALUES(:id_test, :id_account, :try_num, Now()) "));
+            log.SetCommandText(QStringLiteral(R"(
+                INSERT INTO log_test_passing(id_test, id_account, try_num, tdate)
+                VALUES(:id_test, :id_account, :try_num, Now()))"));
             log.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
             log.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(AccountId);
             log.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
@@ -282,13 +299,20 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
     }
 }
 
-// A failure's message, for the message boxes of the draw; the driver's own words go to the log.
-QString Text(const std::exception& e)
+} // namespace
+
+void SetFontSize(TRgnObject& Obj, int Size)
 {
-    return UserErrorText(e, QStringLiteral("TestLoading"));
+    gfx::FontSpec f = Obj.Font().Spec();
+    f.Size = Size;
+    Obj.SetFont(f);
 }
 
-} // namespace
+void LayOut(TRgnTextBlock& Text)
+{
+    Text.SetHeight(Text.Layout());
+    Text.Paint();
+}
 
 int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
 {
@@ -298,11 +322,13 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
     try {
         {
             TADOQuery q(&Conn);
-            q.SetSQL(QStringLiteral("select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
-                                    "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account "
-                                    "and tq.next_release is null"));
-            SetInt(q, QStringLiteral("id_test"), TestId);
-            SetInt(q, QStringLiteral("id_account"), AccountId);
+            q.SetSQL(QStringLiteral(R"(
+                select Count(*) as C
+                from test_quests_to tqt
+                left join test_quests tq on tqt.id_test_quests=tq.id
+                where tq.id_test=:id_test and tqt.id_account=:id_account and tq.next_release is null)"));
+            SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
+            SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
             q.Open();
             if (q.FieldByName(QStringLiteral("C"))->AsInteger() != 0)
                 return 0;
@@ -310,9 +336,12 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
         std::vector<int> groups;
         {
             TADOQuery q(&Conn);
-            q.SetSQL(QStringLiteral("select distinct gr_num from   test_quests where  id_test=:id_test and "
-                                    "next_release is null order by gr_num"));
-            SetInt(q, QStringLiteral("id_test"), TestId);
+            q.SetSQL(QStringLiteral(R"(
+                select distinct gr_num
+                from test_quests
+                where id_test=:id_test and next_release is null
+                order by gr_num)"));
+            SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
             q.Open();
             for (; !q.Eof(); q.Next())
                 groups.push_back(q.FieldByName(QStringLiteral("gr_num"))->AsInteger());
@@ -321,10 +350,12 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
         random.Randomize();
         for (int group : groups) {
             TADOQuery q(&Conn);
-            q.SetSQL(QStringLiteral("select id from   test_quests where  id_test=:id_test and gr_num=:gr_num and "
-                                    "next_release is null"));
-            SetInt(q, QStringLiteral("id_test"), TestId);
-            SetInt(q, QStringLiteral("gr_num"), group);
+            q.SetSQL(QStringLiteral(R"(
+                select id
+                from test_quests
+                where id_test=:id_test and gr_num=:gr_num and next_release is null)"));
+            SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
+            SetInt(q.Parameters, QStringLiteral("gr_num"), group);
             q.Open();
             std::vector<int> left;
             for (; !q.Eof(); q.Next())
@@ -339,31 +370,35 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
         }
         {
             TADOQuery q(&Conn);
-            q.SetSQL(QStringLiteral("select qcount, try_count from   tests where  id=:id_test"));
-            SetInt(q, QStringLiteral("id_test"), TestId);
+            q.SetSQL(QStringLiteral(R"(
+                select qcount, try_count
+                from tests
+                where id=:id_test)"));
+            SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
             q.Open();
             if (q.IsEmpty())
-                throw LoadFailure("Тест не найден.");
+                throw DrawFailure("Тест не найден.");
             questionsPerAttempt = q.FieldByName(QStringLiteral("qcount"))->AsInteger();
             rowCount = static_cast<qint64>(questionsPerAttempt) * q.FieldByName(QStringLiteral("try_count"))->AsInteger();
         }
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(Text(e));
+        Dialogs().ShowMessage(UserErrorText(e, kWhere));
         return -1;
     }
 
     TADOCommand insert(&Conn);
-    insert.SetCommandText(QStringLiteral("INSERT INTO test_quests_to(id_test_quests, id_account, try_num) "
-                                         "VALUES(:id_test_quests, :id_account, :try_num) "));
+    insert.SetCommandText(QStringLiteral(R"(
+        INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
+        VALUES(:id_test_quests, :id_account, :try_num))"));
     try {
         Conn.BeginTrans();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(Text(e));
+        Dialogs().ShowMessage(UserErrorText(e, kWhere));
         return -1;
     }
     try {
         if (rowCount > 0 && drawn.empty())
-            throw LoadFailure("В тесте нет ни одного вопроса: варианты не составлены.");
+            throw DrawFailure("В тесте нет ни одного вопроса: варианты не составлены.");
         std::size_t g = 0;
         std::vector<std::size_t> cursor(drawn.size(), 0);
         int attempt = 1;
@@ -383,7 +418,7 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
         Conn.CommitTrans();
     } catch (const std::exception& e) {
         Conn.RollbackTrans();
-        Dialogs().ShowMessage(Text(e));
+        Dialogs().ShowMessage(UserErrorText(e, kWhere));
         return -1;
     }
     return 1;
@@ -392,10 +427,12 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
 int NextTryNum(TADOConnection& Conn, int TestId, int AccountId)
 {
     TADOQuery q(&Conn);
-    q.SetSQL(QStringLiteral("select case when Max(try_num) is null then 0 else Max(try_num) end as TN from   "
-                            "log_test_passing where  id_test=:id_test and id_account=:id_account "));
-    SetInt(q, QStringLiteral("id_test"), TestId);
-    SetInt(q, QStringLiteral("id_account"), AccountId);
+    q.SetSQL(QStringLiteral(R"(
+        select case when Max(try_num) is null then 0 else Max(try_num) end as TN
+        from log_test_passing
+        where id_test=:id_test and id_account=:id_account)"));
+    SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
+    SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
     q.Open();
     return q.FieldByName(QStringLiteral("TN"))->AsInteger() + 1;
 }
@@ -422,8 +459,11 @@ bool LoadQuestion(TKVRQuestion& Q, TADOConnection& Conn, int QuestionId, bool Hi
 {
     try {
         TADOQuery row(&Conn);
-        row.SetSQL(QStringLiteral("SELECT * FROM test_quests WHERE id=:id"));
-        SetInt(row, QStringLiteral("id"), QuestionId);
+        row.SetSQL(QStringLiteral(R"(
+            SELECT *
+            FROM test_quests
+            WHERE id=:id)"));
+        SetInt(row.Parameters, QStringLiteral("id"), QuestionId);
         row.Open();
         if (row.IsEmpty())
             return false;
@@ -465,15 +505,19 @@ bool ShowTestResult(TKVRTest& Test, TADOConnection& Conn, int TestId, int Accoun
     LoadTest(Test, Conn, TestId, AccountId, TryNum, false);
     try {
         TADOQuery q(&Conn);
-        q.SetSQL(AcadDif ? QStringLiteral("SELECT taf.id_answer FROM test_answers_from taf join test_to_ad ttad on "
-                                          "taf.id_test_to_ad=ttad.id WHERE ttad.id_test=:id_test and "
-                                          "taf.id_account=:id_account and taf.try_num=:try_num")
-                         : QStringLiteral("SELECT taf.id_answer FROM test_answers_from taf join test_to tt on "
-                                          "taf.id_test_to=tt.id WHERE tt.id_test=:id_test and "
-                                          "taf.id_account=:id_account and taf.try_num=:try_num"));
-        SetInt(q, QStringLiteral("id_test"), TestId);
-        SetInt(q, QStringLiteral("id_account"), AccountId);
-        SetInt(q, QStringLiteral("try_num"), TryNum);
+        q.SetSQL(AcadDif ? QStringLiteral(R"(
+                               SELECT taf.id_answer
+                               FROM test_answers_from taf
+                               join test_to_ad ttad on taf.id_test_to_ad=ttad.id
+                               WHERE ttad.id_test=:id_test and taf.id_account=:id_account and taf.try_num=:try_num)")
+                         : QStringLiteral(R"(
+                               SELECT taf.id_answer
+                               FROM test_answers_from taf
+                               join test_to tt on taf.id_test_to=tt.id
+                               WHERE tt.id_test=:id_test and taf.id_account=:id_account and taf.try_num=:try_num)"));
+        SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
+        SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
+        SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
         q.Open();
         for (; !q.Eof(); q.Next()) {
             if (TKVRAnswer* answer = Test.FindAnswerById(q.FieldByName(QStringLiteral("id_answer"))->AsInteger()))

@@ -15,6 +15,13 @@ namespace ortelan {
 class TADOConnection;
 class TKVRQuestion;
 class TKVRTest;
+class TRgnObject;
+class TRgnTextBlock;
+
+// The texts of questions and answers, whether they come from the database or from a Word document:
+// Obj's font at Size points, and a text block as tall as its laid-out text, repainted.
+void SetFontSize(TRgnObject& Obj, int Size);
+void LayOut(TRgnTextBlock& Text);
 
 // 1: variants drawn now (or nothing to draw); 0: the account already has variant rows for current
 // questions of the test; -1: failure, shown in a plain message box (nothing written then). A test row

@@ -19,24 +19,26 @@
 namespace ortelan {
 namespace {
 
-const QString kQuestionSql =
-    QStringLiteral("INSERT INTO test_quests(id_test, qtext, gr_num) VALUES(:id_test, :qtext, :gr_num)");
-const QString kQuestionImgSql =
-    QStringLiteral("INSERT INTO test_quests_img (id_quest, img, letter) VALUES (:id_quest, :img, :letter)");
-const QString kAnswerSql =
-    QStringLiteral("INSERT INTO tq_answers(id_quest, atext, is_true) VALUES(:id_quest, :atext, :is_true)");
+const QString kQuestionSql = QStringLiteral(R"(
+    INSERT INTO test_quests(id_test, qtext, gr_num)
+    VALUES(:id_test, :qtext, :gr_num))");
+const QString kQuestionImgSql = QStringLiteral(R"(
+    INSERT INTO test_quests_img (id_quest, img, letter)
+    VALUES (:id_quest, :img, :letter))");
+const QString kAnswerSql = QStringLiteral(R"(
+    INSERT INTO tq_answers(id_quest, atext, is_true)
+    VALUES(:id_quest, :atext, :is_true))");
 // The parameter named id_quest fills the column id_answer.
-const QString kAnswerImgSql =
-    QStringLiteral("INSERT INTO tq_answers_img (id_answer, img, letter) VALUES (:id_quest, :img, :letter)");
-const QString kReplaceSql = QStringLiteral("UPDATE test_quests SET \tnext_release = :new_id WHERE \tid=:repl_id ");
-const QString kTestSql = QStringLiteral(
-    "INSERT INTO tests(test_name, test_note, qcount, test_time, id_discipline) "
-    "VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline)");
-
-void SetInt(TADOCommand& Cmd, const QString& Name, qint64 Value)
-{
-    Cmd.Parameters.ParamByName(Name).SetInteger(Value);
-}
+const QString kAnswerImgSql = QStringLiteral(R"(
+    INSERT INTO tq_answers_img (id_answer, img, letter)
+    VALUES (:id_quest, :img, :letter))");
+const QString kReplaceSql = QStringLiteral(R"(
+    UPDATE test_quests
+    SET next_release = :new_id
+    WHERE id=:repl_id)");
+const QString kTestSql = QStringLiteral(R"(
+    INSERT INTO tests(test_name, test_note, qcount, test_time, id_discipline)
+    VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline))");
 
 void SetStr(TADOCommand& Cmd, const QString& Name, const QString& Value)
 {
@@ -51,9 +53,9 @@ void StorePictures(TADOCommand& Cmd, const QString& Sql, const TRgnTextBlock& Te
         if (!item.Picture())
             throw std::runtime_error("a picture of the text has no bitmap");
         Cmd.SetCommandText(Sql);
-        SetInt(Cmd, QStringLiteral("id_quest"), OwnerId);
+        SetInt(Cmd.Parameters, QStringLiteral("id_quest"), OwnerId);
         Cmd.Parameters.ParamByName(QStringLiteral("img")).SetBinary(BitmapFileBytes(*item.Picture()));
-        SetInt(Cmd, QStringLiteral("letter"), static_cast<std::uint32_t>(item.Position));
+        SetInt(Cmd.Parameters, QStringLiteral("letter"), static_cast<std::uint32_t>(item.Position));
         Cmd.Execute();
     }
 }
@@ -63,16 +65,16 @@ void StorePictures(TADOCommand& Cmd, const QString& Sql, const TRgnTextBlock& Te
 int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, TKVRQuestion& Q, int TestId, int ReplacedId)
 {
     Cmd.SetCommandText(kQuestionSql);
-    SetInt(Cmd, QStringLiteral("id_test"), TestId);
+    SetInt(Cmd.Parameters, QStringLiteral("id_test"), TestId);
     SetStr(Cmd, QStringLiteral("qtext"), Q.TextBlock()->Text);
-    SetInt(Cmd, QStringLiteral("gr_num"), Q.GroupNum);
+    SetInt(Cmd.Parameters, QStringLiteral("gr_num"), Q.GroupNum);
     Cmd.Execute();
     const int qid = LastInsertId(Conn);
 
     if (ReplacedId != -1) {
         Cmd.SetCommandText(kReplaceSql);
-        SetInt(Cmd, QStringLiteral("new_id"), qid);
-        SetInt(Cmd, QStringLiteral("repl_id"), ReplacedId);
+        SetInt(Cmd.Parameters, QStringLiteral("new_id"), qid);
+        SetInt(Cmd.Parameters, QStringLiteral("repl_id"), ReplacedId);
         Cmd.Execute();
     }
 
@@ -80,9 +82,9 @@ int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, TKVRQuestion& Q, int T
 
     for (TKVRAnswer* a : Q.GetAnswerList()) {
         Cmd.SetCommandText(kAnswerSql);
-        SetInt(Cmd, QStringLiteral("id_quest"), qid);
+        SetInt(Cmd.Parameters, QStringLiteral("id_quest"), qid);
         SetStr(Cmd, QStringLiteral("atext"), a->TextBlock()->Text);
-        SetInt(Cmd, QStringLiteral("is_true"), a->GetChecked() ? 1 : 0);
+        SetInt(Cmd.Parameters, QStringLiteral("is_true"), a->GetChecked() ? 1 : 0);
         Cmd.Execute();
         const int aid = LastInsertId(Conn);
         StorePictures(Cmd, kAnswerImgSql, *a->TextBlock(), aid);
@@ -149,9 +151,9 @@ bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar*
         cmd.SetCommandText(kTestSql);
         SetStr(cmd, QStringLiteral("test_name"), panel.GetTestName());
         SetStr(cmd, QStringLiteral("test_note"), panel.GetTestNote());
-        SetInt(cmd, QStringLiteral("qcount"), panel.GetQuestionCount());
-        SetInt(cmd, QStringLiteral("test_time"), panel.GetTestTime());
-        SetInt(cmd, QStringLiteral("id_discipline"), DisciplineOf(Test));
+        SetInt(cmd.Parameters, QStringLiteral("qcount"), panel.GetQuestionCount());
+        SetInt(cmd.Parameters, QStringLiteral("test_time"), panel.GetTestTime());
+        SetInt(cmd.Parameters, QStringLiteral("id_discipline"), DisciplineOf(Test));
         cmd.Execute();
         StoreQuestions(Test, cmd, Conn, LastInsertId(Conn), Bar);
         if (own)
@@ -164,11 +166,10 @@ bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar*
     return true;
 }
 
-bool SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
+int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
 {
     TADOCommand cmd(&Conn);
-    StoreQuestion(cmd, Conn, Q, TestId, ReplacedId);
-    return true;
+    return StoreQuestion(cmd, Conn, Q, TestId, ReplacedId);
 }
 
 } // namespace ortelan

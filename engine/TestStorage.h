@@ -29,8 +29,9 @@ class Bitmap;
 bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar);
 
 // Stores Q as a new question of test TestId; when ReplacedId is not -1 the row ReplacedId then points
-// to it and stops being current. Begins no transaction. Failures raise; the result is true.
-bool SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId);
+// to it and stops being current. Begins no transaction. Failures raise; the result is the id of Q's new
+// row.
+int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId);
 
 // The picture as a Windows bitmap file, file header included.
 [[nodiscard]] QByteArray BitmapFileBytes(const gfx::Bitmap& Picture);

@@ -6,17 +6,15 @@
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnInfoWnd.h"
 #include "toolkit/RgnScreen.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 namespace ortelan {
 namespace {
 
-// The failure's message for the user; the office's and the driver's own words go to the error log.
-QString Text(const std::exception& e)
-{
-    return UserErrorText(e, QStringLiteral("TKVRTestViewWnd"));
-}
+// Where the failures of the export are logged; the office's and the driver's own words go to the
+// error log, the user gets UserErrorText's sentence.
+const QString kWhere = QStringLiteral("TKVRTestViewWnd");
 
 } // namespace
 
@@ -83,7 +81,7 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
         WordApp.emplace(WordApplication::Create());
     } catch (const std::exception& e) {
         WordApp.reset();
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + Text(e));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
         closeInfo();
         return;
     }
@@ -91,7 +89,7 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
     try {
         doc.emplace(WordApp->Documents().Add());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + Text(e));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + UserErrorText(e, kWhere));
         quitWord();
         closeInfo();
         return;
@@ -105,10 +103,13 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
             const WordParagraphs paragraphs = doc->Range().Paragraphs();
             paragraphs.Item(paragraphs.Count()).Range().PastePicture(picture);
         }
-        // The document goes to the user's own office.
+        // The document goes to the user's own office, under the test's title.
+        doc->SetUserFileName(QStringLiteral("Тест ") + FTest->Title()->Text());
         WordApp->SetVisible(true);
+    } catch (const DocumentNotOpened& e) {
+        TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при экспорте вопросов: ") + Text(e));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при экспорте вопросов: ") + UserErrorText(e, kWhere));
         quitWord();
         closeInfo();
         return;

@@ -63,13 +63,25 @@ void TKVRAnswer::SetChecked(bool Value)
 {
     // The handlers behind OnChange may release this answer (a question cleared from its handler).
     WeakRef<TKVRAnswer> self(this);
+    FSetting = true;
     FCheckBox->SetChecked(Value);
-    if (self)
+    if (self) {
+        FSetting = false;
         Paint();
+    }
 }
 
 void TKVRAnswer::CheckBoxChanged(TRgnObject*)
 {
+    if (FRestoring)
+        return;
+    if (FLocked && !FSetting) {
+        // The click has turned the tick over already; the box repaints after this handler.
+        FRestoring = true;
+        FCheckBox->SetChecked(!FCheckBox->Checked());
+        FRestoring = false;
+        return;
+    }
     if (OnChange)
         OnChange(this);
 }
@@ -388,6 +400,14 @@ TKVRAnswerList TKVRTest::GetCheckedAnswers() const
     return list;
 }
 
+void TKVRTest::SetAnswersLocked(bool Value)
+{
+    const int count = QuestionCount();
+    for (int i = 0; i < count; ++i)
+        for (TKVRAnswer* answer : GetQuestion(i)->GetAnswerList())
+            answer->SetLocked(Value);
+}
+
 void TKVRTest::SetTestMode(bool Value)
 {
     FTestMode = Value;
@@ -428,6 +448,8 @@ void TKVRTest::SetTestTime(int Minutes)
     TimeMinutes = Minutes;
     FTimer->SetMinutes(Minutes);
     FTimer->SetInterval(1000);
+    // The countdown shows its full time at once, whether or not the test is on a screen yet.
+    FTimer->UpdateSelf(WhenOffScreen::Paint);
 }
 
 void TKVRTest::EnableTimer(bool Value)

@@ -42,8 +42,12 @@ public:
     [[nodiscard]] bool GetChecked() const;
     // Sets the tick, which fires OnChange also when it does not change; then the answer repaints.
     void SetChecked(bool Value);
-    // The tick box's OnChange: fires OnChange(this).
+    // The tick box's OnChange: fires OnChange(this); on a locked answer it turns the tick back instead.
     void CheckBoxChanged(TRgnObject* Sender);
+    // A locked answer keeps its tick against clicks, without OnChange: a scored attempt under review
+    // shows, and exports, what was scored. SetChecked still sets it.
+    [[nodiscard]] bool Locked() const { return FLocked; }
+    void SetLocked(bool Value) { FLocked = Value; }
 
     void Paint() override;
     void Resize() override;
@@ -62,6 +66,9 @@ private:
 
     WeakRef<TRgnCheckBox> FCheckBox; // children of the answer
     WeakRef<TRgnTextBlock> FTextBlock;
+    bool FLocked = false;
+    bool FSetting = false;   // SetChecked is setting the tick
+    bool FRestoring = false; // a locked answer is turning a clicked tick back
 };
 
 class TKVRQuestion : public TRgnContainer {
@@ -147,6 +154,8 @@ public:
     [[nodiscard]] TKVRAnswer* FindAnswerById(int Id) const;
     // The ticked answers of all questions, in question order, within a question in answer order.
     [[nodiscard]] TKVRAnswerList GetCheckedAnswers() const;
+    // Locks or unlocks every answer of every question (TKVRAnswer::SetLocked).
+    void SetAnswersLocked(bool Value);
 
     // Title and countdown show in test mode; the settings panel in edit mode.
     void SetTestMode(bool Value);

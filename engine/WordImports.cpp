@@ -3,37 +3,46 @@
 #include "DbAccount.h"
 #include "Digest.h"
 #include "KvrUnit.h"
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "foundation/StrFuncs.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <chrono>
+#include <climits>
 #include <optional>
 #include <thread>
 
 namespace ortelan {
 namespace {
 
-const QString kPositionSql = QStringLiteral(
-    "insert into discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type) "
-    "values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type)");
-const QString kAccountByLoginSql = QStringLiteral("select id from accounts_list where lower(aname)=lower(:aname)");
+const QString kPositionSql = QStringLiteral(R"(
+    insert into discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type)
+    values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type))");
+const QString kAccountByLoginSql = QStringLiteral(R"(
+    select id
+    from accounts_list
+    where lower(aname)=lower(:aname))");
+// The widths of a table's text columns, as the schema of the connected database gives them.
+const QString kColumnWidthsSql = QStringLiteral(R"(
+    select column_name, character_maximum_length
+    from information_schema.columns
+    where table_schema = database() and table_name = :table_name and character_maximum_length is not null)");
 
 // What a row whose account could not be made shows in its password cell.
 const QString kNoAccountMark = QStringLiteral("учётная запись не создана");
 constexpr int kRed = 255;
 
-// The text of a failure, to show; the office's and the driver's own words go to "sys_err.log".
-QString Text(const std::exception& e)
-{
-    return UserErrorText(e, QStringLiteral("WordImport"));
-}
+// Where the failures of the imports are logged; the office's and the driver's own words go to
+// "sys_err.log", the user gets UserErrorText's sentence.
+const QString kWhere = QStringLiteral("WordImport");
 
 // Curriculum cells lose every control character and the space at both ends.
 TCharArray CurriculumTrimSet()
@@ -75,13 +84,13 @@ public:
         try {
             m_word.emplace(WordApplication::Create());
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + Text(e));
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
             return false;
         }
         try {
             m_doc.emplace(m_word->Documents().Open(path));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + Text(e));
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
             Quit();
             return false;
         }
@@ -99,7 +108,7 @@ public:
             m_word->Quit();
         } catch (const std::exception& e) {
             try {
-                AppendSysErrLog(QStringLiteral("WordImport"), Text(e));
+                AppendSysErrLog(kWhere, UserErrorText(e, kWhere));
             } catch (...) {
             }
         } catch (...) {
@@ -114,13 +123,105 @@ private:
     std::optional<WordDocument> m_doc;
 };
 
-// An integer parameter from a cell's text: empty gives NULL when allowed; a text that is no whole
-// number fails when the statement runs.
-void SetIntegerText(TParameter& p, const QString& text, bool emptyIsNull)
+// The whole number a cell holds: an optional sign and decimal digits, from Min to Max; none otherwise.
+std::optional<int> WholeNumberOf(const QString& Text, int Min, int Max)
 {
-    p.DataType = ftInteger;
-    p.Value = emptyIsNull && text.isEmpty() ? QVariant() : QVariant(text);
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    if (!digits.match(Text).hasMatch())
+        return std::nullopt;
+    const qlonglong n = Text.toLongLong();
+    if (n < Min || n > Max)
+        return std::nullopt;
+    return static_cast<int>(n);
 }
+
+// The checks of one row's cells, made before anything of the row is stored. Each refused cell is kept
+// with the reason, named by its column's caption, so that the row can be marked and told about.
+class RowChecks {
+public:
+    explicit RowChecks(TADOQuery& Query) : m_query(Query) {}
+
+    // A whole number from Min to Max; an empty cell is NULL where Optional, refused otherwise.
+    QVariant Number(int Column, const QString& Caption, const QString& Text, bool Optional, int Min = INT_MIN,
+                    int Max = INT_MAX)
+    {
+        if (Text.isEmpty()) {
+            if (!Optional)
+                Refuse(Column, QStringLiteral("Ячейка «%1» пуста, а нужно целое число.").arg(Caption));
+            return QVariant();
+        }
+        const std::optional<int> n = WholeNumberOf(Text, Min, Max);
+        if (!n) {
+            Refuse(Column, Min == INT_MIN && Max == INT_MAX
+                               ? QStringLiteral("В ячейке «%1» записано «%2», а нужно целое число.").arg(Caption, Text)
+                               : QStringLiteral("В ячейке «%1» записано «%2», а нужно целое число от %3 до %4.")
+                                     .arg(Caption, Text)
+                                     .arg(Min)
+                                     .arg(Max));
+            return QVariant();
+        }
+        return QVariant(*n);
+    }
+
+    // Text fits Table.Column as the schema gives its width (a column without one takes any text).
+    void Fits(int Column, const QString& Caption, const QString& Text, const QString& Table, const QString& Field)
+    {
+        const int width = Width(Table, Field);
+        if (width > 0 && Text.size() > width)
+            Refuse(Column, QStringLiteral("В ячейке «%1» записано %2 знаков, а умещается не больше %3.")
+                               .arg(Caption)
+                               .arg(Text.size())
+                               .arg(width));
+    }
+
+    void Refuse(int Column, const QString& Reason)
+    {
+        if (!m_columns.contains(Column))
+            m_columns << Column;
+        if (m_reason.isEmpty())
+            m_reason = Reason;
+    }
+
+    [[nodiscard]] bool Passed() const { return m_columns.isEmpty(); }
+    // The first refusal's reason.
+    [[nodiscard]] const QString& Reason() const { return m_reason; }
+
+    // The refused cells turn red in the document, as unknown names do.
+    void MarkRed(const WordTable& Table, int Row) const
+    {
+        for (int column : m_columns)
+            Table.Cell(Row, column).Range().Font().SetColor(kRed);
+    }
+
+    void Clear()
+    {
+        m_columns.clear();
+        m_reason.clear();
+    }
+
+private:
+    int Width(const QString& Table, const QString& Field)
+    {
+        auto it = m_widths.find(Table);
+        if (it == m_widths.end()) {
+            QHash<QString, int> widths;
+            m_query.Close();
+            m_query.SetSQL(kColumnWidthsSql);
+            m_query.Parameters.ParamByName(QStringLiteral("table_name")).SetString(Table);
+            m_query.Open();
+            for (m_query.First(); !m_query.Eof(); m_query.Next())
+                widths.insert(m_query.Fields(0)->AsString().toLower(), m_query.Fields(1)->AsInteger());
+            m_query.Close();
+            it = m_widths.insert(Table, widths);
+        }
+        return it->value(Field.toLower(), 0);
+    }
+
+    TADOQuery& m_query;
+    QHash<QString, QHash<QString, int>> m_widths; // read once per table and import
+    QList<int> m_columns;
+    QString m_reason;
+};
 
 // The id of the first row of a one-parameter lookup; 0 when there is none.
 int LookUpId(TADOQuery& query, const QString& sql, const QString& param, const QString& value)
@@ -189,47 +290,82 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
     const WordTable table = document.FirstTable();
     const int rowCount = table.Rows().Count();
     const TCharArray trim = CurriculumTrimSet();
+    RowChecks checks(query);
 
     position.SetCommandText(kPositionSql);
-    discipline.SetCommandText(QStringLiteral("insert into disciplines(dname) values(:dname)"));
+    discipline.SetCommandText(QStringLiteral(R"(
+        insert into disciplines(dname)
+        values(:dname))"));
     for (int row = 2; row <= rowCount; ++row) {
         try {
-            TParameters& p = position.Parameters;
-            SetIntegerText(p.ParamByName(QStringLiteral("id_faculty")), CellText(table, row, 1, trim), false);
-            SetIntegerText(p.ParamByName(QStringLiteral("session")), CellText(table, row, 2, trim), false);
-            SetIntegerText(p.ParamByName(QStringLiteral("gr_num")), CellText(table, row, 3, trim), true);
+            // Every cell is checked before anything of the row is stored: a refused row adds no
+            // discipline either.
+            checks.Clear();
+            const QVariant faculty =
+                checks.Number(1, QStringLiteral("Специальность"), CellText(table, row, 1, trim), false);
+            const QVariant session = checks.Number(2, QStringLiteral("Семестр"), CellText(table, row, 2, trim), false);
+            const QVariant group = checks.Number(3, QStringLiteral("Группа"), CellText(table, row, 3, trim), true);
 
             const QString dname = CellText(table, row, 4, trim);
-            int disciplineId = LookUpId(query, QStringLiteral("select id from disciplines where Lower(dname)=:dname"),
+            if (dname.isEmpty())
+                checks.Refuse(4, QStringLiteral("Ячейка «Дисциплина» пуста."));
+            checks.Fits(4, QStringLiteral("Дисциплина"), dname, QStringLiteral("disciplines"), QStringLiteral("dname"));
+            int disciplineId = LookUpId(query, QStringLiteral(R"(
+                select id
+                from disciplines
+                where Lower(dname)=:dname)"),
                                         QStringLiteral("dname"), dname.toLower());
-            if (disciplineId == 0) {
-                if (CheckOnly) {
-                    table.Cell(row, 4).Range().Font().SetColor(kRed);
-                } else {
+
+            // The column is a small integer: a flag, 1 for a course project.
+            const QVariant project =
+                checks.Number(5, QStringLiteral("Курсовой проект"), CellText(table, row, 5, trim), true, -128, 127);
+
+            const QString mname = CellText(table, row, 6, trim);
+            const int markTypeId = LookUpId(query, QStringLiteral(R"(
+                select id
+                from mark_types
+                where Lower(mname)=:mname)"),
+                                            QStringLiteral("mname"), mname.toLower());
+            if (markTypeId == 0)
+                checks.Refuse(6, mname.isEmpty() ? QStringLiteral("Ячейка «Форма контроля» пуста.")
+                                                 : QStringLiteral("Форма контроля «%1» не найдена.").arg(mname));
+
+            if (CheckOnly) {
+                // Check mode marks what the real import would refuse, and the disciplines it would add.
+                if (disciplineId == 0)
+                    checks.Refuse(4, QString());
+                checks.MarkRed(table, row);
+            } else if (!checks.Passed()) {
+                checks.MarkRed(table, row);
+                Dialogs().ShowMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
+                                      + checks.Reason());
+                break;
+            } else {
+                if (disciplineId == 0) {
                     discipline.Parameters.ParamByName(QStringLiteral("dname")).SetString(dname);
                     discipline.Execute();
                     disciplineId = LastInsertId(Conn);
                 }
-            }
-
-            SetIntegerText(p.ParamByName(QStringLiteral("project")), CellText(table, row, 5, trim), true);
-
-            const int markTypeId =
-                LookUpId(query, QStringLiteral("select id from mark_types where Lower(mname)=:mname"),
-                         QStringLiteral("mname"), CellText(table, row, 6, trim).toLower());
-            if (markTypeId == 0 && CheckOnly)
-                table.Cell(row, 6).Range().Font().SetColor(kRed);
-
-            p.ParamByName(QStringLiteral("id_discipline")).SetInteger(disciplineId);
-            p.ParamByName(QStringLiteral("id_mark_type")).SetInteger(markTypeId);
-            if (!CheckOnly)
+                TParameters& p = position.Parameters;
+                p.ParamByName(QStringLiteral("id_faculty")).SetInteger(faculty.toInt());
+                p.ParamByName(QStringLiteral("session")).SetInteger(session.toInt());
+                TParameter& grNum = p.ParamByName(QStringLiteral("gr_num"));
+                grNum.DataType = ftInteger;
+                grNum.Value = group;
+                p.ParamByName(QStringLiteral("id_discipline")).SetInteger(disciplineId);
+                TParameter& flag = p.ParamByName(QStringLiteral("project"));
+                flag.DataType = ftInteger;
+                flag.Value = project;
+                p.ParamByName(QStringLiteral("id_mark_type")).SetInteger(markTypeId);
                 position.Execute();
+            }
 
             // Spaces the rows out for the server, as the import always has.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row) + Text(e)
-                                  + QStringLiteral("\n\r") + QStringLiteral("Строка запроса: ") + kPositionSql);
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
+                                  + UserErrorText(e, kWhere) + QStringLiteral("\n\r") + QStringLiteral("Строка запроса: ")
+                                  + kPositionSql.simplified());
             break;
         }
     }
@@ -251,17 +387,43 @@ void ImportStudentsFromWord(TADOConnection& Conn)
     const int rowCount = table.Rows().Count();
     const TCharArray trim = StudentTrimSet();
 
-    query.SetSQL(QStringLiteral("select Max(id) from accounts_list"));
+    query.SetSQL(QStringLiteral(R"(
+        select Max(id)
+        from accounts_list)"));
     query.Open();
     const int maxId = query.Fields(0)->IsNull() ? 0 : query.Fields(0)->AsInteger();
 
     QList<int> noAccount;  // rows whose new account could not be made: nothing of them stored
     QList<int> incomplete; // rows that an error stopped otherwise
     bool allMarked = true;
+    RowChecks checks(query);
     for (int row = 2; row <= rowCount; ++row) {
         int accountId = 0;
         bool creating = false;
         try {
+            // A text longer than its column refuses the row before anything of it is stored.
+            checks.Clear();
+            const QString name = SingleSpaced(CellText(table, row, 2, trim));
+            const QString nameFields[] = {QStringLiteral("last_name"), QStringLiteral("first_name"),
+                                          QStringLiteral("middle_name")};
+            for (int field = 1; field <= 3; ++field)
+                checks.Fits(2, QStringLiteral("ФИО"), GetField(name, QStringLiteral(" "), field),
+                            QStringLiteral("accounts_info"), nameFields[field - 1]);
+            checks.Fits(3, QStringLiteral("Город"), CellText(table, row, 3, trim), QStringLiteral("dealership"),
+                        QStringLiteral("city"));
+            checks.Fits(4, QStringLiteral("Адрес"), CellText(table, row, 4, trim), QStringLiteral("accounts_info"),
+                        QStringLiteral("home_address"));
+            checks.Fits(5, QStringLiteral("Телефоны"), CellText(table, row, 5, trim), QStringLiteral("accounts_info"),
+                        QStringLiteral("phones"));
+            checks.Fits(6, QStringLiteral("Договор"), CellText(table, row, 6, trim), QStringLiteral("accounts_info"),
+                        QStringLiteral("contract"));
+            if (!checks.Passed()) {
+                checks.MarkRed(table, row);
+                Dialogs().ShowMessage(QStringLiteral("Строка %1: ").arg(row) + checks.Reason()
+                                      + QStringLiteral(" Строка пропущена."));
+                continue;
+            }
+
             const QString login = CellText(table, row, 7, trim);
             if (!login.isEmpty()) {
                 accountId = LookUpId(query, kAccountByLoginSql, QStringLiteral("aname"), login);
@@ -279,8 +441,9 @@ void ImportStudentsFromWord(TADOConnection& Conn)
                 const QString fullName = SingleSpaced(CellText(table, row, 2, trim));
                 const QString newLogin = FreeLogin(query, LoginInitials(fullName), maxId + 10000 + row - 1);
                 const QString password = RandomPassword();
-                command.SetCommandText(
-                    QStringLiteral("insert into accounts_list(aname, apsw, id_priv) values(:aname, :apsw, 4)"));
+                command.SetCommandText(QStringLiteral(R"(
+                    insert into accounts_list(aname, apsw, id_priv)
+                    values(:aname, :apsw, 4))"));
                 command.Parameters.ParamByName(QStringLiteral("aname")).SetString(newLogin);
                 command.Parameters.ParamByName(QStringLiteral("apsw")).SetString(PasswordStorageHash(password));
                 command.Execute();
@@ -293,21 +456,27 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             }
 
             const QString city = CellText(table, row, 3, trim);
-            int cityId = LookUpId(query, QStringLiteral("select id from dealership where Lower(city)=Lower(:t)"),
+            int cityId = LookUpId(query, QStringLiteral(R"(
+                select id
+                from dealership
+                where Lower(city)=Lower(:t))"),
                                   QStringLiteral("t"), city);
             if (cityId == 0) {
                 Dialogs().ShowMessage(QStringLiteral("Не найдено РИА ") + Quoted(city));
-                command.SetCommandText(QStringLiteral("insert into dealership(city) values(:t)"));
+                command.SetCommandText(QStringLiteral(R"(
+                    insert into dealership(city)
+                    values(:t))"));
                 command.Parameters.ParamByName(QStringLiteral("t")).SetString(city);
                 command.Execute();
                 cityId = LastInsertId(Conn);
             }
 
             const QString fullName = SingleSpaced(CellText(table, row, 2, trim));
-            command.SetCommandText(QStringLiteral(
-                "insert into accounts_info(id_account, last_name, first_name, middle_name, home_address, phones, "
-                "id_dealership, contract) values(:id_account, :last_name, :first_name, :middle_name, :home_address, "
-                ":phones, :id_dealership, :contract)"));
+            command.SetCommandText(QStringLiteral(R"(
+                insert into accounts_info(id_account, last_name, first_name, middle_name, home_address, phones,
+                    id_dealership, contract)
+                values(:id_account, :last_name, :first_name, :middle_name, :home_address, :phones, :id_dealership,
+                    :contract))"));
             TParameters& p = command.Parameters;
             p.ParamByName(QStringLiteral("id_account")).SetInteger(accountId);
             p.ParamByName(QStringLiteral("last_name")).SetString(GetField(fullName, QStringLiteral(" "), 1));
@@ -321,11 +490,15 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             dealership.Value = cityId >= 1 ? QVariant(cityId) : QVariant();
             command.Execute();
 
-            membership.SetCommandText(
-                QStringLiteral("insert into group_struct(id_account, id_group) values(:id_account, :id_group)"));
+            membership.SetCommandText(QStringLiteral(R"(
+                insert into group_struct(id_account, id_group)
+                values(:id_account, :id_group))"));
             membership.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(accountId);
             const QString group = CellText(table, row, 1, trim);
-            const int groupId = LookUpId(query, QStringLiteral("select id from groups where Lower(gname)=Lower(:t)"),
+            const int groupId = LookUpId(query, QStringLiteral(R"(
+                select id
+                from groups
+                where Lower(gname)=Lower(:t))"),
                                          QStringLiteral("t"), group);
             if (groupId == 0)
                 Dialogs().ShowMessage(QStringLiteral("Не найдена группа ") + Quoted(group));
@@ -333,7 +506,7 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             membership.Execute();
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("ImportStudentsFromWord"),
-                            QStringLiteral("строка %1: ").arg(row) + Text(e));
+                            QStringLiteral("строка %1: ").arg(row) + UserErrorText(e, kWhere));
             if (accountId != 0 || !creating) {
                 incomplete << row;
                 continue;
@@ -346,7 +519,7 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             } catch (const std::exception& markFailure) {
                 allMarked = false;
                 AppendSysErrLog(QStringLiteral("ImportStudentsFromWord"),
-                                QStringLiteral("строка %1: ").arg(row) + Text(markFailure));
+                                QStringLiteral("строка %1: ").arg(row) + UserErrorText(markFailure, kWhere));
             }
         }
     }

@@ -9,10 +9,13 @@
 namespace ortelan {
 
 // One curriculum position per row: speciality id, term, group number (may be empty), discipline name
-// (added to `disciplines` when missing), course-project flag (may be empty), control form name (0 when
-// missing). A failing row shows its number and ends the import; earlier rows stay stored.
-// CheckOnly stores nothing: the discipline and control form names that are not found turn red in the
-// saved document.
+// (added to `disciplines` when missing), course-project flag (may be empty), control form name. Every
+// cell is checked before the row stores anything: a number cell that holds no whole number, a text
+// longer than its column or a control form that is not found refuses the row whole (no discipline of
+// it is added); its cells turn red, the message names the row, the cell and its text, and the import
+// ends there, as it does when a row fails. Earlier rows stay stored.
+// CheckOnly stores nothing: the cells the real import would refuse and the discipline names it would
+// add turn red in the saved document.
 void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly);
 
 // One student per row: group, full name, city, address, phones, contract, login, password. A row with
@@ -20,7 +23,8 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly);
 // new account with a generated login (initials and a number, the next free one when it is taken) and a
 // random password; both are written into the row only after the account was stored, so the saved
 // document is the list handed to the students. A row whose account could not be made is marked in the
-// document instead, and a closing message counts such rows.
+// document instead, and a closing message counts such rows. A row with a text longer than its column is
+// refused before anything of it is stored: its cell turns red and a message names it.
 void ImportStudentsFromWord(TADOConnection& Conn);
 
 } // namespace ortelan

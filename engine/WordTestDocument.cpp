@@ -1,8 +1,9 @@
 #include "engine/WordTestDocument.h"
 
+#include "engine/TestLoading.h"
 #include "engine/TestWidgets.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "foundation/DateFuncs.h"
 #include "foundation/StrFuncs.h"
 #include "platform/graphics/Bitmap.h"
@@ -14,10 +15,13 @@
 #include "toolkit/RgnPanels.h"
 #include "toolkit/RgnProgressBar.h"
 #include "toolkit/RgnScreen.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace ortelan {
@@ -31,17 +35,9 @@ bool IsBreak(QChar c)
     return c == QChar('\r') || c == QChar('\n') || c == QChar(0x0B);
 }
 
-// The failure's text for the user; the office's and the driver's own words go to "sys_err.log".
-QString ErrorText(const std::exception& e)
-{
-    return UserErrorText(e, QStringLiteral("LoadFromWord"));
-}
-
-void LayOut(TRgnTextBlock& Text)
-{
-    Text.SetHeight(Text.Layout());
-    Text.Paint();
-}
+// Where the failures of a Word import are logged; the office's and the driver's own words go to
+// "sys_err.log", the user gets UserErrorText's sentence.
+const QString kWhere = QStringLiteral("LoadFromWord");
 
 // Every picture of Range whose character survived into Stored goes into Text at its stored position,
 // A picture that cannot be taken over shows its message and is left out.
@@ -59,7 +55,7 @@ void TakePictures(TRgnTextBlock& Text, const WordRange& Range, const QString& Wo
                 throw OfficeError(QStringLiteral("Рисунок не удалось прочитать."));
             Text.AddPicture(Stored.Positions[static_cast<size_t>(i)], gfx::Bitmap(picture));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(ErrorText(e));
+            Dialogs().ShowMessage(UserErrorText(e, kWhere));
         }
     }
 }
@@ -68,24 +64,19 @@ void TakePictures(TRgnTextBlock& Text, const WordRange& Range, const QString& Wo
 const QString kGroupTrim = QString(kCellEnd) + QStringLiteral("\n\r ;:.,-+");
 const QString kSpaceTrim = QStringLiteral(" ");
 
-void SetFontSize(TRgnObject& Obj, int Size)
-{
-    gfx::FontSpec f = Obj.Font().Spec();
-    f.Size = Size;
-    Obj.SetFont(f);
-}
-
 // A settings cell of table 1 as a number: its end mark and the blanks after it trimmed, leading blanks
-// accepted. Anything else is the conversion error, which ends the import.
-int NumberCell(const WordTable& Table, int Row)
+// accepted. Anything else is the conversion error, which ends the import; it names the cell by the label
+// the document gives it.
+int NumberCell(const WordTable& Table, int Row, const QString& Caption)
 {
-    const QString raw = Table.Cell(Row, 2).Range().Text();
-    const QString s = TrimRightStr(raw, QString(" \n\r") + kCellEnd).trimmed();
-    bool ok = false;
-    const int n = s.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return n;
+    const QString raw = LimitToCp1251(Table.Cell(Row, 2).Range().Text());
+    const QString s = TrimLeftStr(TrimRightStr(raw, QString(" \n\r") + kCellEnd), kSpaceTrim);
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    const bool digitsOnly = digits.match(s).hasMatch();
+    const qlonglong n = digitsOnly ? s.toLongLong() : 0;
+    if (!digitsOnly || n < INT_MIN || n > INT_MAX)
+        throw EConvertError(QStringLiteral("В ячейке «%1» записано «%2», а нужно целое число.").arg(Caption, s));
+    return static_cast<int>(n);
 }
 
 // The application of one import: its documents are closed whichever way the import ends.
@@ -240,14 +231,14 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
     try {
         import.m_word.emplace(WordApplication::Create());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
         return false;
     }
     WordApplication& word = *import.m_word;
     try {
         word.Documents().Open(FileName);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + ErrorText(e));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
         return false;
     }
 
@@ -256,8 +247,8 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
     const WordTable settings = doc.Tables().Item(1);
     ConfigPanel()->SetTestName(TrimStr(LimitToCp1251(settings.Cell(1, 2).Range().Text()),
                                        QString(kCellEnd) + QStringLiteral("\n\r ")));
-    ConfigPanel()->SetQuestionCount(NumberCell(settings, 2));
-    ConfigPanel()->SetTestTime(NumberCell(settings, 3));
+    ConfigPanel()->SetQuestionCount(NumberCell(settings, 2, QStringLiteral("Количество вопросов в варианте")));
+    ConfigPanel()->SetTestTime(NumberCell(settings, 3, QStringLiteral("Время тестирования (в минутах)")));
 
     const WordTable questions = doc.Tables().Item(2);
     const int rows = questions.Rows().Count();
@@ -278,7 +269,7 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
                 ++n;
             }
         } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("LoadFromWord"), ErrorText(e));
+            AppendSysErrLog(kWhere, UserErrorText(e, kWhere));
             Dialogs().ShowMessage(QStringLiteral("Возникла ошибка при загрузке вопроса (строка №%1).").arg(r));
         }
         if (Bar) {

@@ -39,21 +39,4 @@ std::optional<QStringList> ListFiles(const QString& Dir, const QString& Mask)
     return names;
 }
 
-QString ExeFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
-
-QString WritableDataFolder()
-{
-    const QString exe = ExeFolder();
-    if (!exe.isEmpty() && QFileInfo(exe).isWritable())
-        return exe;
-    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share/ortelan");
-    QDir().mkpath(fallback);
-    return fallback;
-}
-
 } // namespace ortelan

@@ -1,5 +1,7 @@
 #pragma once
-// Listing a folder, and where the program may write its own files.
+// Listing a folder; where the program may write its own files comes from the platform layer.
+#include "platform/system/DataFolders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +16,5 @@ namespace ortelan {
 // holds only sub-folders gives an empty list, not nullopt). Paths use '/'; Mask may itself hold a
 // sub-folder part ("sub/*.txt").
 [[nodiscard]] std::optional<QStringList> ListFiles(const QString& Dir, const QString& Mask);
-
-// The folder of the executable (no trailing '/').
-[[nodiscard]] QString ExeFolder();
-
-// Where the program writes its own files (logs, result files): the executable's folder when it is
-// writable, otherwise ~/.local/share/ortelan (created when missing). No trailing '/'.
-[[nodiscard]] QString WritableDataFolder();
 
 } // namespace ortelan

@@ -1,6 +1,6 @@
 #include "XorCrypt.h"
 
-#include "Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 namespace ortelan {
 

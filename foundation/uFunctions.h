@@ -3,7 +3,7 @@
 // scrambler. None keeps state between calls, shows anything or writes a log.
 #include "foundation/BitmapEffects.h"
 #include "foundation/CanvasText.h"
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "foundation/DateFuncs.h"
 #include "foundation/DbFuncs.h"
 #include "foundation/FileFuncs.h"

@@ -163,7 +163,7 @@ tSensBtn::tSensBtn(QWidget* Owner) : tSensControl(Owner)
 
 tSensBtn::~tSensBtn() = default;
 
-void tSensBtn::CaptureBackground(bool HideSelf)
+void tSensBtn::CaptureBackground(ShotOfSelf Shot)
 {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
@@ -178,7 +178,7 @@ void tSensBtn::CaptureBackground(bool HideSelf)
         ScreenCapture.Clear(0xFF000000u);
         gfx::CanvasDraw(ScreenCapture.Canvas(), 0, 0, sensParent->OwnImage());
         captured = true;
-    } else if (!HideSelf || !isVisible()) {
+    } else if (Shot == ShotOfSelf::Allowed || !isVisible()) {
         QScreen* screen = parent->screen();
         const QPoint at = parent->mapToGlobal(QPoint(0, 0)) - (screen ? screen->geometry().topLeft() : QPoint());
         const QPixmap shot = screen ? screen->grabWindow(0, at.x(), at.y(), parent->width(), parent->height())
@@ -216,7 +216,7 @@ void tSensBtn::SetImages(const Bitmap& AFace, const Bitmap& AFaceAlpha, const Bi
 void tSensBtn::Paint()
 {
     if (!BackgroundCaptured)
-        CaptureBackground(true);
+        CaptureBackground(ShotOfSelf::Refused);
     Bitmap work(width(), height(), PixelFormat::Bits24);
     if (work.IsEmpty())
         return;
@@ -260,7 +260,7 @@ void tSensBtn::DoMouseLeave()
 void tSensBtn::UpdateBackground()
 {
     update();
-    CaptureBackground(false);
+    CaptureBackground(ShotOfSelf::Allowed);
 }
 
 void tSensBtn::Resize()

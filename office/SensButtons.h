@@ -121,11 +121,13 @@ public:
     // The modal result a dialog takes from the button.
     std::uint8_t ResultTag = 0;
 
+    // Whether the screen may be read while it still shows this button (the button is never hidden for it).
+    enum class ShotOfSelf { Allowed, Refused };
     // Takes a copy of the parent's pixels into ScreenCapture, only while the application is active. The
     // parent's own image is used when it offers one (it never shows this button); otherwise the screen is
-    // read when HideSelf is false, and where it cannot be read (a virtual display) the parent's colour
-    // stands in. Pumps no events: it may run inside a paint.
-    void CaptureBackground(bool HideSelf);
+    // read when Shot allows it or the button is not visible, and where it cannot be read (a virtual
+    // display) the parent's colour stands in. Pumps no events: it may run inside a paint.
+    void CaptureBackground(ShotOfSelf Shot);
     void LoadIcons(const QString& AIconFile, const QString& AHoverIconFile);
     // Copies the four images.
     void SetImages(const gfx::Bitmap& AFace, const gfx::Bitmap& AFaceAlpha, const gfx::Bitmap& AGlow,

@@ -5,11 +5,13 @@
 #include "foundation/StrFuncs.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/office/Excel.h"
+#include "platform/system/SysErrLog.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -99,6 +101,64 @@ std::optional<QString> Enclosed(const QString& s, QChar open, QChar close, qsize
     return s.mid(a + 1, b - a - 1);
 }
 
+// The control column as the scan sees it. It is read in one office call per sheet and kept in step with
+// the row operations the engine makes, so the scan costs no office call per row: a template without
+// "<END>" is scanned to the sheet's last row. Rows below the last control cell are empty and not kept.
+class ControlColumn {
+public:
+    explicit ControlColumn(const ExcelWorksheet& sheet)
+    {
+        const QList<QVariantList> values = sheet.Range(sheet.Cells(1, 1), sheet.Cells(kMaxSheetRow, 1)).Values();
+        m_texts.reserve(values.size());
+        for (const QVariantList& row : values)
+            m_texts.push_back(row.isEmpty() ? QString() : TextOf(row.front()));
+        while (!m_texts.empty() && m_texts.back().isEmpty())
+            m_texts.pop_back();
+    }
+
+    [[nodiscard]] QString Text(int row) const
+    {
+        return row >= 1 && row <= Size() ? m_texts[row - 1] : QString();
+    }
+    void Insert(int row)
+    {
+        if (row >= 1 && row <= Size())
+            m_texts.insert(m_texts.begin() + (row - 1), QString());
+        if (Size() > kMaxSheetRow)
+            m_texts.resize(kMaxSheetRow);
+    }
+    void Delete(int row)
+    {
+        if (row >= 1 && row <= Size())
+            m_texts.erase(m_texts.begin() + (row - 1));
+    }
+    void Set(int row, const QString& text)
+    {
+        if (row < 1 || row > kMaxSheetRow)
+            return;
+        if (row > Size()) {
+            if (text.isEmpty())
+                return;
+            m_texts.resize(row);
+        }
+        m_texts[row - 1] = text;
+    }
+
+private:
+    // What the cell shows, as far as the scan cares: texts as written, numbers in their shortest form.
+    static QString TextOf(const QVariant& v)
+    {
+        if (!v.isValid() || v.isNull())
+            return {};
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+    [[nodiscard]] int Size() const { return static_cast<int>(m_texts.size()); }
+
+    std::vector<QString> m_texts;
+};
+
 struct FieldPair {
     int Column;
     QString Name;
@@ -125,7 +185,7 @@ std::vector<FieldPair> FieldPairs(const QString& rowTemplate)
 class ExcelReportRun {
 public:
     ExcelReportRun(ExcelWorksheet sheet, const std::vector<TADOQuery*>& queries, std::span<const TConst> params)
-        : m_sheet(std::move(sheet)), m_queries(queries), m_params(params)
+        : m_sheet(std::move(sheet)), m_control(m_sheet), m_queries(queries), m_params(params)
     {
     }
 
@@ -167,13 +227,22 @@ public:
     }
 
 private:
-    QString CellText(int row) const { return m_sheet.Cells(row, 1).Text(); }
-    void InsertRow(int row) const { m_sheet.Cells(row, 1).EntireRow().Insert(1); }
-    void DeleteRow(int row) const { m_sheet.Cells(row, 1).EntireRow().Delete(); }
-    void CopyRow(int from, int to) const
+    QString CellText(int row) const { return m_control.Text(row); }
+    void InsertRow(int row)
+    {
+        m_sheet.Cells(row, 1).EntireRow().Insert(1);
+        m_control.Insert(row);
+    }
+    void DeleteRow(int row)
+    {
+        m_sheet.Cells(row, 1).EntireRow().Delete();
+        m_control.Delete(row);
+    }
+    void CopyRow(int from, int to)
     {
         m_sheet.Range(QStringLiteral("A%1").arg(from), QStringLiteral("IV%1").arg(from))
             .Copy(m_sheet.Range(QStringLiteral("A%1").arg(to), QStringLiteral("IV%1").arg(to)));
+        m_control.Set(to, m_control.Text(from));
     }
 
     TADOQuery& Query() const
@@ -200,21 +269,50 @@ private:
         Query(); // a number beyond the queries passed ends the report here
     }
 
-    void FillRow(int row, const QString& rowTemplate, bool fromParams) const
+    // The office's cost is per call, not per cell, and a table row is filled once per record: the row's
+    // values are gathered first (a later pair of the same column wins, as written one by one) and each
+    // run of adjacent columns is written in one call.
+    void FillRow(int row, const QString& rowTemplate, bool fromParams)
     {
+        std::map<int, QVariant> values;
         for (const FieldPair& pair : FieldPairs(rowTemplate)) {
             if (fromParams) {
-                m_sheet.Cells(row, pair.Column).SetValue(CellValue(FindParam(m_params, pair.Name)));
+                values[pair.Column] = CellValue(FindParam(m_params, pair.Name));
                 continue;
             }
             try {
                 const TField* field = Query().FindField(pair.Name);
                 if (!field)
                     continue;
-                m_sheet.Cells(row, pair.Column).SetValue(CellValue(field->Value()));
+                values[pair.Column] = CellValue(field->Value());
             } catch (const std::exception&) {
                 // the cell keeps what the template had
             }
+        }
+        for (auto it = values.begin(); it != values.end();) {
+            const int first = it->first;
+            QVariantList run;
+            for (; it != values.end() && it->first == first + run.size(); ++it)
+                run.append(it->second);
+            if (fromParams) {
+                SetCells(row, first, run);
+                continue;
+            }
+            try {
+                SetCells(row, first, run);
+            } catch (const std::exception&) {
+                // the cells keep what the template had
+            }
+        }
+    }
+
+    void SetCells(int row, int column, const QVariantList& values)
+    {
+        m_sheet.Range(m_sheet.Cells(row, column), m_sheet.Cells(row, column + static_cast<int>(values.size()) - 1))
+            .SetValues({values});
+        if (column == 1) {
+            const QVariant& value = values.front();
+            m_control.Set(row, value.isValid() && !value.isNull() ? value.toString() : QString());
         }
     }
 
@@ -300,6 +398,7 @@ private:
     }
 
     ExcelWorksheet m_sheet;
+    ControlColumn m_control;
     const std::vector<TADOQuery*>& m_queries;
     std::span<const TConst> m_params;
     int m_row = 1;
@@ -325,7 +424,7 @@ QVariant FindParam(std::span<const TConst> Params, const QString& Name)
 }
 
 void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Queries,
-                 std::span<const TConst> Params, bool KeepOpen)
+                 std::span<const TConst> Params, bool KeepOpen, const QString& DocumentName)
 {
     if (!QFileInfo(TemplateFile).isFile()) {
         MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Шаблон отчета не найден.\r") + TemplateFile,
@@ -336,7 +435,11 @@ void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Que
     std::optional<ExcelWorkbook> book;
     try {
         book = excel.Workbooks().Add(TemplateFile);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The window names the file only; why the office refused it goes to the log.
+        const auto* office = dynamic_cast<const OfficeError*>(&e);
+        AppendSysErrLog(QStringLiteral("ExcelReport"),
+                        QString::fromUtf8(e.what()) + (office && !office->Detail().isEmpty() ? " " + office->Detail() : QString()));
         MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия файла.\r") + TemplateFile,
                    MsgBtnsOK);
         return;
@@ -345,6 +448,7 @@ void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Que
         ExcelReportRun run(book->WorkSheets(1), Queries, Params);
         run.Scan();
         book->WorkSheets(1).Columns(1).Delete();
+        book->SetUserFileName(DocumentName);
         if (KeepOpen) {
             excel.SetVisible(true);
         } else {

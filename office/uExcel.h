@@ -26,8 +26,9 @@ struct TConst {
 // forward and may be closed. With KeepOpen the finished workbook is handed to the user's office;
 // otherwise its print preview is. A missing or unreadable template shows the error window and starts no
 // report. Any other failure closes the half-built workbook unsaved and leaves as an exception for the
-// caller to show; nothing else of the office is touched.
+// caller to show; nothing else of the office is touched. The workbook reaches the user as a file named
+// DocumentName (what it holds; the template's name when empty).
 void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Queries,
-                 std::span<const TConst> Params, bool KeepOpen);
+                 std::span<const TConst> Params, bool KeepOpen, const QString& DocumentName = {});
 
 } // namespace ortelan

@@ -120,7 +120,9 @@ int MessageWnd(int Icon, const QString& Caption, const QString& Text, const std:
             auto* button = new QPushButton(item.Caption, wnd.get());
             button->setObjectName(QStringLiteral("Btn%1").arg(i));
             button->setFont(gfx::ToQFont(wnd->Font));
-            button->setAutoDefault(false);
+            // Enter presses the focused button, as the class library's push buttons do; Esc is left
+            // alone, so a window without a Cancel button is not closed by it.
+            button->setAutoDefault(true);
             const int width = std::max(msgwnd::ButtonMinWidth, gfx::CanvasTextWidth(canvas, item.Caption) + 16);
             button->setGeometry(x - width, wnd->ClientHeight() - 40, width, msgwnd::ButtonHeight);
             x = button->x() - msgwnd::ButtonGap;

@@ -2,7 +2,7 @@
 
 #include "uMsgDialogs.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "platform/data/DataSet.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
@@ -128,7 +128,8 @@ QString FieldText(const QVariant& v)
 
 QString WordLogPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("word.log")); }
 
-void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataSets, std::span<const TConst> Fields)
+void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataSets, std::span<const TConst> Fields,
+                const QString& DocumentName)
 {
     if (!QFileInfo(TemplateFile).isFile())
         throw std::runtime_error((QStringLiteral("Шаблон отчета не найден.\r") + TemplateFile).toStdString());
@@ -150,6 +151,7 @@ void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataS
         }
         throw;
     }
+    doc.SetUserFileName(DocumentName);
     word->SetVisible(true);
 }
 

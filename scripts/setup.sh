@@ -14,6 +14,8 @@ packages=(
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb libsodium-dev
   # running under a virtual display
   xvfb xauth
+  # Qt's own Russian texts for the standard dialogs
+  qt6-translations-l10n
 )
 
 # The office: the desktop's own LibreOffice when it is there, otherwise the headless one.

@@ -1,6 +1,6 @@
 #include "ErrorText.h"
 
-#include "SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include "platform/data/DbError.h"
 

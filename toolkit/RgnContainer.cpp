@@ -3,7 +3,7 @@
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnScreen.h"
 #include "toolkit/RgnWindow.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include <QCoreApplication>
 
@@ -133,6 +133,11 @@ ObjectPtr<TRgnObject> TRgnContainer::TakeChild(const TRgnObject* Obj)
     }
     ObjectPtr<TRgnObject> owned = std::move(*it);
     FObjects.erase(it);
+    // Until this container paints again its bitmap still shows the child.
+    if (owned->Visible()) {
+        FChildrenChanged = true;
+        BitmapChanged();
+    }
     return owned;
 }
 
@@ -160,6 +165,10 @@ void TRgnContainer::RemoveObject(TRgnObject* Obj)
     // Every child is handled even when one fails; the list is empty afterwards.
     std::vector<ObjectPtr<TRgnObject>> children;
     children.swap(FObjects);
+    if (!children.empty()) {
+        FChildrenChanged = true;
+        BitmapChanged();
+    }
     for (auto& child : children) {
         try {
             ReleaseChild(std::move(child));
@@ -181,9 +190,20 @@ void TRgnContainer::DeleteObject(TRgnObject* Obj)
 
 void TRgnContainer::PaintChildren()
 {
+    // Whatever changed below is blended now, or (put off) when this container is painted for showing.
+    FChildrenChanged = false;
     TScanLinedBMP* own = GetBitmap();
     if (!own || own->IsEmpty())
         return; // nothing to draw on (none yet, no size, or painting put off)
+    // A child painted while it is blended below is shown by this blend: it changes nothing above.
+    struct BlendingScope {
+        bool& flag;
+        bool was;
+        explicit BlendingScope(bool& F) : flag(F), was(F) { flag = true; }
+        ~BlendingScope() { flag = was; }
+        BlendingScope(const BlendingScope&) = delete;
+        BlendingScope& operator=(const BlendingScope&) = delete;
+    } blending(FBlending);
     TAlphaDrawer drawer(*own);
     // Everything below is in this container's coordinates; a bitmap that holds only a part of its
     // widget (BitmapOrigin) is placed where that part lies, and only what this bitmap holds is drawn.
@@ -196,7 +216,10 @@ void TRgnContainer::PaintChildren()
         if (!child->Visible() || child->GetRight() <= ownLeft || child->Left() >= ownRight || child->GetBottom() <= ownTop
             || child->Top() >= ownBottom)
             continue;
-        // A child whose painting was put off while it could not be seen is painted as it comes into view.
+        // A child container whose children changed since it blended them is painted again first, and a
+        // child whose painting was put off while it could not be seen is painted as it comes into view.
+        if (child->FChildrenChanged)
+            child->Paint();
         TScanLinedBMP* bmp = child->PaintedBitmap();
         if (!bmp)
             continue;

@@ -26,6 +26,6 @@
 #include "toolkit/RgnToolBar.h"
 #include "toolkit/RgnTypes.h"
 #include "toolkit/RgnWindow.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 #include "toolkit/WeakRef.h"

@@ -107,8 +107,9 @@ void TRgnDBRecordItem::LoadRecord(int N)
             values.push_back({field->IsBlob() ? QString() : field->AsString()});
         }
         FRecNo = ds->RecNo();
-        // A scroll refills the rows twice (once more from the bar's change event): a row that shows
-        // the same texts again keeps its picture.
+        // A refill may find a row at the record it shows (a wheel notch that only moves the focus
+        // refills through the bar's change event): a row that shows the same texts again keeps its
+        // picture.
         const bool same = FPaintedRecNo == FRecNo && GetBitmap() && values.size() == FValues.size() &&
                           std::equal(values.begin(), values.end(), FValues.begin(),
                                      [](const TFieldValue& a, const TFieldValue& b) { return a.Text == b.Text; });
@@ -536,9 +537,11 @@ void TRgnDBRecordList::MoveVertBar()
 
 void TRgnDBRecordList::ScrollRows()
 {
-    // The bar's change event (VertScrolled) fills the rows area again and shows it.
+    // The bar's change event (VertScrolled) fills the rows area and shows it: filled here as well, every
+    // row would read its record twice.
     const TRgnScrollBar* bar = FVertBar.get();
-    FillRows(bar && bar->OnChange ? AreaPaint::Later : AreaPaint::Now);
+    if (!bar || !bar->OnChange)
+        FillRows(AreaPaint::Now);
     MoveVertBar();
 }
 
@@ -668,14 +671,31 @@ void TRgnDBRecordList::RowWheel(TRgnDBRecordItem& Row, bool Down)
             return;
         TopRecord = std::max(0, TopRecord - step);
     }
-    FillRows();
-    if (TRgnDBRecordItem* focused = FocusedRow())
-        focused->DoEnter();
-    else if (const std::vector<TRgnDBRecordItem*> now = Rows(); !now.empty())
-        (Down ? now.back() : now.front())->DoEnter();
+    // The bar's change event (VertScrolled) fills the rows, enters the focused row and shows the area:
+    // filled here as well, every row would read its record twice.
+    const TRgnScrollBar* bar = FVertBar.get();
+    const bool barFills = bar && bar->OnChange;
+    if (barFills)
+        MoveVertBar();
+    else
+        FillRows();
     if (!self)
         return;
-    MoveVertBar();
+    if (TRgnDBRecordItem* focused = FocusedRow()) {
+        if (!barFills)
+            focused->DoEnter();
+    } else if (const std::vector<TRgnDBRecordItem*> now = Rows(); !now.empty()) {
+        // Without a focused row the dataset follows the edge row the rows came to.
+        (Down ? now.back() : now.front())->DoEnter();
+        if (!self)
+            return;
+        if (TRgnPanel* area = FRowsArea.get(); barFills && area)
+            area->UpdateSelf();
+    }
+    if (!self)
+        return;
+    if (!barFills)
+        MoveVertBar();
     if (self)
         fire();
 }

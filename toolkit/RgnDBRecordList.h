@@ -179,7 +179,7 @@ private:
     void ReleaseRows();
     // The vertical bar moves to TopRecord and repaints, then its change event runs.
     void MoveVertBar();
-    // FillRows, then MoveVertBar.
+    // MoveVertBar, whose change event fills the rows; FillRows first when no change event would.
     void ScrollRows();
     // The row keys and the wheel.
     void RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key);

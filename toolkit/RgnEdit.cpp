@@ -4,7 +4,7 @@
 #include "toolkit/RgnWindow.h"
 #include "toolkit/RgnScreen.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "foundation/GDIP_Ext.h"
 #include "foundation/TextLines.h"
 #include "platform/graphics/Graphics.h"

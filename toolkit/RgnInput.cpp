@@ -94,6 +94,10 @@ void TRgnInputObject::SetFocus()
     window->SetFocusedObject(this);
     WeakRef<TRgnInputObject> self(this);
     DoEnter();
+    // Painted here as the one it leaves is: a focus set from code shows at the screen's next
+    // composition even when its caller shows nothing.
+    if (TRgnInputObject* now = self.get())
+        now->Paint();
     TRgnInputObject* previous = old.get();
     if (previous && previous != self.get()) {
         try {

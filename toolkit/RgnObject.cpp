@@ -115,6 +115,22 @@ void TRgnObject::Init()
 
 // --- geometry --------------------------------------------------------------------------------------
 
+void TRgnObject::SetLeft(int V)
+{
+    if (FLeft == V)
+        return;
+    FLeft = V;
+    BitmapChanged();
+}
+
+void TRgnObject::SetTop(int V)
+{
+    if (FTop == V)
+        return;
+    FTop = V;
+    BitmapChanged();
+}
+
 void TRgnObject::SetWidth(int V)
 {
     FWidth = V;
@@ -303,8 +319,22 @@ TScanLinedBMP* TRgnObject::PaintedBitmap()
     return FBitmap.get();
 }
 
+void TRgnObject::BitmapChanged()
+{
+    TRgnObject* top = this;
+    for (TRgnContainer* parent = FParentContainer; parent; parent = parent->FParentContainer) {
+        if (parent->FBlending)
+            return;
+        parent->FChildrenChanged = true;
+        top = parent;
+    }
+    if (top->FParentScreen)
+        top->FParentScreen->WindowChanged();
+}
+
 void TRgnObject::PrepareBitmap()
 {
+    BitmapChanged();
     if (PaintPutOff()) {
         // Nothing is drawn: the widget's painting draws on an empty bitmap, and whoever shows it later
         // paints it again (PaintedBitmap).

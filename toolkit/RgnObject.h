@@ -105,8 +105,10 @@ public:
     [[nodiscard]] int Top() const { return FTop; }
     [[nodiscard]] int Width() const { return FWidth; }
     [[nodiscard]] int Height() const { return FHeight; }
-    void SetLeft(int V) { FLeft = V; }   // no repaint
-    void SetTop(int V) { FTop = V; }     // no repaint
+    // No repaint; the container (or the screen) that shows the widget composes it at its new place the
+    // next time it blends it.
+    void SetLeft(int V);
+    void SetTop(int V);
     void SetWidth(int V);                // WidthChanged, then Resize
     void SetHeight(int V);               // HeightChanged, then Resize
     [[nodiscard]] int GetRight() const { return FLeft + FWidth; }
@@ -128,6 +130,11 @@ public:
     [[nodiscard]] TScanLinedBMP* PaintedBitmap();
     // True while the last Paint was put off and the bitmap does not show the widget.
     [[nodiscard]] bool PaintPending() const { return FPaintPending; }
+    // True for a container whose bitmap may no longer show its children: one of them (or anything
+    // inside one) was painted, moved or taken out since the container last blended them, or a window
+    // whose look changed with its place among the windows. The container's parent, and the screen's
+    // composition, paint it again before they blend it.
+    [[nodiscard]] bool ChildrenChanged() const { return FChildrenChanged; }
     // Painting is put off, and the bitmap freed, for a widget that cannot be seen now: a child of a
     // container that keeps only a part of itself (a scroll box's content) lying wholly outside that part,
     // or anything inside such a child; and a widget made in a TDeferredPaintScope while it is not in a
@@ -251,12 +258,18 @@ private:
     friend class TRgnScreen;
 
     void ShowHint();
+    // This widget's bitmap or place changed: every container above it up to the top-level widget no longer shows
+    // it (ChildrenChanged), and the screen that holds the top one has to compose again. A container
+    // blending its children right now is left alone: it shows the new picture already.
+    void BitmapChanged();
     // Called by WidgetDeleter before the destructor: weak links die, the tooltip goes.
     void BeginDestroy() noexcept;
 
     WeakToken FLife;
     bool FPaintPending = false;       // the last Paint was put off
     bool FDeferWhileDetached = false; // made in a TDeferredPaintScope
+    bool FChildrenChanged = false;    // a child's bitmap changed since PaintChildren blended them
+    bool FBlending = false;           // inside PaintChildren
     gfx::Rgn FRegion;
     int FTop = 0;
     int FLeft = 0;

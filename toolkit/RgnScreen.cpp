@@ -4,7 +4,7 @@
 #include "toolkit/RgnContainer.h"
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnWindow.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include "foundation/GDIP_Ext.h"
 #include "platform/host/HostWidget.h"
@@ -76,6 +76,7 @@ TRgnScreen::TRgnScreen(int AWidth, int AHeight, host::HostWidget* Host)
 
 TRgnScreen::~TRgnScreen()
 {
+    FAlive.reset();
     if (FHost && FHost->Sink() == this)
         FHost->SetSink(nullptr);
     // Each entry leaves the list before it is freed: destructors may take tooltips out of Windows and
@@ -115,6 +116,13 @@ ObjectPtr<TRgnObject> TRgnScreen::TakeEntry(const TRgnObject* W)
         if (it != list->end()) {
             ObjectPtr<TRgnObject> owned = std::move(*it);
             list->erase(it);
+            if (list == &FWindows) {
+                // The window that comes on top is drawn as the active one again (AddWindow drew it
+                // inactive), and the buffer still shows the one that left.
+                if (TRgnWindow* top = GetActiveWindow(); top && !IsTooltip(owned.get()))
+                    top->FChildrenChanged = true;
+                WindowChanged();
+            }
             return owned;
         }
     }
@@ -144,6 +152,7 @@ int TRgnScreen::AddWindow(ObjectPtr<TRgnObject> W)
     FWindows.push_back(std::move(W));
     if (FWindows.size() > 1)
         FWindows[FWindows.size() - 2]->Paint(); // drawn as inactive now
+    WindowChanged();
     return IndexOfWindow(obj);
 }
 
@@ -192,6 +201,32 @@ void TRgnScreen::PaintChain(TRgnObject* Obj)
     }
 }
 
+void TRgnScreen::WindowChanged()
+{
+    FComposePending = true;
+    if (!FHost || FShowPosted || !FAlive)
+        return;
+    FShowPosted = true;
+    QMetaObject::invokeMethod(
+        FHost,
+        [this, alive = std::weak_ptr<char>(FAlive)] {
+            if (!alive.expired())
+                ShowPendingChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void TRgnScreen::ShowPendingChanges()
+{
+    FShowPosted = false;
+    Dispatch([&] {
+        if (FComposePending)
+            Render(false);
+        if (FPresentPending)
+            Present();
+    });
+}
+
 void TRgnScreen::Render(bool RebuildBackground)
 {
     if (FBackBuffer.Width() != FWidth || FBackBuffer.Height() != FHeight) {
@@ -215,10 +250,29 @@ void TRgnScreen::Render(bool RebuildBackground)
     } else {
         MaskedBlendScan(FBackBuffer, FBackgroundRGB, FBackgroundMask, 0, 0);
     }
+    // A window below the top one is veiled, except while a tooltip or an open popup is shown: when
+    // that changes, each of them is drawn anew (the active one looks the same either way).
+    const TRgnWindow* active = GetActiveWindow();
+    const bool unveiled = GetTooltipWindow() || (active && active->Kind() == wkPopup);
+    if (unveiled != FUnveiled) {
+        FUnveiled = unveiled;
+        for (const auto& entry : FWindows) {
+            if (entry.get() != active && !IsTooltip(entry.get()))
+                entry->FChildrenChanged = true;
+        }
+    }
     TAlphaDrawer drawer(FBackBuffer);
     for (const auto& entry : FWindows) {
         if (!entry->Visible())
             continue;
+        // A window whose widgets were painted after it blended them (without an UpdateObject) shows
+        // them now; one that fails to paint keeps its old picture.
+        if (entry->ChildrenChanged()) {
+            try {
+                entry->Paint();
+            } catch (...) {
+            }
+        }
         // A window built with its painting put off is painted as it is first shown.
         const TScanLinedBMP* bmp = entry->PaintedBitmap();
         if (!bmp)
@@ -226,10 +280,14 @@ void TRgnScreen::Render(bool RebuildBackground)
         // A top-level widget shows Width - 1 by Height - 1 pixels: its last column and row are not copied.
         drawer.Draw(*bmp, entry->Left(), entry->Top(), Rect(0, 0, entry->Width() - 1, entry->Height() - 1));
     }
+    // Painting a window above may have marked it again: what it painted is in the buffer.
+    FComposePending = false;
+    FPresentPending = true;
 }
 
 void TRgnScreen::Present()
 {
+    FPresentPending = false;
     if (FHost)
         FHost->Present();
 }

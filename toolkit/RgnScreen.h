@@ -79,6 +79,13 @@ public:
     void Render(bool RebuildBackground);
     // Shows the back buffer on the host now.
     void Present();
+    // Composes and presents what was painted since the last composition (a window or anything inside
+    // one painted without an UpdateObject after it, a child taken out): with a host, the next turn of
+    // the event loop runs it, after the handler that painted and before the user sees the screen.
+    void ShowPendingChanges();
+    // True while something painted since the last composition is not in the back buffer, or the back
+    // buffer composed since the last Present has not been shown.
+    [[nodiscard]] bool ChangesPending() const { return FComposePending || FPresentPending; }
     // The control changed size.
     void Resize(int AWidth, int AHeight);
     [[nodiscard]] const TScanLinedBMP& BackBuffer() const { return FBackBuffer; }
@@ -155,6 +162,9 @@ private:
     friend class TRgnObject;
     friend class TRgnWindow;
     void RebuildBackground();
+    // A widget on this screen changed its bitmap: the screen composes again at the next turn of the
+    // event loop unless a composition comes first.
+    void WindowChanged();
     // Takes W out of Windows or the release list; nullptr when neither holds it.
     ObjectPtr<TRgnObject> TakeEntry(const TRgnObject* W);
     bool Wheel(bool Down, TShiftState Shift, TPoint MousePos);
@@ -180,6 +190,12 @@ private:
     WeakRef<TRgnWindow> FPopup;
     int FRoutingDepth = 0;
     TPoint FCursor;
+    bool FComposePending = false; // a widget painted since the last Render
+    bool FPresentPending = false; // a Render since the last Present
+    bool FShowPosted = false;     // ShowPendingChanges is queued on the host's event loop
+    bool FUnveiled = false;       // at the last Render a tooltip or an open popup was shown
+    // Watched by the queued ShowPendingChanges: a screen freed before its turn is not touched.
+    std::shared_ptr<char> FAlive = std::make_shared<char>();
 };
 
 } // namespace ortelan

@@ -139,7 +139,14 @@ void TRgnTextBlock::AppendText(const QString& Piece)
 int TRgnTextBlock::Layout()
 {
     // Owners lay a block out again after every resize; shaping the same text anew gives the same items.
-    TLayoutKey key{Text, Width(), Font().Spec(), &gfx::CurrentTextMeasurer()};
+    // A position written on an item directly may have put the pictures out of order.
+    const auto byPosition = [](const auto& A, const auto& B) { return A->Position < B->Position; };
+    if (!std::is_sorted(FPictures.begin(), FPictures.end(), byPosition))
+        std::stable_sort(FPictures.begin(), FPictures.end(), byPosition);
+    TLayoutKey key{Text, Width(), Font().Spec(), &gfx::CurrentTextMeasurer(), {}};
+    key.Pictures.reserve(FPictures.size());
+    for (const auto& picture : FPictures)
+        key.Pictures.push_back({picture->Position, picture->Width(), picture->Height()});
     if (FLaidOut && key == FLaidOutFrom)
         return FLaidOutHeight;
     ClearLayout();

@@ -14,6 +14,7 @@
 
 #include "platform/graphics/Bitmap.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -145,6 +146,9 @@ private:
         int Width = 0;
         gfx::FontSpec Font;
         const void* Measurer = nullptr;
+        // Position, width and height of each picture: an item given another picture or moved to another
+        // character through its own members lays the block out again.
+        std::vector<std::array<int, 3>> Pictures;
         friend bool operator==(const TLayoutKey&, const TLayoutKey&) = default;
     };
     TLayoutKey FLaidOutFrom;

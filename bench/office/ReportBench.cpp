@@ -69,41 +69,7 @@ QList<QVariantList> SheetCells()
     return cells;
 }
 
-// Documents handed to the user go into a temporary folder, nothing is launched, and every document a
-// run left open is closed between runs.
-class Office {
-public:
-    Office()
-    {
-        SetUserDocumentsFolder(m_dir.path());
-        SetDocumentOpener([](const QUrl&) { return true; });
-        StartLibreOffice();
-        m_mark = Mark();
-    }
-    ~Office()
-    {
-        CloseSinceMark();
-        SetDocumentOpener(nullptr);
-        SetUserDocumentsFolder(QString());
-    }
-    void CloseSinceMark()
-    {
-        const DocumentId now = Mark();
-        for (DocumentId id = m_mark + 1; id < now; ++id)
-            LibreOfficeBackend()->Close(id);
-        m_mark = Mark();
-    }
-
-private:
-    static DocumentId Mark()
-    {
-        const DocumentId id = LibreOfficeBackend()->NewDocument(DocumentKind::Sheet);
-        LibreOfficeBackend()->Close(id);
-        return id;
-    }
-    QTemporaryDir m_dir;
-    DocumentId m_mark = 0;
-};
+using bench::Office;
 
 void BM_GroupSheet30x20(benchmark::State& state)
 {

@@ -44,6 +44,12 @@ private:
     std::vector<TParameter> items_;
 };
 
+// Sets the integer parameter Name of a statement (throws as ParamByName does).
+inline void SetInt(TParameters& Params, const QString& Name, qint64 Value)
+{
+    Params.ParamByName(Name).SetInteger(Value);
+}
+
 // The SQL text as the driver receives it: each ':name' replaced by '?', and the parameter index of
 // every '?' in order. Quoted literals ('...', "..."), backquoted names, comments and ':=' are left
 // alone.

@@ -1,6 +1,6 @@
 #include "KeyMap.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 #include <QGuiApplication>
 

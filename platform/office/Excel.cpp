@@ -32,11 +32,19 @@ struct ExcelState {
     bool Visible = false;
     bool DisplayAlerts = true;
     std::map<DocumentId, QString> Shown;
+    std::map<DocumentId, QString> UserFileNames;
+
+    QString ShowToUser(DocumentId book)
+    {
+        auto name = UserFileNames.find(book);
+        return Backend->ShowToUser(book, name == UserFileNames.end() ? QString() : name->second);
+    }
 
     void Forget(DocumentId book)
     {
         std::erase(Books, book);
         Shown.erase(book);
+        UserFileNames.erase(book);
         if (Active == book)
             Active = Books.empty() ? 0 : Books.back();
         if (Selected && Selected->Book == book)
@@ -349,7 +357,7 @@ ExcelRange ExcelWorksheet::Rows(int row) const
 void ExcelWorksheet::PrintPreview() const
 {
     if (!m_state->Shown.contains(m_book))
-        m_state->Shown[m_book] = m_state->Backend->ShowToUser(m_book);
+        m_state->Shown[m_book] = m_state->ShowToUser(m_book);
 }
 
 ExcelWorksheet ExcelWorkbook::WorkSheets(int index) const
@@ -369,6 +377,11 @@ void ExcelWorkbook::SaveAs(const QString& path) const
     m_state->Backend->SaveAs(m_book, path);
 }
 
+void ExcelWorkbook::SetUserFileName(const QString& name) const
+{
+    m_state->UserFileNames[m_book] = name;
+}
+
 void ExcelWorkbook::Close() const
 {
     m_state->Backend->Close(m_book);
@@ -380,7 +393,7 @@ ExcelWorkbook ExcelWorkbooks::Adopt(const std::shared_ptr<ExcelState>& state, Do
     state->Books.push_back(book);
     state->Active = book;
     if (state->Visible)
-        state->Shown[book] = state->Backend->ShowToUser(book);
+        state->Shown[book] = state->ShowToUser(book);
     return ExcelWorkbook(state, book);
 }
 
@@ -455,7 +468,7 @@ void ExcelApplication::SetVisible(bool visible) const
         return;
     for (DocumentId book : m_state->Books)
         if (!m_state->Shown.contains(book))
-            m_state->Shown[book] = m_state->Backend->ShowToUser(book);
+            m_state->Shown[book] = m_state->ShowToUser(book);
 }
 
 bool ExcelApplication::DisplayAlerts() const

@@ -105,6 +105,9 @@ public:
     [[nodiscard]] int WorksheetCount() const;
     void SaveAs(const QString& path) const; // .xls, .xlsx or .ods, by the extension
     void Close() const;                     // without saving
+    // The name the workbook is handed to the user under (SetVisible, PrintPreview): what it holds, e.g.
+    // "Ведомость успеваемости ЮР-26"; see UserDocumentFileName.
+    void SetUserFileName(const QString& name) const;
     [[nodiscard]] DocumentId Id() const { return m_book; }
 
 private:

@@ -100,6 +100,7 @@ int FakeOffice::SheetCount(DocumentId book)
 
 QList<QVariantList> FakeOffice::Values(const SheetRange& range)
 {
+    ++m_cellReads;
     Sheet& sheet = Doc(range.Book, DocumentKind::Sheet).SheetAt(range.Sheet);
     const SheetRange r = Spelled(range);
     QList<QVariantList> values;
@@ -129,6 +130,7 @@ void FakeOffice::SetValues(const SheetRange& range, const QList<QVariantList>& v
 
 QString FakeOffice::DisplayText(const SheetRange& cell)
 {
+    ++m_cellReads;
     Sheet& sheet = Doc(cell.Book, DocumentKind::Sheet).SheetAt(cell.Sheet);
     auto it = sheet.Cells.find({cell.Top, cell.Left});
     return it == sheet.Cells.end() ? QString() : Shown(it->second.Value);

@@ -57,6 +57,13 @@ void FakeOffice::CopyFile(const QString& from, const QString& to)
     m_files[Key(to)] = it->second->Copy();
 }
 
+void FakeOffice::PutDamagedFile(const QString& path)
+{
+    auto doc = std::make_shared<Document>();
+    doc->Damaged = true;
+    m_files[Key(path)] = doc;
+}
+
 bool FakeOffice::HasFile(const QString& path) const
 {
     return m_files.contains(Key(path));
@@ -103,12 +110,17 @@ DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, Open
     auto it = m_files.find(Key(path));
     if (it == m_files.end())
         throw OfficeError(QString("Файл не найден: %1.").arg(path));
-    if (it->second->Kind != kind)
+    if (!it->second->Damaged && it->second->Kind != kind)
         throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
                                                              : "Файл %1 не является электронной таблицей.")
                               .arg(path));
+    // As LibreOffice is asked to: read with the format the extension names, or not at all.
+    const QString format = OfficeFormatFor(path, kind);
+    if (it->second->Damaged || format.isEmpty() || (!it->second->Format.isEmpty() && it->second->Format != format))
+        throw FileNotOfFormat(path, kind);
     auto doc = it->second->Copy();
     doc->Path = how == OpenAs::UserFile ? Key(path) : QString();
+    doc->SourcePath = Key(path);
     // The stored file's bookmarks name the document they were made in: they belong to this one now.
     for (auto& entry : doc->Bookmarks)
         entry.second.Where.Document = m_nextId;
@@ -132,7 +144,9 @@ void FakeOffice::SaveAs(DocumentId id, const QString& path)
                                                              : QStringList{"xls", "xlsx", "ods"};
     if (!known.contains(ext))
         throw OfficeError(QString("Неизвестный формат файла: %1.").arg(path));
-    m_files[Key(path)] = doc.Copy();
+    auto stored = doc.Copy();
+    stored->Format = OfficeFormatFor(path, doc.Kind);
+    m_files[Key(path)] = stored;
 }
 
 void FakeOffice::Close(DocumentId id)
@@ -140,14 +154,17 @@ void FakeOffice::Close(DocumentId id)
     m_open.erase(id);
 }
 
-QString FakeOffice::ShowToUser(DocumentId id)
+QString FakeOffice::ShowToUser(DocumentId id, const QString& fileName)
 {
     Document& doc = Live(id);
-    const QString path = QString("%1/%2.%3").arg(UserDocumentsFolder()).arg(id).arg(doc.Kind == DocumentKind::Text ? "docx" : "xlsx");
-    m_files[path] = doc.Copy();
+    const QString path = NewUserDocumentPath(UserDocumentFileName(fileName, doc.Kind, doc.SourcePath),
+                                             [this](const QString& p) { return m_files.contains(Key(p)); });
+    auto stored = doc.Copy();
+    stored->Format = OfficeFormatFor(path, doc.Kind);
+    m_files[Key(path)] = stored;
     m_shown.append(path);
     if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
-        throw OfficeError(QString("Документ сохранён в %1, но открыть его не удалось.").arg(path));
+        throw DocumentNotOpened(path);
     return path;
 }
 

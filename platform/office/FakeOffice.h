@@ -4,9 +4,12 @@
 // differences that tests must know:
 // * Files live in the fake's own memory, by absolute path: SaveAs then Open of the same path
 //   round-trips, but a file on disk cannot be opened and nothing is written to disk.
-// * ShowToUser hands the opener a made-up path in UserDocumentsFolder() (no file is written).
+// * ShowToUser hands the opener a path in UserDocumentsFolder() (no file is written there), named as
+//   the caller asked, with " (2)" when the fake or the disk has that name already; ShownFiles lists them.
 // * Documents as users make them can be built: merged cells (WordCell::Merge), embedded objects
 // (InsertObject); bookmark names are found ignoring case, as in Word and in LibreOffice.
+// * A file opens only as the format its extension names, as LibreOffice is asked to open it: one stored
+//   under another format's extension, or put in as raw bytes (PutDamagedFile), is refused.
 // * Formats of whole rows or columns apply to the cells that hold something; AutoFit makes a column as
 //   wide as its longest shown text plus one character.
 #include "OfficeBackend.h"
@@ -28,6 +31,10 @@ public:
     void CopyFile(const QString& from, const QString& to);
     [[nodiscard]] bool HasFile(const QString& path) const;
     [[nodiscard]] QStringList ShownFiles() const { return m_shown; }
+    // A file whose bytes are no document (a damaged one): the fake keeps it only to refuse opening it.
+    void PutDamagedFile(const QString& path);
+    // Sheet reads so far (a block of values or one cell's text, each one office call).
+    [[nodiscard]] int CellReads() const { return m_cellReads; }
     // As if the office died: every open document is lost and the next call fails once.
     void SimulateCrash();
     // An embedded object (a formula, a sheet) set as one character in place of [start, end), shown as
@@ -41,7 +48,7 @@ public:
     void Save(DocumentId doc) override;
     void SaveAs(DocumentId doc, const QString& path) override;
     void Close(DocumentId doc) override;
-    QString ShowToUser(DocumentId doc) override;
+    QString ShowToUser(DocumentId doc, const QString& fileName) override;
     QString StoryText(const WordStory& story) override;
     void ReplaceText(const WordStory& story, int start, int end, const QString& text) override;
     void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image, double widthPoints,
@@ -105,6 +112,7 @@ private:
     DocumentId m_nextId = 1;
     int m_nextShape = 1;
     bool m_crashed = false;
+    int m_cellReads = 0;
 };
 
 } // namespace ortelan

@@ -87,6 +87,9 @@ using namespace fake_detail;
 struct FakeOffice::Document {
     DocumentKind Kind = DocumentKind::Text;
     QString Path; // where Save stores it; empty for new documents and templates' copies
+    QString Format;       // of a stored file: the office format it was stored in (OfficeFormatFor)
+    QString SourcePath;   // the file it was opened from; empty for new documents
+    bool Damaged = false; // a stored file whose bytes are no document
     std::vector<Block> Body{Block{}};
     std::map<QString, Bookmark> Bookmarks; // by the name as written; found ignoring case (FindBookmark)
     std::vector<Sheet> Sheets{Sheet{}};

@@ -37,6 +37,21 @@ private:
     QString m_detail;
 };
 
+// The document was stored for the user but the desktop has no program to open it with: not a failure of
+// the document, which the user finds at Path().
+class DocumentNotOpened : public OfficeError {
+public:
+    explicit DocumentNotOpened(const QString& path);
+    [[nodiscard]] QString Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A document stored for the user that no desktop program opened is there all the same: the user is told,
+// as information, where it is rather than that it failed. What names the document ("Отчёт", "Документ").
+void TellDocumentNotOpened(const DocumentNotOpened& e, const QString& what);
+
 // The character that stands for an inline picture in Word-shaped text.
 inline constexpr char16_t kPictureChar = 0x0001;
 // Word's end-of-cell mark follows a cell's last '\r'.
@@ -88,6 +103,8 @@ public:
 
     // ---- documents of both kinds
     virtual DocumentId NewDocument(DocumentKind kind) = 0;
+    // The file is read as the format its extension names (OfficeFormatFor); a file that does not load as
+    // that format is refused (FileNotOfFormat), whatever else it might be read as.
     virtual DocumentId OpenDocument(DocumentKind kind, const QString& path, OpenAs how) = 0;
     // Stores the document where it was loaded from (a template's copy has no place: error).
     virtual void Save(DocumentId doc) = 0;
@@ -95,9 +112,11 @@ public:
     virtual void SaveAs(DocumentId doc, const QString& path) = 0;
     // Closes without storing anything. Unknown ids are ignored.
     virtual void Close(DocumentId doc) = 0;
-    // Stores the document into a new file in UserDocumentsFolder() and hands it to the desktop's default
-    // handler (SetDocumentOpener). Later reads of the document see that file as the user saves it.
-    virtual QString ShowToUser(DocumentId doc) = 0;
+    // Stores the document into a new file in UserDocumentsFolder(), named by UserDocumentFileName(fileName,
+    // ...) and never over an existing file, and hands it to the desktop's default handler
+    // (SetDocumentOpener). Later reads of the document see that file as the user saves it. A document
+    // stored but not opened raises DocumentNotOpened.
+    virtual QString ShowToUser(DocumentId doc, const QString& fileName) = 0;
 
     // ---- Word: stories
     virtual QString StoryText(const WordStory& story) = 0;
@@ -192,13 +211,27 @@ using DocumentOpener = std::function<bool(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);
 bool OpenDocumentForUser(const QUrl& url);
 
+// The office's format (LibreOffice's filter name) that a file's extension names for a document of the
+// kind: "MS Word 97" for ".doc", "MS Excel 97" for ".xls" and so on; empty when it names none.
+[[nodiscard]] QString OfficeFormatFor(const QString& path, DocumentKind kind);
+// The error for a file that does not load as the format its extension names (or names none).
+[[nodiscard]] OfficeError FileNotOfFormat(const QString& path, DocumentKind kind);
+
+// The file name a document handed to the user is stored under: name (what the document holds, e.g.
+// "Ведомость успеваемости ЮР-26") with the characters a file name cannot hold replaced, cut to a length
+// every file system takes, and ending in an extension of the document's kind: name's own, else that of
+// the file the document was made from (sourcePath, may be empty), else .docx or .xlsx. An empty name
+// falls back to sourcePath's name, then to "Документ" or "Книга".
+[[nodiscard]] QString UserDocumentFileName(const QString& name, DocumentKind kind, const QString& sourcePath);
+
 // Where documents handed to the user are stored: a folder of the program's own ("Ortelan") in the
 // user's documents folder, so that a plain Save by the user keeps their work. Tests move it; an
 // empty path puts the default back.
 [[nodiscard]] QString UserDocumentsFolder();
 void SetUserDocumentsFolder(const QString& folder);
 // A file name in UserDocumentsFolder() (created when missing) that no file has yet: "name.ext", then
-// "name (2).ext" and so on.
-[[nodiscard]] QString NewUserDocumentPath(const QString& fileName);
+// "name (2).ext" and so on; taken, when given, names paths that count as existing too.
+[[nodiscard]] QString NewUserDocumentPath(const QString& fileName,
+                                          const std::function<bool(const QString&)>& taken = {});
 
 } // namespace ortelan

@@ -38,6 +38,7 @@ struct WordState {
     int SelectionAt = 0; // body position in the active document
     bool Visible = false;
     std::map<DocumentId, QString> Shown;
+    std::map<DocumentId, QString> UserFileNames;
     std::map<DocumentId, bool> Shaded;
     std::map<std::tuple<DocumentId, int, int, int>, QString> Stories;
     std::set<std::pair<DocumentId, int>> Looked; // tables whose whole read was tried
@@ -154,11 +155,18 @@ struct WordState {
             it = it->first == doc ? Looked.erase(it) : std::next(it);
     }
 
+    QString ShowToUser(DocumentId doc)
+    {
+        auto name = UserFileNames.find(doc);
+        return Backend->ShowToUser(doc, name == UserFileNames.end() ? QString() : name->second);
+    }
+
     void Forget(DocumentId doc)
     {
         Changed(doc);
         std::erase(Documents, doc);
         Shown.erase(doc);
+        UserFileNames.erase(doc);
         Shaded.erase(doc);
         if (Active == doc)
             Active = Documents.empty() ? 0 : Documents.back();
@@ -698,6 +706,11 @@ void WordDocument::SaveAs(const QString& path) const
     m_state->Backend->SaveAs(m_doc, path);
 }
 
+void WordDocument::SetUserFileName(const QString& name) const
+{
+    m_state->UserFileNames[m_doc] = name;
+}
+
 void WordDocument::Close(WordSaveChanges save) const
 {
     if (save == WordSaveChanges::Save)
@@ -713,7 +726,7 @@ WordDocument WordDocuments::Adopt(const std::shared_ptr<WordState>& state, Docum
     state->SelectionAt = 0;
     if (state->Visible) {
         // Word is already shown: the new document goes to the user at once.
-        state->Shown[id] = state->Backend->ShowToUser(id);
+        state->Shown[id] = state->ShowToUser(id);
     }
     return WordDocument(state, id);
 }
@@ -812,7 +825,7 @@ void WordApplication::SetVisible(bool visible) const
     for (DocumentId doc : m_state->Documents) {
         if (!m_state->Shown.contains(doc)) {
             m_state->Changed(doc);
-            m_state->Shown[doc] = m_state->Backend->ShowToUser(doc);
+            m_state->Shown[doc] = m_state->ShowToUser(doc);
         }
     }
 }

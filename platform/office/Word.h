@@ -326,6 +326,9 @@ public:
     void Save() const; // in place, in the format it was loaded in
     void SaveAs(const QString& path) const; // format from the extension: .doc, .docx, .odt
     void Close(WordSaveChanges save = WordSaveChanges::DoNotSave) const;
+    // The name the document is handed to the user under (SetVisible): what it holds, e.g. the test's
+    // name; see UserDocumentFileName.
+    void SetUserFileName(const QString& name) const;
     [[nodiscard]] DocumentId Id() const { return m_doc; }
 
 private:

@@ -1,9 +1,17 @@
 #include "Dialogs.h"
 
+#include "SysErrLog.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace ortelan {
 namespace {
@@ -79,26 +87,41 @@ public:
     {
         Box(message, QApplication::applicationDisplayName(), TMsgDlgType::mtError, mbOK);
     }
-    QString OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
-                         const QString& initialDir) override
+    FileFolders& Folders() override
     {
-        ModalLoopScope modal;
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, FilterText(filters));
+        static FileFolders folders(FileFolders::DefaultStoreFile());
+        return folders;
     }
-    QString SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
-                         const QString& suggestedName, const QString& defaultExt) override
+
+protected:
+    QString ChooseOpenFile(const QString& title, const std::vector<FileFilter>& filters,
+                           const QString& startFolder) override
     {
         ModalLoopScope modal;
-        QFileDialog dlg(QApplication::activeWindow(), title, QString(), FilterText(filters));
+        QFileDialog dlg(QApplication::activeWindow(), title, startFolder, FilterText(filters));
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        return Run(dlg);
+    }
+    QString ChooseSaveFile(const QString& title, const std::vector<FileFilter>& filters, const QString& startPath,
+                           const QString& defaultExt) override
+    {
+        ModalLoopScope modal;
+        QFileDialog dlg(QApplication::activeWindow(), title, startPath, FilterText(filters));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(defaultExt);
-        dlg.selectFile(suggestedName);
+        return Run(dlg);
+    }
+
+private:
+    static QString Run(QFileDialog& dlg)
+    {
+        // Qt's own dialog, not the desktop's: it speaks the program's language whatever the system's is.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return {};
         return dlg.selectedFiles().first();
     }
 
-private:
     static int Box(const QString& text, const QString& title, TMsgDlgType type, unsigned buttons)
     {
         ModalLoopScope modal;
@@ -138,6 +161,60 @@ QtDialogs g_qtDialogs;
 IDialogs* g_dialogs = nullptr;
 
 } // namespace
+
+QString FileKindOf(const std::vector<FileFilter>& filters)
+{
+    QStringList titles;
+    for (const auto& f : filters)
+        titles << f.title;
+    return titles.isEmpty() ? QStringLiteral("Все файлы") : titles.join(QLatin1String("; "));
+}
+
+QString IDialogs::OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
+                               const QString& initialDir)
+{
+    const QString kind = FileKindOf(filters);
+    const QString chosen =
+        ChooseOpenFile(title, filters, initialDir.isEmpty() ? Folders().StartFolder(kind) : initialDir);
+    Folders().Remember(kind, chosen);
+    return chosen;
+}
+
+QString IDialogs::SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
+                               const QString& suggestedName, const QString& defaultExt)
+{
+    const QString kind = FileKindOf(filters);
+    // A caller that names the folder (the downloads of attachments) has its own rule for it.
+    const QString start = QDir::isAbsolutePath(suggestedName)
+                              ? suggestedName
+                              : QDir(Folders().StartFolder(kind)).filePath(suggestedName);
+    const QString chosen = ChooseSaveFile(title, filters, start, defaultExt);
+    Folders().Remember(kind, chosen);
+    return chosen;
+}
+
+bool LoadStandardDialogTexts()
+{
+    static QPointer<QTranslator> loaded; // gone with the application object
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (loaded)
+        return true;
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder)
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        AppendSysErrLog(QStringLiteral("QTranslator"),
+                        QStringLiteral("Не загружен перевод стандартных окон qtbase_ru.qm из ") + folder
+                            + QStringLiteral(" (пакет qt6-translations-l10n)"));
+        return false;
+    }
+    loaded = translator;
+    return true;
+}
 
 IDialogs& Dialogs()
 {
@@ -209,9 +286,8 @@ void ScriptedDialogs::ShowException(const QString& message)
     record({Kind::Exception, message, {}, TMsgDlgType::mtError, mbOK}, mrOk);
 }
 
-QString ScriptedDialogs::OpenFileName(const QString& title, const std::vector<FileFilter>&, const QString&)
+QString ScriptedDialogs::nextFile()
 {
-    record({Kind::OpenFile, title, {}, TMsgDlgType::mtCustom, 0}, mrOk);
     if (fileAnswers.empty())
         return {};
     const QString name = fileAnswers.front();
@@ -219,15 +295,19 @@ QString ScriptedDialogs::OpenFileName(const QString& title, const std::vector<Fi
     return name;
 }
 
-QString ScriptedDialogs::SaveFileName(const QString& title, const std::vector<FileFilter>&, const QString& suggestedName,
-                                      const QString&)
+QString ScriptedDialogs::ChooseOpenFile(const QString& title, const std::vector<FileFilter>&,
+                                        const QString& startFolder)
 {
-    record({Kind::SaveFile, title, {}, TMsgDlgType::mtCustom, 0, suggestedName}, mrOk);
-    if (fileAnswers.empty())
-        return {};
-    const QString name = fileAnswers.front();
-    fileAnswers.erase(fileAnswers.begin());
-    return name;
+    record({Kind::OpenFile, title, {}, TMsgDlgType::mtCustom, 0, {}, startFolder}, mrOk);
+    return nextFile();
+}
+
+QString ScriptedDialogs::ChooseSaveFile(const QString& title, const std::vector<FileFilter>&, const QString& startPath,
+                                        const QString&)
+{
+    record({Kind::SaveFile, title, {}, TMsgDlgType::mtCustom, 0, startPath, QFileInfo(startPath).absolutePath()},
+           mrOk);
+    return nextFile();
 }
 
 QStringList ScriptedDialogs::texts() const

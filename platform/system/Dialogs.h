@@ -1,6 +1,8 @@
 #pragma once
 // Standard boxes and file choices behind one replaceable interface, so that tests script the answers
 // and never block in a modal loop. The Qt implementation is installed by default.
+#include "FileFolders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,12 +49,33 @@ public:
     virtual int MessageBox(const QString& text, const QString& caption, unsigned flags) = 0;
     // The standard box for an exception that reached the event loop.
     virtual void ShowException(const QString& message) = 0;
-    // File choices; an empty result means the user cancelled.
-    virtual QString OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
-                                 const QString& initialDir = {}) = 0;
-    virtual QString SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
-                                 const QString& suggestedName = {}, const QString& defaultExt = {}) = 0;
+    // File choices; an empty result means the user cancelled. A choice starts in initialDir when it is
+    // given, else in the folder last used for the same kind of file (FileKindOf the filters), else in
+    // the user's documents folder; the chosen file's folder is remembered for its kind.
+    QString OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
+                         const QString& initialDir = {});
+    // A suggestedName with a folder in it starts in that folder; a bare name starts as above.
+    QString SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
+                         const QString& suggestedName = {}, const QString& defaultExt = {});
+    // The folders the file choices start in and remember.
+    [[nodiscard]] virtual FileFolders& Folders() = 0;
+
+protected:
+    // The dialogs themselves, given the folder (open) or the full path (save) to start with.
+    virtual QString ChooseOpenFile(const QString& title, const std::vector<FileFilter>& filters,
+                                   const QString& startFolder) = 0;
+    virtual QString ChooseSaveFile(const QString& title, const std::vector<FileFilter>& filters,
+                                   const QString& startPath, const QString& defaultExt) = 0;
 };
+
+// The kind of file a choice is for, by which its last folder is remembered: the filters' titles, or
+// "Все файлы" for a choice without filters.
+[[nodiscard]] QString FileKindOf(const std::vector<FileFilter>& filters);
+
+// Loads Qt's own Russian texts (Debian's qt6-translations-l10n), so that the file dialogs and the other
+// standard dialogs read in the program's language. Needs the application object; false (and a line in
+// "sys_err.log") when the translation is not installed. Loading twice changes nothing.
+bool LoadStandardDialogTexts();
 
 // The installed dialogs (the Qt ones unless a test replaced them).
 IDialogs& Dialogs();
@@ -82,7 +105,8 @@ public:
         QString caption;
         TMsgDlgType type = TMsgDlgType::mtCustom;
         unsigned buttons = 0;
-        QString file = {}; // the name a file-save dialog offered
+        QString file = {};   // the name a file-save dialog offered, with its folder
+        QString folder = {}; // the folder a file dialog started in
     };
 
     ScriptedDialogs();   // installs itself
@@ -98,14 +122,20 @@ public:
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
     void ShowException(const QString& message) override;
-    QString OpenFileName(const QString& title, const std::vector<FileFilter>& filters,
-                         const QString& initialDir) override;
-    QString SaveFileName(const QString& title, const std::vector<FileFilter>& filters,
-                         const QString& suggestedName, const QString& defaultExt) override;
+    // Kept for the fake's life only, so that tests never touch the user's remembered folders.
+    FileFolders folders;
+    [[nodiscard]] FileFolders& Folders() override { return folders; }
 
     [[nodiscard]] QStringList texts() const;
 
+protected:
+    QString ChooseOpenFile(const QString& title, const std::vector<FileFilter>& filters,
+                           const QString& startFolder) override;
+    QString ChooseSaveFile(const QString& title, const std::vector<FileFilter>& filters, const QString& startPath,
+                           const QString& defaultExt) override;
+
 private:
+    QString nextFile();
     int record(Call call, int fallback);
     IDialogs* previous_ = nullptr;
 };

@@ -39,92 +39,30 @@ protected:
     TKVRDBRecordListBox& Disciplines() { return *Work().AcadDifDisciplinesList.get(); }
     TKVRDBRecordListBox& Tests() { return *Work().AcadDifTestsList.get(); }
 
-    void Press(const TKVRDBRecordListBox& Box, const QString& Hint)
-    {
-        for (TRgnButton* b : Box.ToolBar()->Buttons())
-            if (b->Hint() == Hint) {
-                ClickOn(*b);
-                return;
-            }
-        ADD_FAILURE() << "no button " << Hint.toStdString();
-    }
-    // Clicks the row of record RecNo, as the user picks a row.
-    void ClickRow(const TKVRDBRecordListBox& Box, int RecNo)
-    {
-        for (TRgnDBRecordItem* row : Box.List()->Rows())
-            if (row->RecNo() == RecNo) {
-                ClickOn(*row);
-                return;
-            }
-        ADD_FAILURE() << "no row for record " << RecNo;
-    }
     // The field of the current record of a list's query.
     static QString Current(const TKVRDBRecordListBox& Box, const QString& Field)
     {
         return Box.List()->GetDataSet()->FieldByName(Field)->AsString();
     }
 
-    // The window on top, as the class the test expects.
-    template <class T>
-    T& Top()
-    {
-        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
-        if (!w)
-            throw std::runtime_error("the expected window is not on top");
-        return *w;
-    }
-    static QStringList Items(const TRgnComboBox& Combo)
-    {
-        QStringList items;
-        for (int i = 0; i < Combo.List()->Count(); ++i)
-            items << Combo.List()->GetItem(i)->Text;
-        return items;
-    }
-    // Drops the combo's list and clicks the row of Text.
-    void Choose(TRgnComboBox& Combo, const QString& Text)
-    {
-        ClickOn(*Combo.DropButton());
-        ASSERT_NE(Combo.DropWindow(), nullptr);
-        TRgnList& list = *Combo.List();
-        for (int k = 0; k < list.RowCount(); ++k)
-            if (TRgnListGraphicItem* row = list.Row(k); row && row->Text() == Text) {
-                ClickOn(*row);
-                ASSERT_EQ(Combo.GetText(), Text);
-                return;
-            }
-        FAIL() << "no row " << Text.toStdString();
-    }
-    void TypeInto(TRgnEdit& Edit, const QString& Text)
-    {
-        ClickOn(Edit);
-        ASSERT_TRUE(Edit.Focused());
-        Key(VK_END);
-        for (int i = Edit.GetText().size(); i > 0; --i)
-            Key(VK_BACK, QChar(8));
-        Type(Text);
-    }
-    bool IsClosed(const TRgnWindow& W) { return Screen().IsQueued(&W); }
-
-    static QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
-
     // Adds a difference through its dialog.
     void AddDifference(const QString& Speciality, const QString& Name)
     {
-        Press(Difs(), "Добавить разницу");
+        ClickTool(Difs(), "Добавить разницу");
         auto& w = Top<TKVRAcadDifWnd>();
         Choose(*w.SpecialityCombo(), Speciality);
-        TypeInto(*w.NameEdit(), Name);
+        TypeInto(*w.NameEdit(), Name, kWhole);
         ClickOn(*w.OkButton());
-        ASSERT_TRUE(IsClosed(w));
+        ASSERT_TRUE(Closed(w));
     }
     void AddDiscipline(const QString& Discipline, const QString& ControlForm)
     {
-        Press(Disciplines(), "Добавить дисциплину");
+        ClickTool(Disciplines(), "Добавить дисциплину");
         auto& w = Top<TKVRAcadDifDisWnd>();
         Choose(*w.DisciplineCombo(), Discipline);
         Choose(*w.ControlFormCombo(), ControlForm);
         ClickOn(*w.OkButton());
-        ASSERT_TRUE(IsClosed(w));
+        ASSERT_TRUE(Closed(w));
     }
 };
 
@@ -201,17 +139,17 @@ TEST_F(AcadDif, ADifferenceWithADisciplineATestAndAStudent)
 
     // Only the tests written for the discipline are offered.
     ClickRow(Disciplines(), 1);
-    Press(Tests(), "Добавить тест");
+    ClickTool(Tests(), "Добавить тест");
     auto& choice = Top<TKVRAddTestWnd>();
     EXPECT_EQ(Items(*choice.TestCombo()), QStringList{"Пределы и производные"});
     Choose(*choice.TestCombo(), "Пределы и производные");
     ClickOn(*choice.OkButton());
-    EXPECT_TRUE(IsClosed(choice));
+    EXPECT_TRUE(Closed(choice));
     EXPECT_EQ(OpenTestChoice(), nullptr);
     EXPECT_EQ(Rows("select id_acad_dif_content, id_test from test_to_ad where id > 1"), "3|1");
     EXPECT_EQ(Column(Tests(), "test_name"), QStringList{"Пределы и производные"});
 
-    Press(Difs(), "Список студентов, сдающих разницу");
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
     auto& students = Top<TAcadDifStudentsWnd>();
     EXPECT_EQ(students.Width(), 640);
     EXPECT_EQ(students.Height(), 480);
@@ -222,22 +160,22 @@ TEST_F(AcadDif, ADifferenceWithADisciplineATestAndAStudent)
     EXPECT_TRUE(Column(list, "sname").isEmpty());
     EXPECT_EQ(AcadDifStudentsList.get(), &list);
 
-    Press(list, "Добавить студента в список");
+    ClickTool(list, "Добавить студента в список");
     auto& add = Top<TKVRAcadDifStuWnd>();
     EXPECT_EQ(Items(*add.GroupCombo()), QStringList{"ФК-25"});
     EXPECT_EQ(add.StudentCombo()->List()->Count(), 0);
     Choose(*add.GroupCombo(), "ФК-25");
-    EXPECT_EQ(Items(*add.StudentCombo()), QStringList({"", "Сидоров Олег Владимирович"}));
+    EXPECT_EQ(Items(*add.StudentCombo()), QStringList({"Орлов Игорь", "Сидоров Олег Владимирович"}));
     Choose(*add.StudentCombo(), "Сидоров Олег Владимирович");
     ClickOn(*add.OkButton());
-    EXPECT_TRUE(IsClosed(add));
+    EXPECT_TRUE(Closed(add));
     EXPECT_EQ(Rows("select id_acad_dif, id_account from acad_dif_to order by id"), "1|9;2|8");
     EXPECT_EQ(Column(list, "gname"), QStringList{"ФК-25"});
     EXPECT_EQ(Column(list, "sname"), QStringList{"Сидоров Олег Владимирович"});
 
     // The student now has the difference: his own page of it appears at his next sign-in.
     ClickOn(*students.CancelButton());
-    EXPECT_TRUE(IsClosed(students));
+    EXPECT_TRUE(Closed(students));
     EXPECT_EQ(Scalar("select check_acad_dif(8)"), 1);
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
@@ -259,31 +197,34 @@ TEST_F(AcadDif, TheListsBelowFollowTheCurrentDifferenceAfterItIsAddedEditedOrDel
                    "where adc.id_discipline = 1"),
               "Новая");
 
-    // The edit moves the law difference first; the row now current is the new one, and so are its lists.
+    // The edit moves the law difference first; it stays the current row, and the lists are its own.
     ClickRow(Difs(), 2);
     ASSERT_EQ(Current(Difs(), "adname"), kLaw);
-    Press(Difs(), "Изменить текущую разницу");
+    ClickTool(Difs(), "Изменить текущую разницу");
     auto& edit = Top<TKVRAcadDifWnd>();
     EXPECT_EQ(edit.SpecialityCombo()->GetText(), "Юриспруденция");
     EXPECT_EQ(edit.NameEdit()->GetText(), kLaw);
     Choose(*edit.SpecialityCombo(), "Бухгалтерский учёт, анализ и аудит");
-    TypeInto(*edit.NameEdit(), "А-разница");
+    TypeInto(*edit.NameEdit(), "А-разница", kWhole);
     ClickOn(*edit.OkButton());
     EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list where id = 1"), "3|А-разница");
     EXPECT_EQ(Column(Difs(), "adname"), QStringList({"А-разница", "Новая"}));
-    EXPECT_EQ(Current(Difs(), "adname"), "Новая");
-    EXPECT_EQ(Column(Disciplines(), "dname"), QStringList{"Высшая математика"});
+    EXPECT_EQ(Current(Difs(), "adname"), "А-разница");
+    EXPECT_EQ(Difs().List()->GetSelectedRecNo(), 1);
+    EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика"}));
+    ClickRow(Difs(), 2);
+    ASSERT_EQ(Column(Disciplines(), "dname"), QStringList{"Высшая математика"});
 
     // Cancel keeps it; OK deletes it with its discipline, and the remaining difference's lists show.
     dialogs.answers = {mrCancel};
-    Press(Difs(), "Удалить текущую разницу");
+    ClickTool(Difs(), "Удалить текущую разницу");
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, "Удалить текущую позицию?");
     EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbOK | mbCancel));
     EXPECT_EQ(Scalar("select count(*) from acad_dif_list"), 2);
     dialogs.answers = {mrOk};
-    Press(Difs(), "Удалить текущую разницу");
+    ClickTool(Difs(), "Удалить текущую разницу");
     EXPECT_EQ(Rows("select adname from acad_dif_list"), "А-разница");
     EXPECT_EQ(Scalar("select count(*) from acad_dif_content where id_discipline = 1"), 0);
     EXPECT_EQ(Current(Difs(), "adname"), "А-разница");
@@ -292,7 +233,7 @@ TEST_F(AcadDif, TheListsBelowFollowTheCurrentDifferenceAfterItIsAddedEditedOrDel
 
     // The last one goes: no discipline or test of it stays on the page.
     dialogs.answers = {mrOk};
-    Press(Difs(), "Удалить текущую разницу");
+    ClickTool(Difs(), "Удалить текущую разницу");
     EXPECT_EQ(Scalar("select count(*) from acad_dif_list"), 0);
     EXPECT_TRUE(Column(Difs(), "adname").isEmpty());
     EXPECT_TRUE(Column(Disciplines(), "dname").isEmpty());
@@ -306,7 +247,7 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     OpenPage();
     ClickRow(Difs(), 1);
     ClickRow(Disciplines(), 2);
-    Press(Disciplines(), "Изменить дисциплину");
+    ClickTool(Disciplines(), "Изменить дисциплину");
     auto& edit = Top<TKVRAcadDifDisWnd>();
     EXPECT_EQ(edit.DisciplineCombo()->GetText(), "Статистика");
     EXPECT_EQ(edit.ControlFormCombo()->GetText(), "Экзамен");
@@ -318,11 +259,11 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
 
     // A test link without a test chosen sends 0 as the test.
     ClickRow(Disciplines(), 2);
-    Press(Tests(), "Добавить тест");
+    ClickTool(Tests(), "Добавить тест");
     auto& choice = Top<TKVRAddTestWnd>();
     EXPECT_TRUE(Items(*choice.TestCombo()).isEmpty()); // no test is written for statistics itself
     ClickOn(*choice.OkButton());
-    EXPECT_TRUE(IsClosed(choice));
+    EXPECT_TRUE(Closed(choice));
     EXPECT_EQ(Rows("select id_acad_dif_content, id_test from test_to_ad where id > 1"), "2|0");
     EXPECT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
 
@@ -330,7 +271,7 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     ClickRow(Disciplines(), 1);
     ASSERT_EQ(Column(Tests(), "test_name"), QStringList{"Основы геометрии в информатике"});
     ClickRow(Tests(), 1);
-    Press(Tests(), "Убрать тест");
+    ClickTool(Tests(), "Убрать тест");
     EXPECT_EQ(dialogs.texts().back(), "Удалить тест из списка?");
     EXPECT_EQ(Scalar("select count(*) from test_to_ad where id = 1"), 0);
     EXPECT_TRUE(Column(Tests(), "test_name").isEmpty());
@@ -338,13 +279,13 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     // Deleting the discipline whose test list shows leaves no test of it on the page.
     ClickRow(Disciplines(), 2);
     ASSERT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
-    Press(Disciplines(), "Удалить дисциплину");
+    ClickTool(Disciplines(), "Удалить дисциплину");
     EXPECT_EQ(dialogs.texts().back(), "Удалить выбранную дисциплину?");
     EXPECT_EQ(Rows("select id from acad_dif_content"), "1");
     EXPECT_EQ(Scalar("select count(*) from test_to_ad"), 0);
     EXPECT_EQ(Current(Disciplines(), "dname"), "Информатика");
     EXPECT_TRUE(Column(Tests(), "test_name").isEmpty());
-    Press(Disciplines(), "Удалить дисциплину");
+    ClickTool(Disciplines(), "Удалить дисциплину");
     EXPECT_TRUE(Column(Disciplines(), "dname").isEmpty());
     EXPECT_TRUE(Column(Tests(), "id").isEmpty());
     EXPECT_FALSE(form->MainConnection.InTransaction());
@@ -368,19 +309,19 @@ TEST_F(AcadDif, CancelInEveryWindowChangesNothing)
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.hint);
-        Press(*b.box, b.hint);
+        ClickTool(*b.box, b.hint);
         auto& w = Top<TKVRWindow>();
         EXPECT_EQ(w.Width(), 500);
         EXPECT_EQ(w.Height(), 240);
         EXPECT_EQ(w.Kind(), wkModal);
         EXPECT_EQ(w.Left(), (Screen().Width() - 500) / 2);
         ClickOn(*w.CancelButton());
-        EXPECT_TRUE(IsClosed(w));
+        EXPECT_TRUE(Closed(w));
     }
-    Press(Difs(), "Список студентов, сдающих разницу");
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
     auto& students = Top<TAcadDifStudentsWnd>();
     EXPECT_EQ(Column(*students.StudentList(), "sname"), QStringList{"Кузнецова Мария Алексеевна"});
-    Press(*students.StudentList(), "Добавить студента в список");
+    ClickTool(*students.StudentList(), "Добавить студента в список");
     auto& add = Top<TKVRAcadDifStuWnd>();
     Choose(*add.GroupCombo(), "ЮР-26");
     Choose(*add.StudentCombo(), "Кузнецова Мария Алексеевна");
@@ -388,7 +329,7 @@ TEST_F(AcadDif, CancelInEveryWindowChangesNothing)
     // Closed windows are never used again, before and after the release pass.
     EXPECT_EQ(OpenWidget(AcadDifStudentsCombo), nullptr);
     dialogs.answers = {mrCancel};
-    Press(*students.StudentList(), "Убрать студента из списка");
+    ClickTool(*students.StudentList(), "Убрать студента из списка");
     ClickOn(*students.CancelButton());
     EXPECT_EQ(OpenWidget(AcadDifStudentsList), nullptr);
     // The release passes free the windows, then what they held.
@@ -409,12 +350,12 @@ TEST_F(AcadDif, AStudentIsRemovedAndOnlyAChosenStudentOfTheShownGroupIsAdded)
     admin_->Execute("insert into `groups`(id, gname, id_faculty, cdate) values (4, 'ЮР-27', 5, CURDATE())");
     OpenPage();
     ClickRow(Difs(), 1);
-    Press(Difs(), "Список студентов, сдающих разницу");
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
     auto& students = Top<TAcadDifStudentsWnd>();
     TKVRDBRecordListBox& list = *students.StudentList();
 
     // A student chosen in one group is no choice once another group is shown: nothing is stored.
-    Press(list, "Добавить студента в список");
+    ClickTool(list, "Добавить студента в список");
     auto& add = Top<TKVRAcadDifStuWnd>();
     EXPECT_EQ(Items(*add.GroupCombo()), QStringList({"ЮР-26", "ЮР-27"}));
     Choose(*add.GroupCombo(), "ЮР-26");
@@ -424,13 +365,15 @@ TEST_F(AcadDif, AStudentIsRemovedAndOnlyAChosenStudentOfTheShownGroupIsAdded)
     EXPECT_EQ(add.StudentCombo()->GetText(), "");
     EXPECT_EQ(add.StudentCombo()->GetValue().toInt(), 0);
     ClickOn(*add.OkButton());
-    EXPECT_TRUE(IsClosed(add));
-    EXPECT_EQ(dialogs.texts(), QStringList{kSaveFailed + "Студент не выбран"});
+    EXPECT_FALSE(Closed(add));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Не выбрано значение в поле \"Студент\".\rДанные не сохранены."});
+    EXPECT_EQ(add.GroupCombo()->GetText(), "ЮР-27");
     EXPECT_EQ(Scalar("select count(*) from acad_dif_to"), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
+    ClickOn(*add.CancelButton());
 
     ClickRow(list, 1);
-    Press(list, "Убрать студента из списка");
+    ClickTool(list, "Убрать студента из списка");
     EXPECT_EQ(dialogs.texts().back(), "Удалить текущую позицию?");
     EXPECT_EQ(Scalar("select count(*) from acad_dif_to"), 0);
     EXPECT_TRUE(Column(list, "sname").isEmpty());
@@ -449,11 +392,17 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     OpenPage();
     ClickRow(Difs(), 1);
 
-    Press(Difs(), "Добавить разницу");
+    ClickTool(Difs(), "Добавить разницу");
     auto& add = Top<TKVRAcadDifWnd>();
-    TypeInto(*add.NameEdit(), "Отказ");
+    Choose(*add.SpecialityCombo(), "Юриспруденция");
+    TypeInto(*add.NameEdit(), "Отказ", kWhole);
     ClickOn(*add.OkButton());
-    EXPECT_TRUE(IsClosed(add));
+    // The window stays open with what was chosen and typed, for another try or Cancel.
+    EXPECT_FALSE(Closed(add));
+    EXPECT_EQ(&Top<TKVRAcadDifWnd>(), &add);
+    EXPECT_EQ(add.SpecialityCombo()->GetText(), "Юриспруденция");
+    EXPECT_EQ(add.NameEdit()->GetText(), "Отказ");
+    ClickOn(*add.CancelButton());
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
     EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveFailed)) << dialogs.calls[0].text.toStdString();
@@ -462,7 +411,7 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     EXPECT_FALSE(form->MainConnection.InTransaction());
 
     dialogs.answers = {mrOk};
-    Press(Difs(), "Удалить текущую разницу");
+    ClickTool(Difs(), "Удалить текущую разницу");
     ASSERT_EQ(dialogs.calls.size(), 3u);
     EXPECT_EQ(dialogs.calls[2].kind, ScriptedDialogs::Kind::Exception);
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[2].text, "delete refused"));
@@ -470,19 +419,131 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     EXPECT_EQ(Column(Disciplines(), "dname").size(), 2);
     EXPECT_FALSE(form->MainConnection.InTransaction());
 
-    Press(Tests(), "Добавить тест");
+    ClickTool(Tests(), "Добавить тест");
     auto& choice = Top<TKVRAddTestWnd>();
     Choose(*choice.TestCombo(), "Основы геометрии в информатике");
     ClickOn(*choice.OkButton());
     ASSERT_EQ(dialogs.calls.size(), 4u);
     EXPECT_EQ(dialogs.calls[3].kind, ScriptedDialogs::Kind::Exception);
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[3].text, "link refused"));
-    EXPECT_FALSE(IsClosed(choice));
+    EXPECT_FALSE(Closed(choice));
     EXPECT_EQ(OpenTestChoice(), &choice);
     EXPECT_EQ(Scalar("select count(*) from test_to_ad"), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
     ClickOn(*choice.CancelButton());
     EXPECT_EQ(OpenTestChoice(), nullptr);
+}
+
+// What the dialogs take: a refused input is named, stored nowhere, and the window stays open with it.
+TEST_F(AcadDif, ADifferenceNeedsASpecialityAndANameThatFitsAndTheNewOneIsSelected)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    ClickTool(Difs(), "Добавить разницу");
+    auto& w = Top<TKVRAcadDifWnd>();
+    const QString longest = QString(254, QChar(u'р')) + "1";
+    struct Step {
+        const char* speciality; // chosen before OK, nullptr: left as it is
+        QString typed;
+        QString told;
+    };
+    const Step steps[] = {
+        {nullptr, "Разница ЮР-27", "Не выбрано значение в поле \"Специальность\"."},
+        {"Юриспруденция", "", "Не заполнено поле \"Наименование разницы\"."},
+        {nullptr, "  ", "Не заполнено поле \"Наименование разницы\"."},
+        {nullptr, longest + "2", "Поле \"Наименование разницы\" вмещает не более 255 знаков, введено 256."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.told.toStdString());
+        if (step.speciality)
+            Choose(*w.SpecialityCombo(), step.speciality);
+        TypeInto(*w.NameEdit(), step.typed, kWhole);
+        dialogs.calls.clear();
+        ClickOn(*w.OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{step.told + "\rДанные не сохранены."});
+        EXPECT_FALSE(Closed(w));
+        EXPECT_EQ(w.NameEdit()->GetText(), step.typed);
+        EXPECT_EQ(Scalar("select count(*) from acad_dif_list"), 1);
+    }
+
+    // Corrected, it is stored whole and selected, below the row chosen before; its lists are its own.
+    TypeInto(*w.NameEdit(), longest, kWhole);
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(w));
+    EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list where id = 2"), "5|" + longest);
+    EXPECT_EQ(Difs().List()->GetSelectedRecNo(), 2);
+    EXPECT_EQ(Current(Difs(), "id"), "2");
+    EXPECT_TRUE(Column(Disciplines(), "dname").isEmpty());
+
+    // The edit refuses an emptied name and keeps the stored one.
+    ClickTool(Difs(), "Изменить текущую разницу");
+    auto& edit = Top<TKVRAcadDifWnd>();
+    TypeInto(*edit.NameEdit(), "", kWhole);
+    dialogs.calls.clear();
+    ClickOn(*edit.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Не заполнено поле \"Наименование разницы\".\rДанные не сохранены."});
+    EXPECT_FALSE(Closed(edit));
+    EXPECT_EQ(Rows("select adname from acad_dif_list where id = 2"), longest);
+    ClickOn(*edit.CancelButton());
+}
+
+TEST_F(AcadDif, ADisciplineOfADifferenceNeedsItsDisciplineAndControlFormAndTheNewOneIsSelected)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    ClickRow(Disciplines(), 1);
+    ClickTool(Disciplines(), "Добавить дисциплину");
+    auto& w = Top<TKVRAcadDifDisWnd>();
+    ClickOn(*w.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Не выбрано значение в поле \"Дисциплина\".\rДанные не сохранены."});
+    EXPECT_FALSE(Closed(w));
+    Choose(*w.DisciplineCombo(), "Бухгалтерский учёт");
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Не выбрано значение в поле \"Форма контроля\".\rДанные не сохранены."});
+    EXPECT_FALSE(Closed(w));
+    EXPECT_EQ(w.DisciplineCombo()->GetText(), "Бухгалтерский учёт");
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_content"), 2);
+
+    // Chosen, it is stored and selected, after the row chosen before; the tests shown are its own (none).
+    Choose(*w.ControlFormCombo(), "Зачёт");
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(w));
+    EXPECT_EQ(Rows("select id_acad_dif, id_discipline, id_mark_type from acad_dif_content where id = 3"), "1|2|2");
+    EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика", "Бухгалтерский учёт"}));
+    EXPECT_EQ(Disciplines().List()->GetSelectedRecNo(), 3);
+    EXPECT_EQ(Current(Disciplines(), "id"), "3");
+    EXPECT_TRUE(Column(Tests(), "test_name").isEmpty());
+}
+
+// A student without a middle name (as Орлов) is offered, stored and listed by his first and last name.
+TEST_F(AcadDif, AStudentWithoutAMiddleNameIsChosenAndListedByHisName)
+{
+    OpenPage();
+    AddDifference("Финансы и кредит", "Разница ФК-25");
+    ClickRow(Difs(), 1);
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
+    auto& students = Top<TAcadDifStudentsWnd>();
+    TKVRDBRecordListBox& list = *students.StudentList();
+    for (const char* name : {"Орлов Игорь", "Сидоров Олег Владимирович"}) {
+        SCOPED_TRACE(name);
+        ClickTool(list, "Добавить студента в список");
+        auto& add = Top<TKVRAcadDifStuWnd>();
+        Choose(*add.GroupCombo(), "ФК-25");
+        Choose(*add.StudentCombo(), name);
+        ClickOn(*add.OkButton());
+        EXPECT_TRUE(Closed(add));
+    }
+    EXPECT_EQ(Rows("select id_account from acad_dif_to where id_acad_dif = 2 order by id"), "10;8");
+    EXPECT_EQ(Column(list, "sname"), QStringList({"Орлов Игорь", "Сидоров Олег Владимирович"}));
+    // The one added last is selected, below the one selected before.
+    EXPECT_EQ(list.List()->GetSelectedRecNo(), 2);
+    EXPECT_EQ(Current(list, "id_account"), "8");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
 } // namespace

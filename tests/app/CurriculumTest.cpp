@@ -57,13 +57,6 @@ protected:
     TKVRDBRecordListBox& Tests() { return *Work().PositionTestsList.get(); }
     TRgnComboBox& Specialities() { return *Work().FacultiesCombo.get(); }
 
-    static QStringList Items(const TRgnComboBox& Combo)
-    {
-        QStringList items;
-        for (int i = 0; i < Combo.List()->Count(); ++i)
-            items << Combo.List()->GetItem(i)->Text;
-        return items;
-    }
     static QStringList Titles(const TKVRDBRecordListBox& Box)
     {
         QStringList titles;
@@ -72,31 +65,6 @@ protected:
         return titles;
     }
 
-    // Drops the combo and clicks the item with Text, turning the wheel over the list until it shows.
-    void Choose(TRgnComboBox& Combo, const QString& Text)
-    {
-        ClickOn(*Combo.DropButton());
-        ASSERT_NE(Combo.DropWindow(), nullptr);
-        TRgnList& list = *Combo.List();
-        for (int turn = 0; turn < 20; ++turn) {
-            for (int r = 0; r < list.RowCount(); ++r) {
-                TRgnListGraphicItem* row = list.Row(r);
-                if (row && row->Visible() && row->Text() == Text) {
-                    ClickOn(*row);
-                    ASSERT_EQ(Combo.GetText(), Text);
-                    return;
-                }
-            }
-            Wheel(true, list.GetAbsLeft() + 10, list.GetAbsTop() + 10);
-        }
-        FAIL() << "no item " << Text.toStdString();
-    }
-    void ClickRow(TKVRDBRecordListBox& Box, int Row)
-    {
-        const auto rows = Box.List()->Rows();
-        ASSERT_LT(Row, static_cast<int>(rows.size()));
-        ClickOn(*rows[static_cast<size_t>(Row)]);
-    }
     void DblClickRow(TKVRDBRecordListBox& Box, int Row)
     {
         const auto rows = Box.List()->Rows();
@@ -109,35 +77,6 @@ protected:
         Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
         Screen().MouseUp(mbLeft, 0, x, y);
     }
-    // The wheel turned at (X, Y) of the screen, which the host receives in desktop coordinates.
-    void Wheel(bool Down, int X, int Y)
-    {
-        const QPoint p = form->Host().mapToGlobal(QPoint(X, Y));
-        if (Down)
-            Screen().MouseWheelDown(0, TPoint{p.x(), p.y()});
-        else
-            Screen().MouseWheelUp(0, TPoint{p.x(), p.y()});
-    }
-    // Clicks into an edit, moves to its end and types.
-    void TypeInto(TRgnEdit& Edit, const QString& Text, int Erase = 0)
-    {
-        ClickOn(Edit);
-        ASSERT_TRUE(Edit.Focused());
-        Key(VK_END);
-        for (int i = 0; i < Erase; ++i)
-            Key(VK_BACK, QChar(8));
-        Type(Text);
-    }
-    // The topmost window, as the given dialog class.
-    template <class T>
-    T* Top()
-    {
-        return dynamic_cast<T*>(Screen().GetActiveWindow());
-    }
-    bool Closed(const TRgnWindow& W) { return Screen().IsQueued(&W); }
-
-    static QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
-
     static inline const QString kCurriculumDb = QStringLiteral("app_curriculum");
 };
 
@@ -205,7 +144,7 @@ TEST_F(Curriculum, ThePageShowsThePositionsOfTheNewestSpecialityWithFilesAndTest
     EXPECT_EQ(Column(positions, "project"), QStringList({"", "", "к/р", "", ""}));
 
     // A click on a position shows its files (size in kilobytes) and its tests.
-    ClickRow(positions, 0);
+    ClickRow(positions, 1);
     EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
     EXPECT_EQ(Column(files, "attach_size"), QStringList({"0,08"}));
     EXPECT_EQ(Column(files, "attach_date"), QStringList({QDate::currentDate().toString("dd.MM.yyyy")}));
@@ -231,7 +170,7 @@ TEST_F(Curriculum, ThePageShowsThePositionsOfTheNewestSpecialityWithFilesAndTest
     EXPECT_EQ(Column(positions, "dname"), QStringList({"Высшая математика", "Информатика", "Финансовый менеджмент"}));
     EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
     EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
-    ClickRow(positions, 1);
+    ClickRow(positions, 2);
     EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
     EXPECT_EQ(Column(tests, "test_name"), QStringList({"Основы геометрии в информатике"}));
 
@@ -273,7 +212,7 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
 
     // Added under a faculty.
     ClickOn(*bar.GetButton(0));
-    TKVRWindow* wnd = Top<TKVRWindow>();
+    TKVRWindow* wnd = &Top<TKVRWindow>();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->Caption(), "Добавление специальности/направления");
     EXPECT_EQ(QSize(wnd->Width(), wnd->Height()), QSize(540, 260));
@@ -297,7 +236,7 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
 
     // With no parent chosen, a faculty.
     ClickOn(*bar.GetButton(0));
-    wnd = Top<TKVRWindow>();
+    wnd = &Top<TKVRWindow>();
     ASSERT_NE(wnd, nullptr);
     TypeInto(*dynamic_cast<TRgnEdit*>(wnd->FindObject("FName")), "Факультет права");
     ClickOn(*wnd->OkButton());
@@ -307,9 +246,9 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
     // Edited: the window shows the row; a new name and another faculty are stored.
     const int row = Column(list, "fname").indexOf("Таможенное дело");
     ASSERT_GE(row, 0);
-    ClickRow(list, row);
+    ClickRow(list, row + 1);
     ClickOn(*bar.GetButton(1));
-    wnd = Top<TKVRWindow>();
+    wnd = &Top<TKVRWindow>();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->Caption(), "Изменение специальности/направления");
     name = dynamic_cast<TRgnEdit*>(wnd->FindObject("FName"));
@@ -355,7 +294,7 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
                     "'Факультет права' THEN SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 1644, MESSAGE_TEXT = 'faculty "
                     "kept'; END IF; END//\nDELIMITER ;\n");
     ClickOn(*bar.GetButton(0));
-    wnd = Top<TKVRWindow>();
+    wnd = &Top<TKVRWindow>();
     ASSERT_NE(wnd, nullptr);
     TypeInto(*dynamic_cast<TRgnEdit*>(wnd->FindObject("FName")), "Закрыто");
     dialogs.calls.clear();
@@ -365,7 +304,11 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
         << dialogs.calls[0].text.toStdString();
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "faculty refused"));
     EXPECT_EQ(Scalar("select count(*) from faculties where fname='Закрыто'"), 0);
-    ClickRow(list, Column(list, "fname").indexOf("Факультет права"));
+    // The window stays open with what was typed.
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(dynamic_cast<TRgnEdit*>(wnd->FindObject("FName"))->GetText(), "Закрыто");
+    ClickOn(*wnd->CancelButton());
+    ClickRow(list, Column(list, "fname").indexOf("Факультет права") + 1);
     dialogs.calls.clear();
     ClickOn(*bar.GetButton(2));
     ASSERT_EQ(dialogs.calls.size(), 2u);
@@ -378,7 +321,7 @@ TEST_F(Curriculum, ASpecialityIsAddedEditedAndRefusedOnDeleteWhileItsGroupUsesIt
 
     // A faculty with specialities under it is in use as well.
     const int economics = Column(list, "fname").indexOf("Экономический факультет");
-    ClickRow(list, economics);
+    ClickRow(list, economics + 1);
     dialogs.calls.clear();
     ClickOn(*bar.GetButton(2));
     EXPECT_EQ(dialogs.texts(), QStringList({"Удалить выбранный элемент?", kInUse}));
@@ -393,7 +336,7 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
 
     // The window starts on the speciality chosen on the page.
     ClickOn(*bar.GetButton(0));
-    auto* wnd = Top<TKVRDisOnSesWnd>();
+    auto* wnd = &Top<TKVRDisOnSesWnd>();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(QSize(wnd->Width(), wnd->Height()), QSize(500, 280));
     EXPECT_EQ(wnd->Kind(), wkModal);
@@ -421,7 +364,7 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
 
     // A double click edits: the window shows the position, the changes are stored.
     DblClickRow(positions, 2);
-    wnd = Top<TKVRDisOnSesWnd>();
+    wnd = &Top<TKVRDisOnSesWnd>();
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kLaw);
     EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Информатика");
@@ -439,9 +382,9 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
     EXPECT_EQ(Column(positions, "project"), QStringList({"", "", ""}));
 
     // The edit button does the same; moved to another speciality, the position leaves this list.
-    ClickRow(positions, 2);
+    ClickRow(positions, 3);
     ClickOn(*bar.GetButton(1));
-    wnd = Top<TKVRDisOnSesWnd>();
+    wnd = &Top<TKVRDisOnSesWnd>();
     ASSERT_NE(wnd, nullptr);
     Choose(*wnd->SpecialityCombo(), kFinance);
     ClickOn(*wnd->OkButton());
@@ -450,7 +393,7 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
 
     // Cancel stores nothing.
     ClickOn(*bar.GetButton(0));
-    wnd = Top<TKVRDisOnSesWnd>();
+    wnd = &Top<TKVRDisOnSesWnd>();
     ASSERT_NE(wnd, nullptr);
     TypeInto(*wnd->SemesterEdit(), "4");
     ClickOn(*wnd->CancelButton());
@@ -462,9 +405,10 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
                     "NEW.`session` = 9 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'term 9 is closed'; END IF; "
                     "END//\nDELIMITER ;\n");
     ClickOn(*bar.GetButton(0));
-    wnd = Top<TKVRDisOnSesWnd>();
+    wnd = &Top<TKVRDisOnSesWnd>();
     ASSERT_NE(wnd, nullptr);
     Choose(*wnd->DisciplineCombo(), "Статистика");
+    Choose(*wnd->ControlFormCombo(), "Экзамен");
     TypeInto(*wnd->SemesterEdit(), "9");
     ClickOn(*wnd->OkButton());
     testdb::RootSql(server_, kCurriculumDb, "DROP TRIGGER refuse_term_9");
@@ -473,12 +417,17 @@ TEST_F(Curriculum, PositionsAreAddedEditedAndDeleted)
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "term 9 is closed"));
     EXPECT_EQ(Scalar("select max(id) from discipline_to"), added);
     EXPECT_FALSE(form->MainConnection.InTransaction());
+    // The window stays open with what was chosen and typed.
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Статистика");
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "9");
+    ClickOn(*wnd->CancelButton());
 
     // Deleted after the question, with its files and test links.
     admin_->Execute("insert into discipline_attach(id_discipline_to, attach_fname) values (10, 'a.txt')");
     admin_->Execute("insert into test_to(id_discipline_to, id_test) values (10, 1)");
     dialogs.calls.clear();
-    ClickRow(positions, 1);
+    ClickRow(positions, 2);
     dialogs.answers = {mrCancel};
     ClickOn(*bar.GetButton(2));
     EXPECT_EQ(Scalar("select count(*) from discipline_to where id=10"), 1);
@@ -521,7 +470,7 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
     TKVRDBRecordListBox& positions = Positions();
     TKVRDBRecordListBox& files = Files();
     TRgnToolBar& bar = *files.ToolBar();
-    ClickRow(positions, 0); // "Гражданское право" of the law speciality
+    ClickRow(positions, 1); // "Гражданское право" of the law speciality
 
     // Only the file's own name is kept; the size in bytes, listed in kilobytes.
     const QString path = MakeFile("Лекция 1.bin", 5000);
@@ -550,10 +499,10 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
               "0|0");
 
     // Copied to the other position of the speciality from the copy window.
-    ClickRow(positions, 1); // "Экономическая теория"
+    ClickRow(positions, 2); // "Экономическая теория"
     EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
     ClickOn(*bar.GetButton(1));
-    auto* copy = Top<TKVRCopyAttachWnd>();
+    auto* copy = &Top<TKVRCopyAttachWnd>();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(CopyAttachWnd.get(), copy);
     EXPECT_EQ(QSize(copy->Width(), copy->Height()), QSize(500, 240));
@@ -578,14 +527,14 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
 
     // Copying again doubles the files; OK with no source position copies nothing and says nothing.
     ClickOn(*bar.GetButton(1));
-    copy = Top<TKVRCopyAttachWnd>();
+    copy = &Top<TKVRCopyAttachWnd>();
     ASSERT_NE(copy, nullptr);
     Choose(*copy->SpecialityCombo(), kLaw);
     Choose(*copy->DisciplineCombo(), "[1] Гражданское право");
     ClickOn(*copy->OkButton());
     EXPECT_EQ(Column(files, "attach_fname").size(), 4);
     ClickOn(*bar.GetButton(1));
-    copy = Top<TKVRCopyAttachWnd>();
+    copy = &Top<TKVRCopyAttachWnd>();
     ASSERT_NE(copy, nullptr);
     ClickOn(*copy->OkButton());
     EXPECT_EQ(Column(files, "attach_fname").size(), 4);
@@ -593,7 +542,7 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
 
     // Deleted after the question; the file of the other position stays.
     dialogs.calls.clear();
-    ClickRow(files, 0);
+    ClickRow(files, 1);
     dialogs.answers = {mrCancel};
     ClickOn(*bar.GetButton(2));
     EXPECT_EQ(Column(files, "attach_fname").size(), 4);
@@ -607,7 +556,7 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
 TEST_F(CurriculumFiles, AFileThatCannotBeSentOrReadStoresNothing)
 {
     OpenPage();
-    ClickRow(Positions(), 0);
+    ClickRow(Positions(), 1);
     TRgnToolBar& bar = *Files().ToolBar();
     const int before = Scalar("select count(*) from discipline_attach");
     const QStringList listed = Column(Files(), "attach_fname");
@@ -653,11 +602,11 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     TKVRDBRecordListBox& tests = Tests();
     TRgnToolBar& bar = *tests.ToolBar();
     Choose(Specialities(), kAccounting);
-    ClickRow(positions, 4); // "Статистика": a test shared with it, none of its own
+    ClickRow(positions, 5); // "Статистика": a test shared with it, none of its own
     EXPECT_TRUE(Column(tests, "test_name").isEmpty());
 
     ClickOn(*bar.GetButton(0));
-    TKVRAddTestWnd* choice = Top<TKVRAddTestWnd>();
+    TKVRAddTestWnd* choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(OpenTestChoice(), choice);
     EXPECT_EQ(AddTestWnd.get(), choice);
@@ -681,15 +630,15 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
 
     // A position of the discipline itself offers its own tests; no test chosen links test 0, and the
     // same test may be linked twice.
-    ClickRow(positions, 0); // "Высшая математика"
+    ClickRow(positions, 1); // "Высшая математика"
     ClickOn(*bar.GetButton(0));
-    choice = Top<TKVRAddTestWnd>();
+    choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(Items(*choice->TestCombo()), QStringList({"Пределы и производные"}));
     ClickOn(*choice->OkButton());
     EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0");
     ClickOn(*bar.GetButton(0));
-    choice = Top<TKVRAddTestWnd>();
+    choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     Choose(*choice->TestCombo(), "Пределы и производные");
     ClickOn(*choice->OkButton());
@@ -702,9 +651,9 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
                     "DELIMITER //\nCREATE TRIGGER refuse_link BEFORE INSERT ON test_to FOR EACH ROW BEGIN IF "
                     "NEW.id_test = 2 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'link refused'; END IF; "
                     "END//\nDELIMITER ;\n");
-    ClickRow(positions, 3); // "Информатика", discipline of test 2
+    ClickRow(positions, 4); // "Информатика", discipline of test 2
     ClickOn(*bar.GetButton(0));
-    choice = Top<TKVRAddTestWnd>();
+    choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     Choose(*choice->TestCombo(), "Основы геометрии в информатике");
     ClickOn(*choice->OkButton());
@@ -721,8 +670,8 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
 
     // Unlinked after the question.
     dialogs.calls.clear();
-    ClickRow(positions, 0);
-    ClickRow(tests, 1);
+    ClickRow(positions, 1);
+    ClickRow(tests, 2);
     dialogs.answers = {mrCancel};
     ClickOn(*bar.GetButton(1));
     EXPECT_EQ(Column(tests, "test_name").size(), 3);
@@ -731,6 +680,198 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1");
     EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "Пределы и производные"}));
     EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// What the curriculum dialogs take: each case starts from the demo data as loaded, and what a dialog
+// refuses leaves it open with the input, so that the user can correct it.
+class CurriculumInput : public Curriculum {
+protected:
+    void SetUp() override
+    {
+        Curriculum::SetUpTestSuite();
+        Curriculum::SetUp();
+    }
+
+    // The message of a refused input as the box shows it.
+    static QString Refused(const QString& Why) { return Why + QStringLiteral("\rДанные не сохранены."); }
+    // The id of the record a list has selected.
+    static int SelectedId(const TKVRDBRecordListBox& Box)
+    {
+        const int recNo = Box.List()->GetSelectedRecNo();
+        const QStringList ids = Column(Box, "id");
+        return recNo >= 1 && recNo <= ids.size() ? ids[recNo - 1].toInt() : 0;
+    }
+};
+
+TEST_F(CurriculumInput, AFacultyNeedsANameThatFitsAndTheNewOneIsSelected)
+{
+    SignIn(kAdmin);
+    TKVRDBRecordListBox& list = *Work().FacultiesList.get();
+    ClickOn(*list.ToolBar()->GetButton(0));
+    TKVRWindow* wnd = &Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    auto* name = dynamic_cast<TRgnEdit*>(wnd->FindObject("FName"));
+    auto* parent = dynamic_cast<TRgnComboBox*>(wnd->FindObject("IDParent"));
+    ASSERT_TRUE(name && parent);
+    Choose(*parent, "Юридический факультет");
+    const int before = Scalar("select count(*) from faculties");
+    const QString longest = QString(250, QChar(u'ж')) + "-2026";
+
+    // Each refused name stays in the window, which waits for the next OK.
+    const struct {
+        QString typed;
+        QString told;
+    } refused[] = {
+        {"", "Не заполнено поле \"Наименование элемента\"."},
+        {"   ", "Не заполнено поле \"Наименование элемента\"."},
+        {longest + "я", "Поле \"Наименование элемента\" вмещает не более 255 знаков, введено 256."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed.left(12).toStdString());
+        TypeInto(*name, c.typed, static_cast<int>(name->GetText().size()));
+        dialogs.calls.clear();
+        ClickOn(*wnd->OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{Refused(c.told)});
+        EXPECT_FALSE(Closed(*wnd));
+        EXPECT_EQ(&Top<TKVRWindow>(), wnd);
+        EXPECT_EQ(name->GetText(), c.typed);
+        EXPECT_EQ(parent->GetText(), "Юридический факультет");
+        EXPECT_EQ(Scalar("select count(*) from faculties"), before);
+    }
+
+    // The longest name that fits is stored whole; the list selects the new row, wherever it stands.
+    TypeInto(*name, longest, static_cast<int>(name->GetText().size()));
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(*wnd));
+    const int added = Scalar("select max(id) from faculties");
+    EXPECT_EQ(Rows(QStringLiteral("select fname, id_parent from faculties where id=%1").arg(added)),
+              longest + "|2");
+    EXPECT_EQ(SelectedId(list), added);
+    EXPECT_EQ(list.List()->GetSelectedRecNo(), Column(list, "id").indexOf(QString::number(added)) + 1);
+
+    // An edit that empties the name is refused as well, and the row keeps its name.
+    ClickOn(*list.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRWindow>();
+    ASSERT_NE(wnd, nullptr);
+    name = dynamic_cast<TRgnEdit*>(wnd->FindObject("FName"));
+    EXPECT_EQ(name->GetText(), longest);
+    TypeInto(*name, "", static_cast<int>(name->GetText().size()));
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{Refused("Не заполнено поле \"Наименование элемента\".")});
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(Scalar(QStringLiteral("select char_length(fname) from faculties where id=%1").arg(added)), 255);
+    ClickOn(*wnd->CancelButton());
+}
+
+TEST_F(CurriculumInput, APositionNeedsItsChoicesAndASemesterNumberAndTheNewOneIsSelected)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    ClickRow(positions, 2); // "Экономическая теория" of the law speciality
+    ClickOn(*positions.ToolBar()->GetButton(0));
+    auto* wnd = &Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    TRgnEdit& semester = *wnd->SemesterEdit();
+    const int before = Scalar("select count(*) from discipline_to");
+
+    // What the user left out or mistyped, in the order the window names it; the window stays open with
+    // the input after each.
+    struct Step {
+        const char* discipline; // chosen before OK, nullptr: left as it is
+        const char* controlForm;
+        QString typed;          // the semester
+        QString told;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, "2", "Не выбрано значение в поле \"Дисциплина\"."},
+        {"Высшая математика", nullptr, "2", "Не выбрано значение в поле \"Форма контроля\"."},
+        {nullptr, "Экзамен", "", "Не заполнено поле \"Семестр\"."},
+        {nullptr, nullptr, "abc", "\"Семестр\""},
+        {nullptr, nullptr, "третий", "\"Семестр\""},
+        {nullptr, nullptr, "2.5", "\"Семестр\""},
+        {nullptr, nullptr, "0", "\"Семестр\""},
+        {nullptr, nullptr, "100", "\"Семестр\""},
+        {nullptr, nullptr, "99999999999", "\"Семестр\""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        if (step.discipline)
+            Choose(*wnd->DisciplineCombo(), step.discipline);
+        if (step.controlForm)
+            Choose(*wnd->ControlFormCombo(), step.controlForm);
+        TypeInto(semester, step.typed, static_cast<int>(semester.GetText().size()));
+        dialogs.calls.clear();
+        ClickOn(*wnd->OkButton());
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        const QString told = dialogs.calls[0].text;
+        EXPECT_TRUE(told.contains(step.told)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith("\rДанные не сохранены.")) << told.toStdString();
+        if (step.told.startsWith('"')) {
+            EXPECT_TRUE(told.startsWith("В поле \"Семестр\" должно быть целое число")) << told.toStdString();
+        }
+        EXPECT_FALSE(Closed(*wnd));
+        EXPECT_EQ(semester.GetText(), step.typed);
+        EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kLaw);
+        EXPECT_EQ(Scalar("select count(*) from discipline_to"), before);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+
+    // Corrected, it is stored, and the list selects it: it sorts first, above the row chosen before.
+    TypeInto(semester, "1", static_cast<int>(semester.GetText().size()));
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(*wnd));
+    const int added = Scalar("select max(id) from discipline_to");
+    EXPECT_EQ(Rows(QStringLiteral("select id_faculty, id_discipline, `session`, project, id_mark_type from "
+                                  "discipline_to where id=%1").arg(added)),
+              "5|1|1|NULL|1");
+    EXPECT_EQ(Column(positions, "dname"), QStringList({"Высшая математика", "Гражданское право", "Экономическая теория"}));
+    EXPECT_EQ(positions.List()->GetSelectedRecNo(), 1);
+    EXPECT_EQ(SelectedId(positions), added);
+
+    // The edit of a position refuses letters too, and the position keeps its semester.
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Высшая математика");
+    TypeInto(*wnd->SemesterEdit(), "второй", 1);
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith("В поле \"Семестр\" должно быть целое число"))
+        << dialogs.calls[0].text.toStdString();
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(Scalar(QStringLiteral("select `session` from discipline_to where id=%1").arg(added)), 1);
+    ClickOn(*wnd->CancelButton());
+}
+
+TEST_F(CurriculumInput, TheSelectorsRefreshShowingAnotherSpecialityReloadsThePositions)
+{
+    OpenPage();
+    TRgnComboBox& combo = Specialities();
+    Choose(combo, kFinance);
+    ASSERT_EQ(Column(Positions(), "dname"), QStringList({"Высшая математика", "Информатика", "Финансовый менеджмент"}));
+
+    // Renamed elsewhere, the chosen speciality is gone by its name: the selector shows the first one, and
+    // the positions are that one's.
+    admin_->Execute("update faculties set fname='Финансы, кредит и страхование' where id=4");
+    ClickOn(*combo.RefreshButton());
+    EXPECT_EQ(Items(combo), QStringList({kLaw, "Финансы, кредит и страхование", kAccounting}));
+    EXPECT_EQ(combo.GetText(), kLaw);
+    EXPECT_EQ(combo.GetValue().toInt(), 5);
+    EXPECT_EQ(Column(Positions(), "dname"), QStringList({"Гражданское право", "Экономическая теория"}));
+
+    // With no speciality left the selector shows none, and no position is listed.
+    admin_->Execute("update faculties set id_parent=null");
+    ClickOn(*combo.RefreshButton());
+    EXPECT_TRUE(Items(combo).isEmpty());
+    EXPECT_EQ(combo.GetText(), "");
+    EXPECT_TRUE(Column(Positions(), "dname").isEmpty());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
 } // namespace

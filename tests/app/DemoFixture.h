@@ -2,6 +2,7 @@
 // The main form on the demo data: a database loaded once per test suite with sql/demo.sql, sign-ins as
 // the demo accounts, and the main screen's windows and pages.
 #include "FormFixture.h"
+#include "tests/engine/EngineDb.h"
 
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
@@ -65,6 +66,10 @@ protected:
 
     TWorkWnd& Work() { return *WorkWnd.get(); }
     TRgnPageControl& Pages() { return *Work().PageControl.get(); }
+    // The students page: the groups, the group's students, the chosen student's marks.
+    TRgnComboBox& Groups() { return *Work().GroupsCombo.get(); }
+    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
+    TKVRDBRecordListBox& Marks() { return *Work().StudentMarksList.get(); }
     QStringList Captions()
     {
         QStringList captions;
@@ -97,6 +102,8 @@ protected:
         q.Open();
         return q.Fields(0)->AsInteger();
     }
+    // A query's rows on the demo data as one text: fields joined by '|', rows by ';', NULL written as "NULL".
+    static QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
     // The values of Field over every record of a list's dataset, in order.
     static QStringList Column(const TKVRDBRecordListBox& Box, const QString& Field)
     {
@@ -110,6 +117,7 @@ protected:
         ds->SetRecNo(keep);
         return values;
     }
+    using FormFixture::RowOf;
     // The row of Box that shows the first record whose Field is Value.
     static TRgnDBRecordItem& RowOf(TKVRDBRecordListBox& Box, const QString& Field, const QString& Value)
     {
@@ -118,6 +126,103 @@ protected:
             if (recNo > 0 && row->RecNo() == recNo)
                 return *row;
         throw std::runtime_error("no row shows " + Value.toStdString());
+    }
+    // Clicks the row of record RecNo, as the user picks a row.
+    void ClickRow(const TKVRDBRecordListBox& Box, int RecNo)
+    {
+        for (TRgnDBRecordItem* row : Box.List()->Rows())
+            if (row->RecNo() == RecNo) {
+                ClickOn(*row);
+                return;
+            }
+        ADD_FAILURE() << "no row for record " << RecNo;
+    }
+    // Clicks the button of Box's tool bar with Hint.
+    void ClickTool(const TKVRDBRecordListBox& Box, const QString& Hint)
+    {
+        for (TRgnButton* b : Box.ToolBar()->Buttons())
+            if (b->Hint() == Hint) {
+                ClickOn(*b);
+                return;
+            }
+        ADD_FAILURE() << "no button " << Hint.toStdString();
+    }
+    // Signs in as the administrator and shows the students of Group on the students page.
+    void ShowGroup(const QString& Group)
+    {
+        SignIn(kAdmin);
+        ShowPage(QStringLiteral("Студенты"));
+        Choose(Groups(), Group);
+    }
+    // Chooses the group in the combo as a user does, then clicks the student's row.
+    void ChooseStudent(const QString& Group, const QString& LastName)
+    {
+        if (Groups().GetText() != Group) {
+            ASSERT_NO_FATAL_FAILURE(Choose(Groups(), Group));
+        }
+        ClickOn(RowOf(Students(), "last_name", LastName));
+    }
+    // Double-clicks the marks row of the discipline, replaces the editor's text by Text and presses OK.
+    // An accepted mark closes the editor; a refused one keeps it open with the text, and it is cancelled.
+    void EnterMark(const QString& Discipline, const QString& Text, bool Accepted = true)
+    {
+        DoubleClickOn(RowOf(Marks(), "dname", Discipline));
+        TKVRWindow& w = Top();
+        ASSERT_EQ(w.Caption(), "Оценка по предмету");
+        auto* edit = dynamic_cast<TRgnEdit*>(w.FindObject("mark"));
+        ASSERT_NE(edit, nullptr);
+        ClickOn(*edit);
+        Key(VK_END);
+        for (qsizetype i = edit->GetText().size(); i > 0; --i)
+            Key(VK_BACK, QChar(8));
+        ASSERT_EQ(edit->GetText(), "");
+        Type(Text);
+        ClickOn(*w.OkButton());
+        EXPECT_EQ(Screen().IsQueued(&w), Accepted);
+        if (!Accepted) {
+            EXPECT_EQ(edit->GetText(), Text);
+            ClickOn(*w.CancelButton());
+        }
+    }
+    // Ticks the answer with Id of the running test through the screen, scrolling the questions until
+    // its tick box shows.
+    void Tick(int Id)
+    {
+        TKVRAnswer* answer = TestViewWnd.get()->Test()->FindAnswerById(Id);
+        ASSERT_NE(answer, nullptr) << Id;
+        const bool was = answer->GetChecked();
+        ClickTickBox(Id);
+        ASSERT_NE(answer->GetChecked(), was) << Id;
+    }
+    // Clicks the tick box of the answer with Id, scrolling the questions until it shows.
+    void ClickTickBox(int Id)
+    {
+        TKVRTest& test = *TestViewWnd.get()->Test();
+        TKVRAnswer* answer = test.FindAnswerById(Id);
+        ASSERT_NE(answer, nullptr) << Id;
+        TRgnScrollBox& list = *test.Questions();
+        const TRgnCheckBox& box = *answer->CheckBox();
+        for (int i = 0; i < 40; ++i) {
+            const int y = box.GetAbsTop() + box.Height() / 2;
+            if (y > list.GetAbsTop() + 4 && y < list.GetAbsTop() + list.Height() - 4)
+                break;
+            const TPoint at{list.GetAbsLeft() + list.Width() / 2, list.GetAbsTop() + list.Height() / 2};
+            if (y >= list.GetAbsTop() + list.Height() - 4)
+                Screen().MouseWheelDown(0, at);
+            else
+                Screen().MouseWheelUp(0, at);
+        }
+        ClickOn(box);
+    }
+    // Every box shown from now on answers Cancel when it asks "try again" of a lost server.
+    void LoseTheServer()
+    {
+        form->MainConnection.Close();
+        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
+        dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+            if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+                dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+        };
     }
     static QStringList Hints(const TRgnToolBar& Bar)
     {

@@ -8,6 +8,7 @@
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "tests/platform/data/TestDatabase.h"
+#include "tests/toolkit/ScreenCheck.h"
 #include "toolkit/RgnCtrls.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace ortelan::apptest {
 
@@ -60,6 +63,14 @@ protected:
         form->SetWorkArea(WorkArea);
         form->show();
         form->FinishStartUp();
+        CheckDrawn();
+    }
+    // After each input the host delivers, the screen the user then sees is fully drawn.
+    void CheckDrawn()
+    {
+        if (form && checkDrawn) {
+            EXPECT_TRUE(testing::FullyDrawn(Screen()));
+        }
     }
 
     TRgnScreen& Screen() { return form->Screen(); }
@@ -73,6 +84,21 @@ protected:
 
     void Key(TVirtualKey K, QChar Char = QChar())
     {
+        KeyStroke(K, Char);
+        CheckDrawn();
+    }
+    // Typed text is checked once, when the last key is up.
+    void Type(const QString& Text)
+    {
+        for (QChar c : Text) {
+            const char16_t u = c.toUpper().unicode();
+            const bool latinOrDigit = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+            KeyStroke(latinOrDigit ? TVirtualKey(u) : TVirtualKey(0), c);
+        }
+        CheckDrawn();
+    }
+    void KeyStroke(TVirtualKey K, QChar Char)
+    {
         TWMKey msg{K, 0, 0};
         Screen().KeyPreDown(msg);
         Screen().KeyDown(K, 0);
@@ -82,22 +108,129 @@ protected:
         Screen().KeyPreUp(up);
         Screen().KeyUp(K, 0);
     }
-    void Type(const QString& Text)
-    {
-        for (QChar c : Text) {
-            const char16_t u = c.toUpper().unicode();
-            const bool latinOrDigit = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-            Key(latinOrDigit ? TVirtualKey(u) : TVirtualKey(0), c);
-        }
-    }
     void ClickOn(const TRgnObject& Obj)
     {
         const int x = Obj.GetAbsLeft() + Obj.Width() / 2;
         const int y = Obj.GetAbsTop() + Obj.Height() / 2;
         Screen().MouseMove(0, x, y);
+        CheckDrawn();
         Screen().MouseDown(mbLeft, ssLeft, x, y);
+        CheckDrawn();
         Screen().Click();
         Screen().MouseUp(mbLeft, 0, x, y);
+        CheckDrawn();
+    }
+    // The active window, as the class the test expects; a test that finds another kind there stops.
+    template <class T = TKVRWindow>
+    T& Top()
+    {
+        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
+        if (!w)
+            throw std::runtime_error("the window on top is not the one expected");
+        return *w;
+    }
+    // Every window of class W on the screen, bottom first.
+    template <class W>
+    std::vector<W*> Windows()
+    {
+        std::vector<W*> out;
+        for (const auto& w : Screen().GetWindows())
+            if (auto* x = dynamic_cast<W*>(w.get()))
+                out.push_back(x);
+        return out;
+    }
+    // The topmost window of class W, or nullptr when there is none.
+    template <class W>
+    W* TopmostOf()
+    {
+        const std::vector<W*> all = Windows<W>();
+        return all.empty() ? nullptr : all.back();
+    }
+    // The topmost window of class W; a test that finds none stops.
+    template <class W>
+    W& Topmost()
+    {
+        if (W* w = TopmostOf<W>())
+            return *w;
+        throw std::runtime_error("no such window");
+    }
+    // The row of List that shows the record whose Field is Value, or nullptr when no row shows it.
+    static TRgnDBRecordItem* RowOf(TRgnDBRecordList& List, const QString& Field, const QVariant& Value)
+    {
+        const int recNo = List.FindRecord(Field, Value);
+        for (TRgnDBRecordItem* row : List.Rows())
+            if (row->RecNo() == recNo)
+                return row;
+        return nullptr;
+    }
+    // The row of List that shows the record with Id; a test that finds none stops.
+    static TRgnDBRecordItem& RowOf(TRgnDBRecordList& List, int Id)
+    {
+        if (TRgnDBRecordItem* row = RowOf(List, QStringLiteral("id"), Id))
+            return *row;
+        throw std::runtime_error("no such row");
+    }
+    // Drags the window by its title band so that its left edge comes to Left.
+    void DragTo(TRgnWindow& Wnd, int Left)
+    {
+        const int x = Wnd.GetAbsLeft() + 200;
+        const int y = Wnd.GetAbsTop() + 12;
+        const int to = x + Left - Wnd.Left();
+        Screen().MouseMove(0, x, y);
+        Screen().MouseDown(mbLeft, ssLeft, x, y);
+        Screen().MouseMove(ssLeft, (x + to) / 2, y);
+        Screen().MouseMove(ssLeft, to, y);
+        Screen().MouseUp(mbLeft, 0, to, y);
+    }
+    // A window closed by the user or the program waits in the release queue.
+    bool Closed(const TRgnWindow& W) { return Screen().IsQueued(&W); }
+    // The texts of a combo's items, in order.
+    static QStringList Items(const TRgnComboBox& Combo)
+    {
+        QStringList items;
+        for (int i = 0; i < Combo.List()->Count(); ++i)
+            items << Combo.List()->GetItem(i)->Text;
+        return items;
+    }
+    // Drops the combo and clicks the item with Text, turning the wheel over the list until it shows.
+    void Choose(TRgnComboBox& Combo, const QString& Text)
+    {
+        ClickOn(*Combo.DropButton());
+        ASSERT_NE(Combo.DropWindow(), nullptr);
+        TRgnList& list = *Combo.List();
+        for (int turn = 0; turn < 20; ++turn) {
+            for (int r = 0; r < list.RowCount(); ++r) {
+                TRgnListGraphicItem* row = list.Row(r);
+                if (row && row->Visible() && row->Text() == Text) {
+                    ClickOn(*row);
+                    ASSERT_EQ(Combo.GetText(), Text);
+                    return;
+                }
+            }
+            Wheel(true, list.GetAbsLeft() + 10, list.GetAbsTop() + 10);
+        }
+        FAIL() << "no item " << Text.toStdString();
+    }
+    // The wheel turned at (X, Y) of the screen, which the host receives in desktop coordinates.
+    void Wheel(bool Down, int X, int Y)
+    {
+        const QPoint p = form->Host().mapToGlobal(QPoint(X, Y));
+        if (Down)
+            Screen().MouseWheelDown(0, TPoint{p.x(), p.y()});
+        else
+            Screen().MouseWheelUp(0, TPoint{p.x(), p.y()});
+    }
+    // Clicks into an edit, moves to its end, erases Erase characters (kWhole: all it holds) with
+    // Backspace and types.
+    static constexpr int kWhole = -1;
+    void TypeInto(TRgnEdit& Edit, const QString& Text, int Erase = 0)
+    {
+        ClickOn(Edit);
+        ASSERT_TRUE(Edit.Focused());
+        Key(VK_END);
+        for (qsizetype i = Erase == kWhole ? Edit.GetText().size() : Erase; i > 0; --i)
+            Key(VK_BACK, QChar(8));
+        Type(Text);
     }
     // The texts of the plain message boxes shown so far, in order.
     QStringList Messages() const
@@ -129,7 +262,9 @@ protected:
         const int y = Obj.GetAbsTop() + Obj.Height() / 2;
         Screen().DblClick();
         Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
+        CheckDrawn();
         Screen().MouseUp(mbLeft, 0, x, y);
+        CheckDrawn();
     }
 
     enum class Submit { Enter, Button };
@@ -149,6 +284,8 @@ protected:
             ClickOn(*Login().LoginButton());
     }
 
+    // The check after every input and at the end of the test.
+    bool checkDrawn = true;
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;

@@ -22,10 +22,10 @@ const QString kImport = QStringLiteral("Импорт");
 const QString kAdminPage = QStringLiteral("Администрирование");
 const QString kBusy = QStringLiteral("Загрузка данных...");
 
-using Rows = QList<QStringList>;
+using TableCells = QList<QStringList>;
 
 // A document with a line of text and one table of Cells (row 1 the header), stored at Path.
-void WriteTable(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const Rows& Cells)
+void WriteTable(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const TableCells& Cells)
 {
     WordApplication word(Office);
     WordDocument doc = word.Documents().Add();
@@ -60,7 +60,7 @@ QList<QList<int>> CellColours(const std::shared_ptr<OfficeBackend>& Office, cons
     return colours;
 }
 
-const Rows kCurriculum = {
+const TableCells kCurriculum = {
     {"Специальность", "Семестр", "Группа", "Дисциплина", "Курсовой", "Форма контроля"},
     // a stored discipline and control form in other capitals
     {"3", "3", "", "высшая МАТЕМАТИКА", "", "экзамен"},
@@ -238,6 +238,45 @@ TEST_F(ImportPage, TheBusyWindowIsClosedHoweverTheImportEnds)
     EXPECT_EQ(Screen().ObjectAt(QPoint(importData.GetAbsLeft() + 60, importData.GetAbsTop() + 14)), &importData);
 }
 
+// Cells that cannot be stored as they are written refuse their row: check mode marks them red with the
+// unknown names, the real import marks them too, names the cell and its text and stops at that row, and
+// nothing of the row (its new discipline neither) is stored.
+TEST_F(ImportPage, ARowWithLettersForANumberOrAnUnknownControlFormIsRefusedWhole)
+{
+    auto office = std::make_shared<FakeOffice>();
+    SetOfficeBackendFactory([office] { return office; });
+    SignIn(kAdmin);
+    const QString path = files.filePath("план с ошибками.doc");
+    const TableCells rows = {kCurriculum[0],
+                       {"3", "3", "", "Высшая математика", "", "Экзамен"},
+                       {"4", "третий", "", "Новая дисциплина", "", "Экзамен"},
+                       {"4", "3", "", "Вторая новая дисциплина", "да", "Экзамин"}};
+    WriteTable(office, path, rows);
+
+    PageOf(kImport);
+    ClickOn(*Work().CheckModeBox.get());
+    RunImport(path);
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
+    const int a = kWordAutomaticColor;
+    QList<QList<int>> colours = CellColours(office, path);
+    EXPECT_EQ(colours[1], (QList<int>{a, a, a, a, a, a}));
+    EXPECT_EQ(colours[2], (QList<int>{a, 255, a, 255, a, a}));
+    EXPECT_EQ(colours[3], (QList<int>{a, a, a, 255, 255, 255}));
+    EXPECT_EQ(Count("discipline_to"), 10);
+
+    WriteTable(office, path, rows);
+    ClickOn(*Work().CheckModeBox.get());
+    RunImport(path);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "Ошибка при импорте данных (строка 3): В ячейке «Семестр» записано «третий», а нужно целое число.")});
+    EXPECT_EQ(Count("discipline_to"), 11);
+    EXPECT_EQ(Count("disciplines"), 7);
+    colours = CellColours(office, path);
+    EXPECT_EQ(colours[2], (QList<int>{a, 255, a, a, a, a}));
+    EXPECT_EQ(colours[3], (QList<int>{a, a, a, a, a, a})) << "the rows after the refused one are not read";
+    admin_->Execute("delete from discipline_to where id > 10");
+}
+
 TEST_F(ImportPage, ACurriculumTableIsCheckedThenImportedOnLibreOffice)
 {
     SignIn(kAdmin);
@@ -263,17 +302,31 @@ TEST_F(ImportPage, ACurriculumTableIsCheckedThenImportedOnLibreOffice)
     EXPECT_EQ(colours[1][3], kWordAutomaticColor);
     EXPECT_EQ(colours[1][5], kWordAutomaticColor);
 
-    // The real import stores both positions and adds the one discipline.
+    // The real import stores the first position and refuses the row whose control form it does not know,
+    // without adding that row's discipline.
     ClickOn(*Work().CheckModeBox.get());
     ASSERT_FALSE(Work().CheckModeBox->Checked());
     RunImport(path);
     EXPECT_TRUE(busySeen);
     EXPECT_EQ(Busy(), nullptr);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "Ошибка при импорте данных (строка 3): Форма контроля «Контрольная работа» не найдена.")});
+    EXPECT_EQ(testdb::Rows(*admin_, "select id_faculty, `session`, gr_num, d.dname, project, id_mark_type "
+                                    "from discipline_to dt join disciplines d on d.id = dt.id_discipline "
+                                    "where dt.id > 10 order by dt.id"),
+              "3|3|NULL|Высшая математика|NULL|1");
+    EXPECT_EQ(Count("disciplines"), 7);
+
+    // The row mended in a document of its own is stored with its new discipline.
+    dialogs.calls.clear();
+    const QString mended = files.filePath("исправлено.docx");
+    WriteTable(office, mended, {kCurriculum[0], {"4", "3", "2", "Теория вероятностей", "1", "зачёт"}});
+    RunImport(mended);
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(" | ").toStdString();
     EXPECT_EQ(testdb::Rows(*admin_, "select id_faculty, `session`, gr_num, d.dname, project, id_mark_type "
                                     "from discipline_to dt join disciplines d on d.id = dt.id_discipline "
                                     "where dt.id > 10 order by dt.id"),
-              "3|3|NULL|Высшая математика|NULL|1;4|3|2|Теория вероятностей|1|0");
+              "3|3|NULL|Высшая математика|NULL|1;4|3|2|Теория вероятностей|1|2");
     EXPECT_EQ(Count("disciplines"), 8);
     EXPECT_EQ(ortelan::testing::OpenSince(*office, mark), 0);
     EXPECT_TRUE(QDir(files.path()).entryList({".~lock.*"}, QDir::Hidden | QDir::Files).isEmpty());

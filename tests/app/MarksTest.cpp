@@ -20,8 +20,6 @@ const QString kSaveError = QStringLiteral("Ошибка при сохранен�
 
 class MarksPage : public DemoForm {
 protected:
-    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
-    TKVRDBRecordListBox& Marks() { return *Work().StudentMarksList.get(); }
 
     // Signs in as the administrator and opens the students page.
     void OpenPage()
@@ -30,59 +28,12 @@ protected:
         ShowPage(kStudents);
     }
 
-    // Chooses the group in the combo as a user does, then clicks the student's row.
-    void ChooseStudent(const QString& Group, const QString& LastName)
-    {
-        TRgnComboBox& groups = *Work().GroupsCombo.get();
-        if (groups.GetText() != Group) {
-            TRgnList& list = *groups.List();
-            int index = -1;
-            for (int i = 0; i < list.Count(); ++i)
-                if (list.GetItem(i)->Text == Group)
-                    index = i;
-            ASSERT_GE(index, 0) << Group.toStdString();
-            ClickOn(*groups.DropButton());
-            ClickOn(*list.Row(index));
-            ASSERT_EQ(groups.GetText(), Group);
-        }
-        ClickOn(RowOf(Students(), "last_name", LastName));
-    }
-
-
-
     TRgnButton& MarksButton(const QString& Hint)
     {
         for (TRgnButton* b : Marks().ToolBar()->Buttons())
             if (b->Hint() == Hint)
                 return *b;
         throw std::runtime_error("no button " + Hint.toStdString());
-    }
-
-    template <class T = TKVRWindow>
-    T& Top()
-    {
-        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
-        if (!w)
-            throw std::runtime_error("the top window is of another kind");
-        return *w;
-    }
-
-    // Double-clicks the marks row of the discipline, replaces the editor's text by Text and presses OK.
-    void EnterMark(const QString& Discipline, const QString& Text)
-    {
-        DoubleClickOn(RowOf(Marks(), "dname", Discipline));
-        TKVRWindow& w = Top();
-        ASSERT_EQ(w.Caption(), "Оценка по предмету");
-        auto* edit = dynamic_cast<TRgnEdit*>(w.FindObject("mark"));
-        ASSERT_NE(edit, nullptr);
-        ClickOn(*edit);
-        Key(VK_END);
-        for (qsizetype i = edit->GetText().size(); i > 0; --i)
-            Key(VK_BACK, QChar(8));
-        ASSERT_EQ(edit->GetText(), "");
-        Type(Text);
-        ClickOn(*w.OkButton());
-        EXPECT_TRUE(Screen().IsQueued(&w));
     }
 
     // The text a list column shows for the record whose Key field is KeyValue.
@@ -201,20 +152,30 @@ TEST_F(MarksPage, AMarkIsSetUpdatedEmptiedAndRefused)
     EXPECT_EQ(Text(stored), "3");
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 
-    // Only whole decimal numbers are marks; the stored one stays and no transaction is left open.
-    for (const QString& bad : {QStringLiteral("4a"), QStringLiteral("$1F"), QStringLiteral("0x1F"), QStringLiteral("4.0"),
-                               QStringLiteral(" 4"), QStringLiteral("-"), QStringLiteral("99999999999")}) {
+    // A mark is one of the scale's values or nothing: anything else is refused naming the field, the editor
+    // stays open with the text, the stored one stays and no transaction is left open.
+    for (const QString& bad : {QStringLiteral("10"), QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"),
+                               QStringLiteral("6"), QStringLiteral("abc"), QStringLiteral("4a"), QStringLiteral("$1F"),
+                               QStringLiteral("0x1F"), QStringLiteral("4.0"), QStringLiteral(" 4"), QStringLiteral("-"),
+                               QStringLiteral("99999999999")}) {
         SCOPED_TRACE(bad.toStdString());
         dialogs.calls.clear();
-        EnterMark("Статистика", bad);
+        EnterMark("Статистика", bad, false);
         ASSERT_EQ(dialogs.calls.size(), 1u);
         EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
-        EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveError)) << dialogs.calls[0].text.toStdString();
-        EXPECT_TRUE(dialogs.calls[0].text.contains(bad));
+        EXPECT_EQ(dialogs.calls[0].text,
+                  "В поле \"Оценка\" должно быть целое число от 2 до 5.\rДанные не сохранены.");
         EXPECT_EQ(Text(stored), "3");
         EXPECT_FALSE(form->MainConnection.InTransaction());
         EXPECT_EQ(Shown(Marks(), "dname", "Статистика", "str_mark"), "3");
     }
+    // Every value of the scale is taken.
+    dialogs.calls.clear();
+    for (const QString& good : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}) {
+        EnterMark("Статистика", good);
+        EXPECT_EQ(Text(stored), good);
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 
     // An empty edit stores no mark, and the row stays.
     dialogs.calls.clear();
@@ -246,10 +207,11 @@ TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)
     EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"", "", "2", ""}));
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 
-    // A discipline of the difference without a test has no link to key a mark by: the server refuses it.
-    EnterMark("Статистика", "5");
-    ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveError)) << dialogs.calls[0].text.toStdString();
+    // A discipline of the difference without a test has no link to key a mark by: the user is told so
+    // and no editor opens.
+    DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
+    EXPECT_EQ(Messages(), QStringList{"Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест."});
+    EXPECT_EQ(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
     EXPECT_EQ(Scalar(rows), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
@@ -444,6 +406,54 @@ TEST_F(MarksPage, AnAttemptsListThatCannotBeReadIsShownEmpty)
     auto* box = dynamic_cast<TKVRDBRecordListBox*>(w.FindObject("RLB_Try"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->List()->RowCount(), 0);
+}
+
+// The director looks at Кузнецова of ЮР-26, then switches the combo to ФК-25: the marks list shows the
+// marks of the student now selected there, and a mark typed goes to that student and row only.
+TEST_F(MarksPage, SwitchingTheGroupShowsTheMarksOfTheStudentNowSelected)
+{
+    SignIn(kDirector);
+    ShowPage(kStudents);
+    ChooseStudent("ЮР-26", "Кузнецова");
+    const QStringList kuznetsova = Column(Marks(), "dname");
+    ASSERT_TRUE(kuznetsova.contains("Гражданское право"));
+
+    TRgnComboBox& groups = *Work().GroupsCombo.get();
+    ClickOn(*groups.DropButton());
+    for (int i = 0; i < groups.List()->Count(); ++i)
+        if (groups.List()->GetItem(i)->Text == "ФК-25")
+            ClickOn(*groups.List()->Row(i));
+    ASSERT_EQ(groups.GetText(), "ФК-25");
+    const QString first = Students().List()->GetDataSet()->FieldByName("id_account")->AsString();
+    const int firstId = first.toInt();
+    // The marks are those of the group's selected student, not Кузнецова's.
+    EXPECT_FALSE(Column(Marks(), "dname").contains("Гражданское право"));
+    const QString sql = QStringLiteral(
+        "select group_concat(d.dname order by dt.session, d.dname) from discipline_to dt join disciplines d on "
+        "d.id=dt.id_discipline join `groups` g on g.id_faculty=dt.id_faculty join group_struct gs on gs.id_group=g.id "
+        "where gs.id_account=%1").arg(firstId);
+    EXPECT_EQ(Column(Marks(), "dname").join(','), Text(sql));
+
+    // A mark typed now goes to that student, on the row double-clicked.
+    const QString row = Column(Marks(), "dname").value(0);
+    ASSERT_FALSE(row.isEmpty());
+    EnterMark(row, "3");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from marks m join discipline_to dt on dt.id=m.id_discipline_to "
+                                    "join disciplines d on d.id=dt.id_discipline where m.id_account=%1 and m.mark=3 "
+                                    "and d.dname='%2'").arg(firstId).arg(row)),
+              1);
+    EXPECT_EQ(Scalar("select count(*) from marks where id_account=9 and mark=3"), 0);
+    EXPECT_EQ(Shown(Marks(), "dname", row, "str_mark"), "3");
+
+    // An emptied group: no student, no marks.
+    admin_->Execute("insert into `groups`(id, gname, id_faculty) values (9, 'ПУСТАЯ', 3)");
+    ClickOn(*groups.RefreshButton());
+    ClickOn(*groups.DropButton());
+    for (int i = 0; i < groups.List()->Count(); ++i)
+        if (groups.List()->GetItem(i)->Text == "ПУСТАЯ")
+            ClickOn(*groups.List()->Row(i));
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList());
+    EXPECT_EQ(Column(Marks(), "dname"), QStringList());
 }
 
 } // namespace

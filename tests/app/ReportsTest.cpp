@@ -54,39 +54,6 @@ protected:
         SetUserDocumentsFolder(QString());
     }
 
-    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
-
-    // Signs in as the administrator and shows the students of Group on the students page.
-    void ShowGroup(const QString& Group)
-    {
-        SignIn(kAdmin);
-        ShowPage(QStringLiteral("Студенты"));
-        TRgnComboBox& groups = *Work().GroupsCombo.get();
-        TRgnList& list = *groups.List();
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.GetItem(i)->Text == Group) {
-                ClickOn(*groups.DropButton());
-                ASSERT_NE(groups.DropWindow(), nullptr);
-                ClickOn(*list.Row(i));
-                ASSERT_EQ(groups.GetText(), Group);
-                return;
-            }
-        FAIL() << "no group " << Group.toStdString();
-    }
-    void ClickRow(int Index)
-    {
-        ASSERT_GT(static_cast<int>(Students().List()->Rows().size()), Index);
-        ClickOn(*Students().List()->Rows()[Index]);
-    }
-    void ClickTool(const QString& Hint)
-    {
-        for (TRgnButton* b : Students().ToolBar()->Buttons())
-            if (b->Hint() == Hint) {
-                ClickOn(*b);
-                return;
-            }
-        FAIL() << "no button " << Hint.toStdString();
-    }
     // The discipline dialog: picks Discipline in its combo box and presses OK.
     void ChooseDiscipline(const QString& Discipline)
     {
@@ -162,14 +129,21 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
     for (const char* file : {"rep_stu.xls", "rep_exsheet.doc"})
         ASSERT_TRUE(QFileInfo::exists(QDir(ExeFolder()).filePath(QString::fromLatin1(file)))) << file;
     // A name that a spreadsheet would take for a formula must stay a name.
-    const Change rename(QStringLiteral("UPDATE accounts_info SET last_name='=Иванов' WHERE id_account=6"),
-                        QStringLiteral("UPDATE accounts_info SET last_name='Иванов' WHERE id_account=6"));
+    const Change rename(
+        QStringLiteral(R"(
+            UPDATE accounts_info
+            SET last_name='=Иванов'
+            WHERE id_account=6)"),
+        QStringLiteral(R"(
+            UPDATE accounts_info
+            SET last_name='Иванов'
+            WHERE id_account=6)"));
     ShowGroup(QStringLiteral("БУ-25"));
     ASSERT_EQ(Column(Students(), "last_name"), QStringList({"=Иванов", "Петрова"}));
 
     // The record card of the first student: his curriculum by term, with "зач." for a pass.
-    ClickRow(0);
-    ClickTool(kCardHint);
+    ClickRow(Students(), 1);
+    ClickTool(Students(), kCardHint);
     ASSERT_EQ(handed.size(), 1);
     {
         const ExcelApplication excel(LibreOfficeBackend());
@@ -197,7 +171,7 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
     }
 
     // The group sheet: the header from the first student's positions, one row per student, marks as texts.
-    ClickTool(kSheetHint);
+    ClickTool(Students(), kSheetHint);
     ASSERT_EQ(handed.size(), 2);
     {
         const ExcelApplication excel(LibreOfficeBackend());
@@ -229,11 +203,11 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
     // The exam sheet while the list stands on its first row: the list's rows in the table, the group's
     // names in the form fields, and the list back on the row the user was on (the report walked it to
     // its end).
-    ClickRow(1);
-    ClickRow(0);
+    ClickRow(Students(), 2);
+    ClickRow(Students(), 1);
     TDataSet& students = *Students().List()->GetDataSet();
     ASSERT_EQ(students.RecNo(), 1);
-    ClickTool(kExamHint);
+    ClickTool(Students(), kExamHint);
     ChooseDiscipline(QStringLiteral("Информатика"));
     ASSERT_EQ(handed.size(), 3);
     EXPECT_EQ(students.RecNo(), 1);
@@ -258,17 +232,66 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
     EXPECT_EQ(OpenDocuments(), 3);
 }
 
+// Each report reaches the user as a file named after what it holds, beside the earlier ones rather than
+// over them; the discipline dialog closes once its sheet is made; a report the desktop cannot open is
+// saved all the same, and the user is told where rather than given an error.
+TEST_F(Reports, ReportsAreNamedAfterWhatTheyHoldAndAnUnopenedOneIsReportedAsSaved)
+{
+    // Without a middle name a student is still named in the group sheet.
+    const Change noMiddleName(
+        QStringLiteral(R"(
+            UPDATE accounts_info
+            SET middle_name=NULL
+            WHERE last_name='Петрова')"),
+        QStringLiteral(R"(
+            UPDATE accounts_info
+            SET middle_name='Михайловна'
+            WHERE last_name='Петрова')"));
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(Students(), 2);
+    ClickTool(Students(), kSheetHint);
+    ClickTool(Students(), kSheetHint);
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed[0], QDir(docs.path()).filePath(QStringLiteral("Ведомость успеваемости БУ-25.xlsx")));
+    EXPECT_EQ(handed[1], QDir(docs.path()).filePath(QStringLiteral("Ведомость успеваемости БУ-25 (2).xlsx")));
+    {
+        const ExcelApplication excel(LibreOfficeBackend());
+        const ExcelWorkbook book = excel.Workbooks().Open(handed[0]);
+        EXPECT_EQ(book.WorkSheets(1).Range(QStringLiteral("A5"), QStringLiteral("A6")).Values(),
+                  (Grid{{T("Иванов Сергей Николаевич")}, {T("Петрова Анна")}}));
+        book.Close();
+    }
+
+    // No desktop program to open the reports with: each is saved all the same and the user is told
+    // where; the discipline dialog closes as after any sheet made.
+    SetDocumentOpener([](const QUrl&) { return false; });
+    ClickTool(Students(), kExamHint);
+    ChooseDiscipline(QStringLiteral("Информатика"));
+    EXPECT_EQ(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
+    ClickTool(Students(), kCardHint);
+    const QString files[] = {QDir(docs.path()).filePath(QStringLiteral("Экзаменационная ведомость БУ-25, Информатика.doc")),
+                             QDir(docs.path()).filePath(QStringLiteral("Карточка успеваемости Петрова Анна.xls"))};
+    ASSERT_EQ(dialogs.calls.size(), 2u) << dialogs.texts().join(" | ").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(QFileInfo::exists(files[i])) << files[i].toStdString();
+        EXPECT_EQ(dialogs.calls[i].kind, ScriptedDialogs::Kind::MessageDlg);
+        EXPECT_EQ(dialogs.calls[i].type, TMsgDlgType::mtInformation);
+        EXPECT_EQ(dialogs.calls[i].text, QStringLiteral("Отчёт сохранён в файле\r") + QDir::toNativeSeparators(files[i])
+                                             + QStringLiteral("\rОткрыть его не удалось: откройте этот файл сами."));
+    }
+}
+
 TEST_F(Reports, FailingQueriesShowTheirMessageOnceAndLeaveNoDocument)
 {
     ShowGroup(QStringLiteral("БУ-25"));
-    ClickRow(0);
+    ClickRow(Students(), 1);
     {
         const Change away(QStringLiteral("RENAME TABLE faculties TO faculties_away"),
                           QStringLiteral("RENAME TABLE faculties_away TO faculties"));
-        ClickTool(kCardHint);
-        ClickTool(kSheetHint);
+        ClickTool(Students(), kCardHint);
+        ClickTool(Students(), kSheetHint);
         // The exam sheet goes on without the two names of the group query.
-        ClickTool(kExamHint);
+        ClickTool(Students(), kExamHint);
         ChooseDiscipline(QStringLiteral("Статистика"));
     }
 
@@ -297,7 +320,7 @@ TEST_F(Reports, MissingTemplatesGiveTheirMessageAndStartNoOffice)
     QTemporaryDir empty;
     SetReportTemplatesFolder(empty.path());
     ShowGroup(QStringLiteral("БУ-25"));
-    ClickRow(0);
+    ClickRow(Students(), 1);
 
     QString cardText;
     {
@@ -305,12 +328,12 @@ TEST_F(Reports, MissingTemplatesGiveTheirMessageAndStartNoOffice)
             cardText = W.MsgText;
             W.SetModalResult(1);
         });
-        ClickTool(kCardHint);
+        ClickTool(Students(), kCardHint);
         EXPECT_EQ(drive.shown, 1);
     }
     EXPECT_EQ(cardText, QStringLiteral("Шаблон отчета не найден.\r") + QDir(empty.path()).filePath("rep_stu.xls"));
 
-    ClickTool(kExamHint);
+    ClickTool(Students(), kExamHint);
     ChooseDiscipline(QStringLiteral("Статистика"));
     // The failure reaches the standard error box, and the discipline dialog stays open.
     EXPECT_EQ(dialogs.texts(),

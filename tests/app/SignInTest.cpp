@@ -125,9 +125,10 @@ TEST_F(SignInWindow, RefusalsShowTheirMessageAndKeepTheWindowAsItWas)
         {"locked", "wrong", {MsgBadPassword}, "[не указана]"},
         {"LOCKED", "lock1", {MsgLockedPrefix + "Неоплата обучения"}, "Неоплата обучения"},
         {"nocause", "lock2", {MsgLockedPrefix}, ""},
-        // "/id=" names a staff account, or no account at all: as for an unknown user.
-        {staffTarget, "adm1", {MsgNoUser}, "[не указана]"},
-        {"admin/id=999999", "adm1", {MsgNoUser}, "[не указана]"},
+        // "/id=" names a staff account, or no account at all: the login name was right, the id is not a
+        // student's.
+        {staffTarget, "adm1", {MsgNotStudent}, "[не указана]"},
+        {"admin/id=999999", "adm1", {MsgNotStudent}, "[не указана]"},
         // A requested id that is no whole number: the check fails with both messages.
         {"admin/id=12x", "adm1", {except, MsgAuthFailed}, "[не указана]"},
         {"student7/id=", "stu7", {except, MsgAuthFailed}, "[не указана]"},
@@ -199,6 +200,7 @@ TEST_F(SignInWindow, AStudentSignsInWhateverTheCaseOfTheLoginName)
 TEST_F(SignInWindow, RoleAndUserLineOfEveryKindOfAccount)
 {
     const QString adminSession = Text(*admin_, QStringLiteral("select ses_num(%1)").arg(accounts_.admin));
+    const QString orlovSession = Text(*admin_, QStringLiteral("select ses_num(%1)").arg(accounts_.nomiddle));
     struct Case {
         QString login;
         QString password;
@@ -215,8 +217,9 @@ TEST_F(SignInWindow, RoleAndUserLineOfEveryKindOfAccount)
         // Any other role ignores the suffix.
         {QStringLiteral("metod/id=%1").arg(accounts_.student), "met1", "MET", accounts_.metod,
          "Волкова Ирина Сергеевна, Методист"},
-        // No middle name: the privilege note alone.
-        {"ORLOV", "orl1", "STU", accounts_.nomiddle, "Студент"},
+        // No middle name: the name without it, then the note, the group and the session.
+        {"ORLOV", "orl1", "STU", accounts_.nomiddle,
+         QStringLiteral("Орлов Олег, Студент (гр.ЭФ-101, сессия №%1)").arg(orlovSession)},
         // No privilege row: an empty role code is a sign-in too.
         {"guest", "gst1", "", accounts_.noprivilege, ""},
     };

@@ -1,14 +1,26 @@
 // What runs before the main form and after it: the start-up worker begun first thing in main is joined
-// however far the start got, and the units can be started and ended again.
+// however far the start got, the units can be started and ended again, and once they have started the
+// standard dialogs speak Russian.
 #include "app/uTest.h"
 
 #include "engine/KvrUnit.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ortelan {
 namespace {
@@ -41,6 +53,77 @@ TEST(StartUp, TheUnitsStartAndEndAgainWithOrWithoutTheEarlyWorker)
         EXPECT_TRUE(ImgDir.isEmpty());
     }
     SetSecretSettings(saved);
+}
+
+// What the Qt file dialog showed while it was up; it is cancelled as soon as it has been read.
+struct ShownFileDialog {
+    QString folder;
+    QString lookIn, fileName, fileType, accept, cancel;
+};
+
+ShownFileDialog ReadAndCancel(const std::function<void()>& Open)
+{
+    ShownFileDialog shown;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (waited.elapsed() > 10000)
+                ADD_FAILURE() << "no file dialog came up", poll.stop();
+            return;
+        }
+        const auto label = [dlg](const char* Name) {
+            const auto* l = dlg->findChild<QLabel*>(QString::fromLatin1(Name));
+            return l ? l->text() : QString();
+        };
+        shown.folder = dlg->directory().absolutePath();
+        shown.lookIn = label("lookInLabel");
+        shown.fileName = label("fileNameLabel");
+        shown.fileType = label("fileTypeLabel");
+        if (const auto* box = dlg->findChild<QDialogButtonBox*>()) {
+            const QAbstractButton* accept =
+                box->button(dlg->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+            const QAbstractButton* cancel = box->button(QDialogButtonBox::Cancel);
+            shown.accept = accept ? accept->text() : QString();
+            shown.cancel = cancel ? cancel->text() : QString();
+        }
+        poll.stop();
+        dlg->reject();
+    });
+    poll.start(10);
+    Open();
+    return shown;
+}
+
+
+TEST(StartUp, TheFileDialogsReadInRussianAndStartInTheDocumentsFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TSecretSettings saved = SecretSettings();
+    InitializeUnits(dir.path());
+    FinalizeUnits();
+    SetSecretSettings(saved);
+    // A kind nobody has chosen a file of yet.
+    const std::vector<FileFilter> filters{{"Проверочные файлы " + QString::number(QCoreApplication::applicationPid()),
+                                           "*.tst"}};
+    const QString documents = QDir(FileFolders::DocumentsFolder()).absolutePath();
+    ASSERT_NE(documents, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+
+    const ShownFileDialog open = ReadAndCancel([&] { EXPECT_EQ(Dialogs().OpenFileName("Загрузить тест", filters), ""); });
+    EXPECT_EQ(open.lookIn, "Перейти к:");
+    EXPECT_EQ(open.fileName, "&Имя файла:");
+    EXPECT_EQ(open.fileType, "Типы файлов:");
+    EXPECT_EQ(open.accept, "&Открыть");
+    EXPECT_EQ(open.cancel, "Отмена");
+    EXPECT_EQ(open.folder, documents);
+
+    const ShownFileDialog save = ReadAndCancel([&] { EXPECT_EQ(Dialogs().SaveFileName("Сохранить файл", filters, "отчёт.tst"), ""); });
+    EXPECT_EQ(save.accept, "&Сохранить");
+    EXPECT_EQ(save.folder, documents);
+    EXPECT_EQ(ModalDepth(), 0);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // the checks before an attempt, taking and finishing it, and the offline result file.
 #include "DemoFixture.h"
 
+#include "app/MainScreen.h"
 #include "app/OfflineResult.h"
 #include "app/TestRun.h"
 #include "engine/kvr_objects.h"
+#include "platform/office/FakeOffice.h"
+#include "platform/office/Word.h"
 #include "platform/system/Clock.h"
 #include "tests/engine/EngineDb.h"
 
@@ -14,6 +17,9 @@
 #include <QMessageAuthenticationCode>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
+
+#include <functional>
 
 using namespace ortelan;
 using namespace ortelan::apptest;
@@ -32,6 +38,7 @@ const QString kLoaded = QStringLiteral("Тест загружен.\rНажмит
 const QString kNegative = QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.");
 const QString kSendIt = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
 const QString kIvanovInfo = QStringLiteral("Иванов Сергей Николаевич");
+const QString kAbort = QStringLiteral("Прервать тестирование? Попытка будет засчитана.");
 
 QString Confirmation(int N)
 {
@@ -44,6 +51,49 @@ QByteArray Seal(const QByteArray& Text, const QByteArray& Key)
 {
     return QMessageAuthenticationCode::hash(Text, Key, QCryptographicHash::Sha256).left(8).toHex().toUpper();
 }
+
+// A user's home that has never seen a download, with its own XDG configuration, for as long as it lives.
+class FreshHome {
+public:
+    FreshHome()
+        : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")),
+          hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", Path(".config").toUtf8());
+    }
+    ~FreshHome()
+    {
+        qputenv("HOME", oldHome_);
+        if (hadConfig_)
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+
+    QString Path(const QString& Relative = {}) const
+    {
+        return Relative.isEmpty() ? home_.path() : home_.filePath(Relative);
+    }
+    // The user's own names of the download and documents folders, as xdg-user-dirs writes them.
+    void SetUserDirs(const QString& Download, const QString& Documents) const
+    {
+        QDir().mkpath(Path(".config"));
+        QFile f(Path(".config/user-dirs.dirs"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"$HOME/%1\"\nXDG_DOCUMENTS_DIR=\"$HOME/%2\"\n")
+                        .arg(Download, Documents)
+                        .toUtf8());
+    }
+
+private:
+    QTemporaryDir home_;
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+    bool hadConfig_;
+};
 
 class StudentRoad : public DemoForm {
 protected:
@@ -90,7 +140,6 @@ protected:
         return *B.get();
     }
 
-
     // Ivanov on the current term's page with "Информатика" chosen: test 2, attempt 2 is next.
     void IvanovOnInformatics()
     {
@@ -108,41 +157,36 @@ protected:
     TKVRTest& RunningTest() { return *Running()->Test(); }
     bool OnScreen(const TRgnObject* W) { return W && Screen().IndexOfWindow(W) >= 0; }
 
-    // Ticks the answer with Id through the screen, scrolling the questions until its tick box shows.
-    void Tick(int Id)
-    {
-        TKVRAnswer* answer = RunningTest().FindAnswerById(Id);
-        ASSERT_NE(answer, nullptr) << Id;
-        TRgnScrollBox& list = *RunningTest().Questions();
-        const TRgnCheckBox& box = *answer->CheckBox();
-        for (int i = 0; i < 40; ++i) {
-            const int y = box.GetAbsTop() + box.Height() / 2;
-            if (y > list.GetAbsTop() + 4 && y < list.GetAbsTop() + list.Height() - 4)
-                break;
-            const TPoint at{list.GetAbsLeft() + list.Width() / 2, list.GetAbsTop() + list.Height() / 2};
-            if (y >= list.GetAbsTop() + list.Height() - 4)
-                Screen().MouseWheelDown(0, at);
-            else
-                Screen().MouseWheelUp(0, at);
-        }
-        const bool was = answer->GetChecked();
-        ClickOn(box);
-        ASSERT_NE(answer->GetChecked(), was) << Id;
-    }
     void Finish() { ClickOn(*Running()->OkButton()); }
 
-    QString Rows(const QString& Sql) { return testdb::Rows(*admin_, Sql); }
     int LoggedTries() { return Scalar("select count(*) from log_test_passing where id_account=6 and id_test=2"); }
 
-    // Every box shown from now on answers Cancel when it asks "try again" of a lost server.
-    void LoseTheServer()
+    // The server answers again, and the student presses Reconnect in the header.
+    void ServerBackAndReconnect()
     {
-        form->MainConnection.Close();
-        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
-        dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
-            if (c.text.startsWith(QStringLiteral("А связи так и нет")))
-                dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
-        };
+        DBConnectionString = testdb::ConnectionString(server_, kDb);
+        dialogs.onShow = nullptr;
+        auto* reconnect = dynamic_cast<TRgnButton*>(HeaderWnd.get()->Object(6));
+        ASSERT_NE(reconnect, nullptr);
+        ClickOn(*reconnect);
+        EXPECT_EQ(reconnect->Color(), ReconnectOkColor);
+    }
+    // The current term's lists answer clicks: each position shows its own files and tests. Before the
+    // first click the files are those of the position selected, or none.
+    void ExpectSessionListsAnswer()
+    {
+        EXPECT_FALSE(form->FBusy);
+        TDataSet& positions = *Box(W().SessionPositionsList).List()->GetDataSet();
+        const bool informatics = positions.Active() && !positions.IsEmpty()
+                                 && positions.FieldByName("dname")->AsString() == "Информатика";
+        EXPECT_EQ(Column(Box(W().SessionFilesList), "attach_fname"),
+                  informatics ? QStringList({"zadanie.txt"}) : QStringList());
+        ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Бухгалтерский учёт"));
+        EXPECT_TRUE(Column(Box(W().SessionTestsList), "test_name").isEmpty());
+        ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Информатика"));
+        EXPECT_EQ(Column(Box(W().SessionTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+        EXPECT_EQ(Column(Box(W().SessionFilesList), "attach_fname"), QStringList({"zadanie.txt"}));
+        EXPECT_FALSE(form->FBusy);
     }
 
     static inline const QByteArray kKey = "road-test-key";
@@ -304,6 +348,7 @@ TEST_F(StudentRoad, ScrollingTheDebtListCoversTheDebtPage)
 
 TEST_F(StudentRoad, AttachmentDownload)
 {
+    FreshHome home;
     admin_->Execute("insert into discipline_attach(id, id_discipline_to, attach_name, attach_fname, attach_size, "
                     "attach_body, attach_date) values (7, 4, 'Задание', '..\\\\..\\\\tmp/x/отчёт.txt', 3, 'abc', "
                     "curdate()), (8, 4, 'Точка', '..', 1, 'z', curdate())");
@@ -360,6 +405,102 @@ TEST_F(StudentRoad, AttachmentDownload)
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].file, downloads + "/programma.txt");
     EXPECT_EQ(QFileInfo(programme).size(), 84);
+}
+
+TEST_F(StudentRoad, DownloadWithTheDefaultsWritesIntoTheUsersFolder)
+{
+    FreshHome home;
+    SignIn(kIvanov);
+    ShowPage(kDisciplines);
+    ClickOn(RowOf(Box(W().PositionsList), "dname", "Высшая математика"));
+    // The user answers the save dialog with Save, keeping the folder and the name it offers.
+    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+        if (c.kind == ScriptedDialogs::Kind::SaveFile)
+            dialogs.fileAnswers = {c.file};
+    };
+    const auto download = [&] {
+        dialogs.calls.clear();
+        DoubleClickOn(RowOf(Box(W().FilesList), "attach_fname", "programma.txt"));
+        return dialogs.calls.size() == 2 ? dialogs.calls[1].file : dialogs.texts().join(" | ");
+    };
+
+    struct Case {
+        const char* name;
+        const char* downloads; // the user's download folder under home, "" without user-dirs.dirs
+        const char* documents;
+        const char* blocker;   // a plain file that stands where a folder would be made
+        bool documentsThere;
+        const char* expected;  // the folder offered and written, under home
+    };
+    const Case cases[] = {
+        {"never downloaded", "", "", "", false, "Downloads"},
+        {"a download folder of the user's own naming", "Загрузки/Учёба", "Документы", "", false, "Загрузки/Учёба"},
+        {"no download folder can be made", "blocked/Загрузки", "Документы", "blocked", true, "Документы"},
+        {"neither", "blocked/Загрузки", "Мои документы", "blocked", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.downloads)
+            home.SetUserDirs(QString::fromUtf8(c.downloads), QString::fromUtf8(c.documents));
+        if (*c.blocker) {
+            QFile blocker(home.Path(QString::fromUtf8(c.blocker)));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        if (c.documentsThere) {
+            ASSERT_TRUE(QDir().mkpath(home.Path(QString::fromUtf8(c.documents))));
+        }
+        const QString folder = home.Path(QString::fromUtf8(c.expected));
+        const QString expected = folder + "/programma.txt";
+        // Twice: the second offer is the same as the first.
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(download(), expected);
+            EXPECT_EQ(QFileInfo(expected).size(), 84);
+            QFile::remove(expected);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("programma.txt")));
+}
+
+TEST_F(StudentRoad, AFileSystemFailureOfADownloadIsToldInRussian)
+{
+    FreshHome home;
+    SignIn(kIvanov);
+    ShowPage(kDisciplines);
+    ClickOn(RowOf(Box(W().PositionsList), "dname", "Высшая математика"));
+    ASSERT_TRUE(QDir().mkpath(home.Path("folder")));
+    QFile file(home.Path("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString prefix = QStringLiteral("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r");
+    struct Case {
+        const char* chosen; // the name typed into the dialog, under home
+        QString told;
+    };
+    const Case cases[] = {
+        // The name typed with a folder that is not there.
+        {"Загрузки/programma.txt", "Папка «" + home.Path("Загрузки") + "» не найдена."},
+        {"file/programma.txt", "«" + home.Path("file") + "» не является папкой."},
+        {"folder", "«" + home.Path("folder") + "» - это папка, а не файл."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.calls.clear();
+        const QString chosen = home.Path(QString::fromUtf8(c.chosen));
+        dialogs.fileAnswers = {chosen};
+        DoubleClickOn(RowOf(Box(W().FilesList), "attach_fname", "programma.txt"));
+        ASSERT_EQ(dialogs.calls.size(), 3u);
+        EXPECT_EQ(dialogs.calls[2].type, TMsgDlgType::mtError);
+        EXPECT_EQ(dialogs.calls[2].text, prefix + c.told);
+        // The system's own words are in the log, with the name the user chose.
+        QFile log(SysErrLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(logged.contains("TForm1.DownloadAttachment => " + chosen + ": ")) << logged.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(home.Path("folder")).isDir());
+    EXPECT_EQ(QFileInfo(home.Path("file")).size(), 0);
+    for (const auto& w : Screen().GetWindows())
+        EXPECT_EQ(dynamic_cast<const TRgnInfoWnd*>(w.get()), nullptr);
 }
 
 // --- starting an attempt --------------------------------------------------------------------------------
@@ -571,17 +712,121 @@ TEST_F(StudentRoad, ClosingTheWindowMidAttemptLeavesNoResult)
     TKVRTestViewWnd& wnd = *Running();
     TRgnTimerBox& timer = *RunningTest().Timer();
     dialogs.calls.clear();
-    ClickOn(*wnd.CloseButton());
+    ClickOn(*wnd.CloseButton()); // asks first; OK
     // Closed, not yet freed: the countdown running out now finishes nothing, nor does its end.
     while (timer.RemainingSeconds() > 0)
         timer.Tick();
     form->Timer1Timer();
     form->Timer1Timer();
     EXPECT_EQ(Running(), nullptr);
-    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.texts(), QStringList({kAbort}));
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
     EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
     EXPECT_EQ(LoggedTries(), 2); // the attempt stays used
+}
+
+TEST_F(StudentRoad, TheCloseButtonAsksBeforeItUsesUpTheAttempt)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(23);
+    TKVRTestViewWnd& wnd = *Running();
+    TRgnTimerBox& timer = *RunningTest().Timer();
+    timer.Tick();
+    const int left = timer.RemainingSeconds();
+    bool countingMeanwhile = false;
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        if (c.text == kAbort)
+            countingMeanwhile = timer.Active();
+    };
+
+    // Отмена: the attempt goes on, with its countdown and its answers.
+    dialogs.calls.clear();
+    dialogs.answers = {mrCancel};
+    ClickOn(*wnd.CloseButton());
+    ASSERT_EQ(dialogs.texts(), QStringList({kAbort}));
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbOK | mbCancel));
+    EXPECT_TRUE(countingMeanwhile);
+    EXPECT_EQ(Running(), &wnd);
+    EXPECT_TRUE(OnScreen(&wnd));
+    EXPECT_TRUE(timer.Active());
+    timer.Tick();
+    EXPECT_EQ(timer.RemainingSeconds(), left - 1);
+    Tick(28);
+    Tick(29);
+
+    // OK: the attempt ends without a result and stays used.
+    dialogs.calls.clear();
+    ClickOn(*wnd.CloseButton());
+    EXPECT_EQ(dialogs.texts(), QStringList({kAbort}));
+    EXPECT_FALSE(OnScreen(&wnd));
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+    EXPECT_EQ(LoggedTries(), 2);
+
+    // Once the attempt is scored, the close button only ends the review.
+    dialogs.onShow = nullptr;
+    StartSessionTest();
+    ASSERT_NE(Running(), nullptr);
+    Finish();
+    dialogs.calls.clear();
+    ClickOn(*Running()->CloseButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_FALSE(OnScreen(Running()));
+}
+
+TEST_F(StudentRoad, TheReviewShowsAndExportsTheScoredTicks)
+{
+    auto office = std::make_shared<FakeOffice>();
+    SetOfficeBackendFactory([office] { return office; });
+    SetDocumentOpener([](const QUrl&) { return true; });
+    SetUserDocumentsFolder(dir.path());
+    struct Restore {
+        ~Restore()
+        {
+            SetOfficeBackendFactory(nullptr);
+            SetDocumentOpener(nullptr);
+            SetUserDocumentsFolder(QString());
+        }
+    } restore;
+
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(24);
+    Finish();
+    TKVRTestViewWnd& wnd = *Running();
+    TKVRTest& test = RunningTest();
+    std::vector<QImage> scored;
+    for (int i = 0; i < test.QuestionCount(); ++i)
+        scored.push_back(test.GetQuestion(i)->ImageOverWhite().convertToFormat(QImage::Format_RGB32));
+
+    // Clicks on every tick box in review: a wrong tick taken off, right ones put on. Nothing turns over.
+    for (int id : {24, 23, 28, 29}) {
+        SCOPED_TRACE(id);
+        const bool was = test.FindAnswerById(id)->GetChecked();
+        ClickTickBox(id);
+        EXPECT_EQ(test.FindAnswerById(id)->GetChecked(), was);
+    }
+    ASSERT_EQ(test.GetCheckedAnswers().size(), 1u);
+    EXPECT_EQ(test.GetCheckedAnswers()[0]->AnswerId, 24);
+    EXPECT_EQ(test.FindAnswerById(24)->CheckBox()->Color(), WrongTickColor());
+    for (int i = 0; i < test.QuestionCount(); ++i)
+        EXPECT_EQ(test.GetQuestion(i)->ImageOverWhite().convertToFormat(QImage::Format_RGB32), scored[i]) << i;
+
+    // The export puts the scored questions into the document: the title, then one picture each.
+    dialogs.calls.clear();
+    ClickOn(*wnd.ExportButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(wnd.WordApp);
+    const WordInlineShapes pictures = wnd.WordApp->ActiveDocument().Range().InlineShapes();
+    ASSERT_EQ(pictures.Count(), 1 + test.QuestionCount());
+    for (int i = 0; i < test.QuestionCount(); ++i)
+        EXPECT_EQ(pictures.Item(2 + i).Picture().convertToFormat(QImage::Format_RGB32), scored[i]) << i;
+    wnd.WordApp.reset();
 }
 
 TEST_F(StudentRoad, AnAcademicDifferencePassGoesToItsLink)
@@ -703,6 +948,93 @@ TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
         EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
         EXPECT_FALSE(form->MainConnection.InTransaction());
         QFile::remove(path);
+    }
+}
+
+// --- the lists after an attempt -------------------------------------------------------------------------
+
+TEST_F(StudentRoad, TheListsAnswerWhateverWayAnAttemptEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end; // takes the started attempt (or the start) to its end
+    };
+    const Case cases[] = {
+        {"finished online",
+         [&] {
+             StartSessionTest();
+             Tick(24);
+             Finish();
+             ClickOn(*Running()->CancelButton());
+         }},
+        {"answers in the offline file, then the server back",
+         [&] {
+             StartSessionTest();
+             Tick(24);
+             LoseTheServer();
+             Finish();
+             ASSERT_TRUE(QFile::exists(ResDir + "6_3_2.kvrres"));
+             ClickOn(*Running()->CancelButton());
+             ServerBackAndReconnect();
+         }},
+        {"the mark lost with the server, then the server back",
+         [&] {
+             StartSessionTest();
+             Tick(23);
+             LoseTheServer();
+             Finish();
+             ClickOn(*Running()->CancelButton());
+             ServerBackAndReconnect();
+         }},
+        {"the countdown ran out",
+         [&] {
+             StartSessionTest();
+             TRgnTimerBox& timer = *RunningTest().Timer();
+             while (timer.RemainingSeconds() > 0)
+                 timer.Tick();
+             ClickOn(*Running()->CancelButton());
+         }},
+        {"the window closed",
+         [&] {
+             StartSessionTest();
+             ClickOn(*Running()->CloseButton());
+         }},
+        {"the load failed",
+         [&] {
+             admin_->Execute("delete from test_quests_to where id_account=6 and try_num=2");
+             StartSessionTest();
+             ASSERT_EQ(Running(), nullptr);
+         }},
+        {"a position clicked while the server was gone, then the server back",
+         [&] {
+             LoseTheServer();
+             ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Бухгалтерский учёт"));
+             ServerBackAndReconnect();
+         }},
+        {"the server lost before the start, then back",
+         [&] {
+             LoseTheServer();
+             StartSessionTest();
+             ASSERT_EQ(Running(), nullptr);
+             ServerBackAndReconnect();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        admin_->Execute("insert into discipline_attach(id, id_discipline_to, attach_name, attach_fname, attach_size, "
+                        "attach_body, attach_date) values (7, 4, 'Задание', 'zadanie.txt', 3, 'abc', curdate())");
+        dialogs.calls.clear();
+        dialogs.answers.clear();
+        IvanovOnInformatics();
+        ASSERT_EQ(Column(Box(W().SessionFilesList), "attach_fname"), QStringList({"zadanie.txt"}));
+        c.end();
+        form->Timer1Timer();
+        form->Timer1Timer();
+        dialogs.calls.clear();
+        ExpectSessionListsAnswer();
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join("|").toStdString();
+        QFile::remove(ResDir + "6_3_2.kvrres");
     }
 }
 

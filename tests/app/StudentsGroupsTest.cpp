@@ -45,9 +45,6 @@ protected:
         ShowPage(kStudents);
     }
 
-    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
-    TRgnComboBox& Groups() { return *Work().GroupsCombo.get(); }
-
     // A child of the students' tool bar (button, edit), by its hint or name.
     TRgnObject& Tool(const QString& HintOrName)
     {
@@ -58,15 +55,6 @@ protected:
     }
     void Press(const QString& Hint) { ClickOn(Tool(Hint)); }
 
-    // The window on top of the screen.
-    template <class T = TKVRWindow>
-    T& Top()
-    {
-        auto* w = dynamic_cast<T*>(Screen().GetActiveWindow());
-        if (!w)
-            throw std::runtime_error("the top window is not the one expected");
-        return *w;
-    }
     bool WindowShown(const QString& Caption)
     {
         for (const auto& w : Screen().GetWindows())
@@ -80,28 +68,6 @@ protected:
         EXPECT_EQ(W.Left(), (Screen().Width() - Width) / 2);
         EXPECT_EQ(W.Top(), (Screen().Height() - Height) / 2);
         EXPECT_EQ(W.Kind(), wkModal);
-    }
-
-    // Drops the combo and clicks the item with Text.
-    void Choose(TRgnComboBox& Combo, const QString& Text)
-    {
-        ClickOn(*Combo.DropButton());
-        ASSERT_NE(Combo.DropWindow(), nullptr);
-        TRgnList& list = *Combo.List();
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.GetItem(i)->Text == Text) {
-                ClickOn(*list.Row(i));
-                ASSERT_EQ(Combo.GetText(), Text);
-                return;
-            }
-        FAIL() << "no item " << Text.toStdString();
-    }
-    static QStringList Items(const TRgnComboBox& Combo)
-    {
-        QStringList texts;
-        for (int i = 0; i < Combo.List()->Count(); ++i)
-            texts << Combo.List()->GetItem(i)->Text;
-        return texts;
     }
 
     // The row of the students list that shows LastName.
@@ -256,7 +222,7 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     const struct {
         const char* typed;
         const char* stored;
-    } dates[] = {{"1.9.2008", "01.09.2008"}, {"01.09.2008", "01.09.2008"}, {"", "NULL"}, {"сентябрь", "NULL"}};
+    } dates[] = {{"1.9.2008", "01.09.2008"}, {"01.09.2008", "01.09.2008"}, {"", "NULL"}, {"29.02.2028", "29.02.2028"}};
     int n = 0;
     for (const auto& d : dates) {
         const QString name = QStringLiteral("Д-%1").arg(++n);
@@ -272,7 +238,27 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     }
     EXPECT_TRUE(dialogs.calls.empty());
 
-    // The server refuses the name: the message, and the combo as it was.
+    // A date that does not exist, or is no date, is refused naming the field; the window stays with the input.
+    for (const char* bad : {"32.13.2026", "сентябрь", "29.02.2027", "1.9.08", "01.09.2008 "}) {
+        SCOPED_TRACE(bad);
+        dialogs.calls.clear();
+        Press(kAddGroup);
+        auto& add = Top<TKVRAddGroupWnd>();
+        Retype(*add.GroupNameEdit(), "Д-плохая");
+        Retype(*add.StartDateEdit(), QString::fromUtf8(bad));
+        ClickOn(*add.OkButton());
+        EXPECT_EQ(Messages(), QStringList{"В поле \"Дата начала обучения\" должна быть дата в виде ДД.ММ.ГГГГ.\r"
+                                          "Данные не сохранены."});
+        ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
+        EXPECT_EQ(add.StartDateEdit()->GetText(), QString::fromUtf8(bad));
+        EXPECT_EQ(add.GroupNameEdit()->GetText(), "Д-плохая");
+        ClickOn(*add.CancelButton());
+        EXPECT_EQ(Scalar("select count(*) from `groups` where gname = 'Д-плохая'"), 0);
+    }
+    dialogs.calls.clear();
+
+    // The server refuses the name: the message says nothing was saved, the window keeps the input for
+    // another try, and the combo is as it was.
     RootSql("DELIMITER //\nCREATE TRIGGER refuse_group BEFORE INSERT ON `groups` FOR EACH ROW BEGIN "
             "IF NEW.gname = 'ОТКАЗ' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'group refused'; END IF; END //\n");
     const QStringList before = Items(Groups());
@@ -282,7 +268,11 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     ClickOn(*add.OkButton());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(kSaveError));
+    EXPECT_TRUE(Messages()[0].endsWith("\rДанные не сохранены.")) << Messages()[0].toStdString();
     EXPECT_TRUE(ToldAsDbFailure(Messages()[0], "group refused"));
+    ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
+    EXPECT_EQ(add.GroupNameEdit()->GetText(), "ОТКАЗ");
+    ClickOn(*add.CancelButton());
     EXPECT_EQ(Items(Groups()), before);
     EXPECT_EQ(Groups().GetText(), "Д-4");
     EXPECT_FALSE(form->MainConnection.InTransaction());
@@ -367,11 +357,16 @@ TEST_F(StudentsGroups, ALockTakesItsCauseAndAnUnlockNeedsNoWindow)
     EXPECT_FALSE(WindowShown("Блокировка пользователя"));
     EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "1|NULL");
 
-    // No cause chosen: an empty one.
-    Press(kLock);
-    ClickOn(*Top().OkButton());
-    EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "0|");
     EXPECT_TRUE(dialogs.calls.empty());
+
+    // No cause chosen: refused, the window stays, the account stays open.
+    Press(kLock);
+    TKVRWindow& again = Top();
+    ClickOn(*again.OkButton());
+    EXPECT_EQ(Messages(), QStringList{"Не заполнено поле \"Причина блокировки\".\rДанные не сохранены."});
+    EXPECT_EQ(&Top(), &again);
+    EXPECT_EQ(Db("select is_active, lock_cause from accounts_list where id = 6"), "1|NULL");
+    ClickOn(*again.CancelButton());
 }
 
 TEST_F(StudentsGroups, AnAccountantsLockIsLiftedByAccountantsAndTheAdministratorOnly)
@@ -509,6 +504,158 @@ TEST_F(StudentsGroups, AStudentMovesToAnotherGroup)
     EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Орлов", "Сидоров"}));
 }
 
+// What the personal-data window refuses: each failure names its field, keeps the window open with the
+// input, and stores nothing.
+TEST_F(StudentsGroups, PersonalDataIsStoredAsTypedOrRefusedNamingTheField)
+{
+    Open(kMetod);
+    Choose(Groups(), "БУ-25");
+    const QString before = Db("select last_name, first_name, middle_name, email, phones, home_address, contract "
+                              "from accounts_info where id_account = 7");
+    QString address318;
+    while (address318.size() < 318)
+        address318 += QStringLiteral("ул. Длинная, д. 1; ");
+    address318.truncate(318);
+    const struct {
+        const char* field;
+        QString typed;
+        QString told;
+    } cases[] = {
+        {"Home_address", address318, QStringLiteral("Поле \"Адрес\" вмещает не более 255 знаков, введено 318.")},
+        {"Last_Name", QString(65, QChar(u'Ж')), QStringLiteral("Поле \"Фамилия\" вмещает не более 64 знаков, введено 65.")},
+        {"Last_Name", QString(), QStringLiteral("Не заполнено поле \"Фамилия\".")},
+        {"Last_Name", QStringLiteral("   "), QStringLiteral("Не заполнено поле \"Фамилия\".")},
+        {"First_Name", QString(), QStringLiteral("Не заполнено поле \"Имя\".")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        dialogs.calls.clear();
+        DoubleClickOn(StudentRow("Петрова"));
+        TKVRWindow& wnd = Top();
+        TRgnEdit& edit = Named<TRgnEdit>(wnd, QString::fromLatin1(c.field));
+        ClickOn(edit);
+        Key(VK_END);
+        for (qsizetype i = edit.GetText().size(); i > 0; --i)
+            Key(VK_BACK, QChar(8));
+        Type(c.typed);
+        ClickOn(*wnd.OkButton());
+        EXPECT_EQ(Messages(), QStringList{c.told + "\rДанные не сохранены."});
+        ASSERT_EQ(&Top(), &wnd);
+        EXPECT_EQ(edit.GetText(), c.typed);
+        ClickOn(*wnd.CancelButton());
+        EXPECT_EQ(Db("select last_name, first_name, middle_name, email, phones, home_address, contract "
+                     "from accounts_info where id_account = 7"),
+                  before);
+    }
+
+    // An address of exactly 255 characters is stored whole.
+    dialogs.calls.clear();
+    DoubleClickOn(StudentRow("Петрова"));
+    Retype(Named<TRgnEdit>(Top(), "Home_address"), address318.left(255));
+    ClickOn(*Top().OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Db("select home_address from accounts_info where id_account = 7"), address318.left(255));
+
+    // A group without a name is refused too.
+    Press(kAddGroup);
+    auto& add = Top<TKVRAddGroupWnd>();
+    ClickOn(*add.OkButton());
+    EXPECT_EQ(Messages(), QStringList{"Не заполнено поле \"Номер группы\".\rДанные не сохранены."});
+    EXPECT_EQ(&Top<TKVRAddGroupWnd>(), &add);
+    ClickOn(*add.CancelButton());
+}
+
+// A save that re-sorts the list leaves the saved student selected, so the next command acts on them.
+TEST_F(StudentsGroups, AfterASaveTheSavedStudentIsSelectedWhereverTheyMoved)
+{
+    Open(kAdmin);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Иванов");
+    DoubleClickOn(StudentRow("Иванов"));
+    Retype(Named<TRgnEdit>(Top(), "Last_Name"), "Яковлев");
+    ClickOn(*Top().OkButton());
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Петрова", "Яковлев"}));
+    EXPECT_EQ(Students().List()->GetSelectedRecNo(), 2);
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("id_account")->AsInteger(), 6);
+    // The next command hits him, not Петрова.
+    Press(kLock);
+    ClickOn(*Top().OkButton()); // no cause: refused
+    Choose(Named<TRgnComboBox>(Top(), "lock_cause"), "Неоплата обучения");
+    ClickOn(*Top().OkButton());
+    EXPECT_EQ(Db("select is_active from accounts_list where id = 6"), "0");
+    EXPECT_EQ(Db("select is_active from accounts_list where id = 7"), "1");
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("id_account")->AsInteger(), 6);
+}
+
+// The server goes away and comes back while a staff dialog is open: the first OK says nothing was saved
+// and reconnects; OK again stores the same input.
+TEST_F(StudentsGroups, AfterTheServerCameBackOkAgainSavesTheSameInput)
+{
+    Open(kMetod);
+    Choose(Groups(), "БУ-25");
+    DoubleClickOn(StudentRow("Петрова"));
+    TKVRWindow& wnd = Top();
+    Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
+    // The server drops the program's connection, as a restart does.
+    TADOQuery who(&form->MainConnection);
+    who.SetSQL("select connection_id() as n");
+    who.Open();
+    RootSql(QStringLiteral("KILL CONNECTION %1").arg(who.FieldByName("n")->AsInteger()));
+    who.Close();
+
+    ClickOn(*wnd.OkButton());
+    ASSERT_EQ(Messages().size(), 2) << Messages().join(" | ").toStdString();
+    EXPECT_EQ(Messages()[0], kSaveError + "Нет связи с сервером базы данных.\rДанные не сохранены.");
+    EXPECT_EQ(Messages()[1], "Связь с сервером восстановлена.\rНажмите ОК ещё раз, чтобы сохранить данные.");
+    ASSERT_EQ(&Top(), &wnd);
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "Phones").GetText(), "+7 900 123-45-67");
+    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 000-00-07");
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
+    EXPECT_TRUE(Column(Students(), "phones").contains("+7 900 123-45-67"));
+}
+
+// The accountant's tool bar has refresh and lock only: a double-click on a student opens nothing.
+TEST_F(StudentsGroups, TheAccountantsDoubleClickOpensNothing)
+{
+    Open(kBuh);
+    Choose(Groups(), "БУ-25");
+    TRgnWindow* before = Screen().GetActiveWindow();
+    DoubleClickOn(StudentRow("Петрова"));
+    EXPECT_EQ(Screen().GetActiveWindow(), before);
+    EXPECT_FALSE(WindowShown("Личные данные студента"));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// Орлов has no middle name: he is still named, and the refreshed combo follows a renamed group.
+TEST_F(StudentsGroups, AStudentWithoutAMiddleNameIsNamedAndARenamedGroupIsFollowed)
+{
+    Open(kAdmin);
+    Choose(Groups(), "ФК-25");
+    SelectStudent("Орлов");
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("full_name")->AsString(), "Орлов Игорь");
+    Press(kMove);
+    bool named = false;
+    for (const auto& child : Top().Content()->GetObjects())
+        if (const auto* label = dynamic_cast<const TRgnLabel*>(child.get()); label && label->Text() == "Орлов Игорь")
+            named = true;
+    EXPECT_TRUE(named);
+    ClickOn(*Top().CancelButton());
+
+    // Someone renames the group shown: after a refresh the combo shows another group and the list is its.
+    admin_->Execute("update `groups` set gname = 'ФК-25а' where gname = 'ФК-25'");
+    ClickOn(*Groups().RefreshButton());
+    const QString shown = Groups().GetText();
+    EXPECT_NE(shown, "ФК-25");
+    const int group = Groups().GetValue().toInt();
+    for (const QString& g : Column(Students(), "id_group"))
+        EXPECT_EQ(g.toInt(), group);
+}
+
 // ---- the search
 
 TEST_F(StudentsGroups, TheSearchFindsByNameCityAndGroupAndMisses)
@@ -521,11 +668,12 @@ TEST_F(StudentsGroups, TheSearchFindsByNameCityAndGroupAndMisses)
         QStringList found;
     } cases[] = {
         {"иванов", false, {"Иванов"}},
-        {"ТВЕРЬ", true, {"Петрова"}}, // Орлов of Тверь has no middle name: his search text is null
-        {"фк-25", false, {"Сидоров"}},
+        {"ТВЕРЬ", true, {"Петрова", "Орлов"}}, // Орлов has no middle name, and is found all the same
+        {"орлов игорь", false, {"Орлов"}},
+        {"фк-25", false, {"Сидоров", "Орлов"}},
         {"анна мих", true, {"Петрова"}},
         {"Зайцев", false, {}},
-        {"", true, {"Иванов", "Петрова", "Сидоров", "Кузнецова"}},
+        {"", true, {"Иванов", "Петрова", "Сидоров", "Орлов", "Кузнецова"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

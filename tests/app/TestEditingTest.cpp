@@ -1,6 +1,7 @@
 // The tests page and the test editing windows on the demo data, driven through the screen: the list,
 // the edit-test window with its own transaction (OK, Cancel, the close button, a lost connection, two
-// windows at once), the question windows, deleting questions and tests, and the new-test loader.
+// windows at once, rows held by someone else), the question windows, what they refuse to store,
+// deleting questions and tests, and the new-test loader.
 // Question content comes from Word; here the in-memory office plays it.
 #include "DemoFixture.h"
 #include "TestTables.h"
@@ -15,15 +16,10 @@ const QString kTests = QStringLiteral("Тесты");
 const QString kLost = QStringLiteral(
     "Связь с сервером была потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов не "
     "сохранены.");
-
-// Every table a test is made of, whole, pictures by their digest.
-const char* const kTestTables[] = {
-    "select * from tests order by id",
-    "select * from test_quests order by id",
-    "select id, id_quest, md5(img), letter from test_quests_img order by id",
-    "select * from tq_answers order by id",
-    "select id, id_answer, md5(img), letter from tq_answers_img order by id",
-};
+const QString kBusy = QStringLiteral(
+    "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
+    "повторите попытку позже.");
+const QString kNotSaved = QStringLiteral("\rДанные не сохранены.");
 
 class TestEditing : public DemoFormWithTestTables {
 protected:
@@ -44,74 +40,11 @@ protected:
         SetDocumentOpener(nullptr);
     }
 
-    static QString Snapshot()
-    {
-        QStringList all;
-        for (const char* sql : kTestTables)
-            all << TableRows(QString::fromLatin1(sql));
-        return all.join(QStringLiteral("\n"));
-    }
-    static QString TableRows(const QString& Sql)
-    {
-        TADOQuery q(admin_.get());
-        q.SetSQL(Sql);
-        q.Open();
-        QStringList rows;
-        for (; !q.Eof(); q.Next()) {
-            QStringList fields;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                fields << (q.Fields(i)->IsNull() ? QStringLiteral("NULL") : q.Fields(i)->AsString());
-            rows << fields.join('|');
-        }
-        return rows.join(';');
-    }
-
     TKVRDBRecordListBox& Tests() { return *Work().TestsList.get(); }
 
-    template <class W>
-    std::vector<W*> Windows()
+    // A double click near the left end of the test's row of the tests list.
+    void DoubleClickTest(int TestId)
     {
-        std::vector<W*> out;
-        for (const auto& w : Screen().GetWindows())
-            if (auto* x = dynamic_cast<W*>(w.get()))
-                out.push_back(x);
-        return out;
-    }
-    template <class W>
-    W& Top()
-    {
-        std::vector<W*> all = Windows<W>();
-        if (all.empty())
-            throw std::runtime_error("no such window");
-        return *all.back();
-    }
-
-    static TRgnDBRecordItem* RowOf(TRgnDBRecordList& List, const QString& Field, const QVariant& Value)
-    {
-        const int recNo = List.FindRecord(Field, Value);
-        for (TRgnDBRecordItem* row : List.Rows())
-            if (row->RecNo() == recNo)
-                return row;
-        return nullptr;
-    }
-
-    // Drags the window by its title band so that its left edge comes to Left.
-    void DragTo(TRgnWindow& Wnd, int Left)
-    {
-        const int x = Wnd.GetAbsLeft() + 200;
-        const int y = Wnd.GetAbsTop() + 12;
-        const int to = x + Left - Wnd.Left();
-        Screen().MouseMove(0, x, y);
-        Screen().MouseDown(mbLeft, ssLeft, x, y);
-        Screen().MouseMove(ssLeft, (x + to) / 2, y);
-        Screen().MouseMove(ssLeft, to, y);
-        Screen().MouseUp(mbLeft, 0, to, y);
-    }
-
-    // A double click near the left end of the test's row of the tests list opens its edit window.
-    TEditTestWnd& OpenTest(int TestId)
-    {
-        const size_t before = Windows<TEditTestWnd>().size();
         TRgnDBRecordItem* row = RowOf(*Tests().List(), QStringLiteral("id"), TestId);
         if (!row)
             throw std::runtime_error("no row of that test");
@@ -124,18 +57,78 @@ protected:
         Screen().DblClick();
         Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
         Screen().MouseUp(mbLeft, 0, x, y);
+    }
+    // The double click that opens the test's edit window.
+    TEditTestWnd& OpenTest(int TestId)
+    {
+        const size_t before = Windows<TEditTestWnd>().size();
+        DoubleClickTest(TestId);
         if (Windows<TEditTestWnd>().size() != before + 1)
             throw std::runtime_error("no edit-test window opened");
-        return Top<TEditTestWnd>();
+        return Topmost<TEditTestWnd>();
+    }
+    // Out of the way of the tests list, its own controls still in view.
+    void MoveAside(TEditTestWnd& Wnd)
+    {
+        DragTo(Wnd, Screen().Width() - Wnd.Width());
+        ASSERT_EQ(Wnd.Left(), Screen().Width() - Wnd.Width());
     }
     TRgnButton& ListButton(TEditTestWnd& Wnd, int Index) { return *Wnd.QuestionsBox()->ToolBar()->GetButton(Index); }
 
-    // The add button, then OK of the empty question window.
-    void AddEmptyQuestion(TEditTestWnd& Wnd)
+    // The add button, then OK of the empty question window; the question window that is left.
+    TQuestionWnd& AddEmptyQuestion(TEditTestWnd& Wnd)
     {
         ClickOn(ListButton(Wnd, 0));
-        TQuestionWnd& q = Top<TQuestionWnd>();
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
         ClickOn(*q.OkButton());
+        return q;
+    }
+
+    // The add button; "Править в Word", the question's row typed into Word (answers one a line, a
+    // correct one with "+") and "Принять из Word"; then OK. Returns the new question's id, 0 when none.
+    int AddQuestion(TEditTestWnd& Wnd, const QString& Text, const QString& Answers = QStringLiteral("+Да\rНет"))
+    {
+        const int before = LastQuestionOf(Wnd);
+        ClickOn(ListButton(Wnd, 0));
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
+        FillInWord(q, Text, Answers);
+        ClickOn(*q.OkButton());
+        const int id = LastQuestionOf(Wnd);
+        return id > before ? id : 0;
+    }
+    void FillInWord(TQuestionWnd& Q, const QString& Text, const QString& Answers)
+    {
+        ClickOn(*Q.WordEditButton());
+        ASSERT_EQ(Q.WordEditButton()->Caption(), QStringLiteral("Принять из Word"));
+        const WordTable table = Q.WordApp->ActiveDocument().Tables().Item(1);
+        table.Cell(2, 1).Range().SetText(QStringLiteral("1"));
+        table.Cell(2, 2).Range().SetText(Text);
+        table.Cell(2, 3).Range().SetText(Answers);
+        ClickOn(*Q.WordEditButton());
+    }
+    // The newest question row the window's transaction sees.
+    static int LastQuestionOf(TEditTestWnd& Wnd)
+    {
+        TADOQuery q(&Wnd.Conn());
+        q.SetSQL("select max(id) from test_quests");
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
+    // The id of the record the list has selected.
+    static int SelectedId(TEditTestWnd& Wnd)
+    {
+        TRgnDBRecordList& list = *Wnd.QuestionsList();
+        TDataSet& ds = *list.GetDataSet();
+        ds.SetRecNo(list.GetSelectedRecNo());
+        return ds.FieldByName("id")->AsInteger();
+    }
+    // A second connection to the database, as another user's program has it.
+    static std::unique_ptr<TADOConnection> OtherUser()
+    {
+        auto conn = std::make_unique<TADOConnection>();
+        conn->SetConnectionString(testdb::ConnectionString(server_, kDb));
+        conn->Open(kDb, testdb::Password());
+        return conn;
     }
 
     // A double click on the question's row; then, when Group is given, "Править в Word", the group
@@ -145,7 +138,7 @@ protected:
         TRgnDBRecordItem* row = RowOf(*Wnd.QuestionsList(), QStringLiteral("id"), QuestionId);
         ASSERT_NE(row, nullptr) << QuestionId;
         DoubleClickOn(*row);
-        TQuestionWnd& q = Top<TQuestionWnd>();
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
         ASSERT_EQ(q.Question()->QuestionId, QuestionId);
         if (!Group.isEmpty()) {
             ClickOn(*q.WordEditButton());
@@ -171,7 +164,6 @@ protected:
     {
         return *dynamic_cast<TKVRTestConfigPanel*>(Wnd.FindObject(QStringLiteral("configpnl")));
     }
-
 
     std::shared_ptr<FakeOffice> office;
 };
@@ -201,9 +193,11 @@ TEST_F(TestEditing, TheEditWindowShowsTheTestAndItsCurrentQuestions)
     // The statement goes to the server as written, the test id in decimal.
     ASSERT_NE(wnd.QuestionsQuery(), nullptr);
     EXPECT_FALSE(wnd.QuestionsQuery()->ParamCheck());
-    EXPECT_EQ(wnd.QuestionsQuery()->SQL(),
-              "select (@rownum := @rownum + 1) AS RowN, tq.* from test_quests tq, (select @rownum := 0) rn WHERE "
-              "next_release is null and id_test=1");
+    EXPECT_EQ(wnd.QuestionsQuery()->SQL().simplified(), QStringLiteral(R"(
+                  select (@rownum := @rownum + 1) AS RowN, tq.*
+                  from test_quests tq, (select @rownum := 0) rn
+                  WHERE next_release is null and id_test=1)")
+                                                            .simplified());
     EXPECT_EQ(Column(*wnd.QuestionsBox(), "RowN"), (QStringList{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(Column(*wnd.QuestionsBox(), "id"), (QStringList{"1", "2", "3", "4", "5", "6"}));
     TKVRTestConfigPanel& panel = Panel(wnd);
@@ -221,6 +215,13 @@ TEST_F(TestEditing, TheEditWindowShowsTheTestAndItsCurrentQuestions)
     EXPECT_EQ(combo->GetText(), "Высшая математика");
     EXPECT_TRUE(wnd.Conn().InTransaction());
     EXPECT_FALSE(form->MainConnection.InTransaction());
+    // The window reads what others committed and waits for their rows a few seconds only.
+    TADOQuery session(&wnd.Conn());
+    session.SetSQL("select @@tx_isolation, @@innodb_lock_wait_timeout");
+    session.Open();
+    EXPECT_EQ(session.Fields(0)->AsString(), "READ-COMMITTED");
+    EXPECT_EQ(session.Fields(1)->AsInteger(), 5);
+    session.Close();
     ClickOn(*wnd.CancelButton());
 }
 
@@ -228,7 +229,9 @@ TEST_F(TestEditing, CancelAfterAddingEditingAndDeletingLeavesEveryTableAsItWas)
 {
     const QString before = Snapshot();
     TEditTestWnd& wnd = OpenTest(1);
-    AddEmptyQuestion(wnd);
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(SelectedId(wnd), added);
     ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, 2, QStringLiteral("7")));
     ASSERT_NE(RowOf(*wnd.QuestionsList(), "id", 5), nullptr);
     ClickOn(*RowOf(*wnd.QuestionsList(), "id", 5));
@@ -236,6 +239,7 @@ TEST_F(TestEditing, CancelAfterAddingEditingAndDeletingLeavesEveryTableAsItWas)
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     // The window sees its changes; nobody else does until OK.
     EXPECT_EQ(Column(*wnd.QuestionsBox(), "RowN").size(), 6);
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "qtext").contains("Новый вопрос"));
     EXPECT_FALSE(Column(*wnd.QuestionsBox(), "id").contains("5"));
     EXPECT_TRUE(Column(*wnd.QuestionsBox(), "gr_num").contains("7"));
     EXPECT_EQ(Snapshot(), before);
@@ -249,28 +253,72 @@ TEST_F(TestEditing, TheCloseButtonIsCancel)
 {
     const QString before = Snapshot();
     TEditTestWnd& wnd = OpenTest(2);
-    AddEmptyQuestion(wnd);
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Новый вопрос")), 0);
     TEditTestSession& session = wnd.Session();
     ClickOn(*wnd.CloseButton());
     EXPECT_TRUE(Windows<TEditTestWnd>().empty());
     EXPECT_FALSE(session.Conn().InTransaction());
+    EXPECT_FALSE(session.Conn().Connected());
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(TestEditing, OkWithLettersForMinutesStoresZeroMinutesAndTheRest)
+TEST_F(TestEditing, SettingsThatCannotBeStoredAsTypedAreRefusedAndTheWindowStaysOpen)
 {
+    const QString before = Snapshot();
     TEditTestWnd& wnd = OpenTest(2);
-    AddEmptyQuestion(wnd);
-    Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral(" 2"));
-    Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("час"));
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Новый вопрос")), 0);
+    const QString beforeOk = Snapshot();
+    TKVRTestConfigPanel& panel = Panel(wnd);
+    const QString name = panel.GetTestName();
+    const QString minutes = QStringLiteral("В поле \"Время тестирования (в минутах)\" должно быть целое число от 0 до 2147483647.");
+    const QString count = QStringLiteral("В поле \"Кол-во вопросов на вариант\" должно быть целое число от 0 до 2147483647.");
+    const struct {
+        TRgnEdit* edit;
+        QString text;
+        QString message;
+    } cases[] = {
+        {panel.TimeEdit(), QStringLiteral("abc"), minutes},
+        {panel.TimeEdit(), QStringLiteral("час"), minutes},
+        {panel.TimeEdit(), QStringLiteral("-5"), minutes},
+        {panel.TimeEdit(), QStringLiteral("2O"), minutes},
+        {panel.TimeEdit(), QString(), QStringLiteral("Не заполнено поле \"Время тестирования (в минутах)\".")},
+        {panel.CountEdit(), QStringLiteral("abc"), count},
+        {panel.CountEdit(), QStringLiteral("99999999999"), count},
+        {panel.NameEdit(), name + QString(256 - name.size(), QChar(u'ж')),
+         QStringLiteral("Поле \"Название теста\" вмещает не более 255 знаков, введено 256.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString was = c.edit->GetText();
+        Retype(*c.edit, static_cast<int>(was.size()), c.text);
+        ASSERT_EQ(c.edit->GetText(), c.text);
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        EXPECT_EQ(Messages(), QStringList{c.message + kNotSaved});
+        // Still open with what was typed and with its question; nothing stored.
+        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        EXPECT_EQ(c.edit->GetText(), c.text);
+        EXPECT_EQ(Column(*wnd.QuestionsBox(), "id").size(), 5);
+        EXPECT_EQ(Snapshot(), before);
+        Retype(*c.edit, static_cast<int>(c.text.size()), was);
+    }
+    EXPECT_EQ(beforeOk, before);
+
+    // Mended, the same window stores it all.
+    dialogs.calls.clear();
+    Retype(*panel.NameEdit(), 0, QStringLiteral(" 2"));
+    Retype(*panel.TimeEdit(), 2, QStringLiteral("45"));
     ClickOn(*wnd.OkButton());
-    EXPECT_EQ(Messages(), QStringList{"Ошибка во времени тестирования!"});
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_TRUE(Windows<TEditTestWnd>().empty());
-    EXPECT_EQ(TableRows("select test_name, qcount, test_time, id_discipline from tests where id=2"),
-              "Основы геометрии в информатике 2|2|0|5");
+    EXPECT_EQ(Rows("select test_name, qcount, test_time, id_discipline from tests where id=2"),
+              "Основы геометрии в информатике 2|2|45|5");
     EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=2 and next_release is null"), 5);
-    // The list shows what was committed.
+    // The list shows what was committed, on the test that was saved.
     EXPECT_EQ(Column(Tests(), "C"), (QStringList{"6", "5"}));
+    TRgnDBRecordList& tests = *Tests().List();
+    tests.GetDataSet()->SetRecNo(tests.GetSelectedRecNo());
+    EXPECT_EQ(tests.GetDataSet()->FieldByName("id")->AsInteger(), 2);
 }
 
 TEST_F(TestEditing, EditingAQuestionTwiceLeavesAChainOfThreeReleases)
@@ -281,64 +329,167 @@ TEST_F(TestEditing, EditingAQuestionTwiceLeavesAChainOfThreeReleases)
     const QStringList ids = Column(*wnd.QuestionsBox(), "id");
     ASSERT_FALSE(ids.contains("1"));
     const int newId = ids.last().toInt();
+    // The list stays on the question just saved, wherever its new row stands.
+    EXPECT_EQ(SelectedId(wnd), newId);
     ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, newId, QStringLiteral("3")));
     ClickOn(*wnd.OkButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
     const int last = Scalar("select max(id) from test_quests");
-    EXPECT_EQ(TableRows(QStringLiteral("select id, qtext, gr_num, next_release from test_quests where id in (1, %1, %2) "
-                                          "order by id")
-                               .arg(newId)
-                               .arg(last)),
+    EXPECT_EQ(Rows(QStringLiteral(R"(
+                            select id, qtext, gr_num, next_release
+                            from test_quests
+                            where id in (1, %1, %2)
+                            order by id)")
+                            .arg(newId)
+                            .arg(last)),
               QStringLiteral("1|Чему равен предел sin(x)/x при x, стремящемся к 0?|1|%1;"
                              "%1|Чему равен предел sin(x)/x при x, стремящемся к 0?|1|%2;"
                              "%2|Чему равен предел sin(x)/x при x, стремящемся к 0?|3|NULL")
                   .arg(newId)
                   .arg(last));
     // Each release has its own answers, the correct one still correct.
-    EXPECT_EQ(TableRows(QStringLiteral("select atext, is_true from tq_answers where id_quest=%1 order by id").arg(last)),
+    EXPECT_EQ(Rows(QStringLiteral("select atext, is_true from tq_answers where id_quest=%1 order by id").arg(last)),
               "0|0;1|1;Бесконечности|0");
 }
 
-TEST_F(TestEditing, TwoEditWindowsEachChangeOnlyTheirOwnTest)
+// Window A edits test 1, window B test 2; each adds a question, and B deletes question 8 of its test.
+class TwoEditWindows : public TestEditing {
+protected:
+    void SetUp() override
+    {
+        TestEditing::SetUp();
+        a = &OpenTest(1);
+        ASSERT_NO_FATAL_FAILURE(MoveAside(*a));
+        addedA = AddQuestion(*a, QStringLiteral("Вопрос окна А"));
+        ASSERT_GT(addedA, 0);
+        b = &OpenTest(2);
+        ASSERT_NE(&a->Session(), &b->Session());
+        addedB = AddQuestion(*b, QStringLiteral("Вопрос окна Б"));
+        ASSERT_GT(addedB, 0);
+        ClickOn(*RowOf(*b->QuestionsList(), "id", 8));
+        ClickOn(ListButton(*b, 2));
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        ASSERT_EQ(Column(*b->QuestionsBox(), "id"), (QStringList{"7", "9", "10", QString::number(addedB)}));
+        ASSERT_EQ(Column(*a->QuestionsBox(), "id").size(), 7);
+    }
+    QStringList Current(int TestId)
+    {
+        return Rows(QStringLiteral(R"(
+                             select id
+                             from test_quests
+                             where id_test=%1 and next_release is null
+                             order by id)")
+                             .arg(TestId))
+            .split(';');
+    }
+
+    TEditTestWnd* a = nullptr;
+    TEditTestWnd* b = nullptr;
+    int addedA = 0;
+    int addedB = 0;
+};
+
+TEST_F(TwoEditWindows, CancelInOneLeavesTheOthersChangesToItsOk)
+{
+    ClickOn(*a->CancelButton());
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    // B still has its question and not the deleted one, in its list and in its transaction.
+    EXPECT_EQ(Column(*b->QuestionsBox(), "id"), (QStringList{"7", "9", "10", QString::number(addedB)}));
+    ClickOn(*b->OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Current(2), (QStringList{"7", "9", "10", QString::number(addedB)}));
+    EXPECT_EQ(Current(1), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(addedA)), 0);
+}
+
+TEST_F(TwoEditWindows, OkInOneStoresOnlyItsOwnChangesAndTheOtherCanStillCancel)
+{
+    ClickOn(*b->OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Current(2), (QStringList{"7", "9", "10", QString::number(addedB)}));
+    EXPECT_EQ(Current(1), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    // A goes on with its own changes and takes them all back.
+    ClickOn(*RowOf(*a->QuestionsList(), "id", 4));
+    ClickOn(ListButton(*a, 2));
+    EXPECT_EQ(Column(*a->QuestionsBox(), "id").size(), 6);
+    ClickOn(*a->CancelButton());
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Current(1), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(addedA)), 0);
+    EXPECT_EQ(Current(2), (QStringList{"7", "9", "10", QString::number(addedB)}));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+}
+
+TEST_F(TestEditing, ATestOpenForEditingIsNotOpenedTwiceNorDeleted)
 {
     TEditTestWnd& first = OpenTest(1);
-    // Out of the way of the tests list, its own controls still in view.
-    DragTo(first, Screen().Width() - first.Width());
-    ASSERT_EQ(first.Left(), Screen().Width() - first.Width());
+    ASSERT_NO_FATAL_FAILURE(MoveAside(first));
     TEditTestWnd& second = OpenTest(2);
-    // The second joined the first one's transaction on the shared connection.
-    EXPECT_EQ(&first.Session(), &second.Session());
-    EXPECT_EQ(first.TestId, 1);
-    EXPECT_EQ(second.TestId, 2);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(second));
+    ASSERT_EQ(Screen().GetWindows().back().get(), &second);
 
-    Retype(*Panel(first).NameEdit(), 0, QStringLiteral(" (А)"));
-    Retype(*Panel(second).NameEdit(), 0, QStringLiteral(" (Б)"));
-    AddEmptyQuestion(second);
-    EXPECT_EQ(Column(*second.QuestionsBox(), "id").size(), 5);
-    EXPECT_EQ(Column(*first.QuestionsBox(), "id").size(), 6);
-
-    ClickOn(*second.OkButton());
-    EXPECT_EQ(TableRows("select test_name from tests order by id"),
-              "Пределы и производные;Основы геометрии в информатике (Б)");
-    // Changes of the first window after that are still its own to cancel.
-    ClickOn(*RowOf(*first.QuestionsList(), "id", 4));
-    ClickOn(ListButton(first, 2));
-    EXPECT_EQ(Column(*first.QuestionsBox(), "id").size(), 5);
-    ClickOn(*first.CancelButton());
-    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
-    EXPECT_EQ(TableRows("select test_name from tests order by id"),
-              "Пределы и производные;Основы геометрии в информатике (Б)");
-    EXPECT_EQ(Scalar("select count(*) from test_quests where id=4"), 1);
-    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=2 and next_release is null"), 5);
+    // The test's window comes forward; no second window, no second connection.
+    DoubleClickTest(1);
+    EXPECT_EQ(Windows<TEditTestWnd>().size(), 2u);
+    EXPECT_EQ(Screen().GetWindows().back().get(), &first);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+
+    // Nor is it deleted under the window.
+    ClickOn(*RowOf(*Tests().List(), "id", 1));
+    ClickOn(*Tests().ToolBar()->GetButton(2));
+    EXPECT_EQ(Messages(), QStringList{"Тест открыт для изменения в другом окне и не удалён.\rЗакройте окно изменения "
+                                      "теста и повторите удаление."});
+    EXPECT_EQ(Scalar("select count(*) from tests"), 2);
+    ClickOn(*first.CancelButton());
+    ClickOn(*second.CancelButton());
+}
+
+TEST_F(TestEditing, RowsHeldElsewhereAreWaitedForBrieflyAndNothingIsStoredHalf)
+{
+    const QString before = Snapshot();
+    TEditTestWnd& wnd = OpenTest(1);
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
+    Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral("!"));
+
+    // Another user holds the test's row and question 3.
+    std::unique_ptr<TADOConnection> other = OtherUser();
+    other->BeginTrans();
+    other->Execute("select id from tests where id=1 for update");
+    other->Execute("select id from test_quests where id=3 for update");
+
+    ClickOn(*RowOf(*wnd.QuestionsList(), "id", 3));
+    ClickOn(ListButton(wnd, 2));
+    EXPECT_EQ(Messages(), QStringList{"Ошибка при удалении вопроса: " + kBusy});
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "id").contains("3"));
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Messages(), QStringList{"Ошибка при сохранении теста: " + kBusy});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "id").contains(QString::number(added)));
+
+    // Once the rows are free, the same OK stores what the window holds.
+    other->RollbackTrans();
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Rows("select test_name from tests where id=1"), "Пределы и производные!");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1 and next_release is null").arg(added)),
+              1);
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id=3"), 1);
 }
 
 TEST_F(TestEditing, OkAfterTheConnectionWasLostSaysTheChangesWereLost)
 {
-    const QString before = Snapshot();
     TEditTestWnd& wnd = OpenTest(1);
-    AddEmptyQuestion(wnd);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Новый вопрос")), 0);
     Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral("!"));
     TADOQuery id(&wnd.Conn());
     id.SetSQL("select connection_id()");
@@ -346,17 +497,64 @@ TEST_F(TestEditing, OkAfterTheConnectionWasLostSaysTheChangesWereLost)
     admin_->Execute(QStringLiteral("KILL %1").arg(id.Fields(0)->AsLargeInt()));
     id.Close();
 
+    // A window opened now works on a connection of its own.
+    TEditTestWnd& next = OpenTest(2);
+    EXPECT_NE(&next.Session(), &wnd.Session());
+    EXPECT_TRUE(next.Session().Alive());
+    const int added = AddQuestion(next, QStringLiteral("Вопрос второго окна"));
+    EXPECT_GT(added, 0);
+    ClickOn(*next.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
+
+    // The first window finds out before it uses its connection.
+    ClickOn(ListButton(wnd, 0));
+    EXPECT_EQ(Messages(), QStringList{kLost});
+    EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+    dialogs.calls.clear();
     ClickOn(*wnd.OkButton());
     EXPECT_EQ(Messages(), QStringList{kLost});
     EXPECT_TRUE(Windows<TEditTestWnd>().empty());
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Rows("select test_name from tests where id=1"), "Пределы и производные");
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1"), 7);
+}
 
-    // The next window opens a connection of its own again.
-    dialogs.calls.clear();
-    TEditTestWnd& next = OpenTest(1);
-    EXPECT_TRUE(next.Session().Alive());
-    ClickOn(*next.OkButton());
-    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+TEST_F(TestEditing, AQuestionWithoutTextOrAnswersIsNotStored)
+{
+    const QString before = Snapshot();
+    TEditTestWnd& wnd = OpenTest(1);
+    // Nothing taken from Word.
+    TQuestionWnd& empty = AddEmptyQuestion(wnd);
+    EXPECT_EQ(Messages(), QStringList{"У вопроса нет текста." + kNotSaved});
+    ASSERT_EQ(Windows<TQuestionWnd>().size(), 1u);
+    EXPECT_EQ(Topmost<TQuestionWnd>().Question(), empty.Question());
+    ClickOn(*empty.CancelButton());
+
+    // A document taken back unchanged, a text with no answers, answers of blanks and stops only.
+    const struct {
+        QString text;
+        QString answers;
+        QString message;
+    } cases[] = {
+        {QString(), QString(), QStringLiteral("У вопроса нет текста.")},
+        {QStringLiteral("Вопрос без ответов"), QString(), QStringLiteral("У вопроса нет ни одного ответа.")},
+        {QStringLiteral("Вопрос без ответов"), QStringLiteral("  ;\r.\r"), QStringLiteral("У вопроса нет ни одного ответа.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + "/" + c.answers.toStdString());
+        dialogs.calls.clear();
+        ClickOn(ListButton(wnd, 0));
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
+        ASSERT_NO_FATAL_FAILURE(FillInWord(q, c.text, c.answers));
+        dialogs.calls.clear();
+        ClickOn(*q.OkButton());
+        EXPECT_EQ(Messages(), QStringList{c.message + kNotSaved});
+        ASSERT_EQ(Windows<TQuestionWnd>().size(), 1u);
+        ClickOn(*q.CancelButton());
+        EXPECT_EQ(Column(*wnd.QuestionsBox(), "id").size(), 6);
+    }
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(TestEditing, DeletingAQuestionTakesItsRowAlone)
@@ -393,7 +591,7 @@ TEST_F(TestEditing, DeletingATestKeepsTheCursorOnItsRecordNumber)
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
-TEST_F(TestEditing, OkOfAnEmptyNewTestLoaderStoresAnEmptyTest)
+TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)
 {
     ClickOn(*Tests().ToolBar()->GetButton(0));
     TRgnWindow* choice = nullptr;
@@ -408,14 +606,14 @@ TEST_F(TestEditing, OkOfAnEmptyNewTestLoaderStoresAnEmptyTest)
             newTest = b;
     ASSERT_NE(newTest, nullptr);
     ClickOn(*newTest);
-    TKVRTestLoaderWnd& loader = Top<TKVRTestLoaderWnd>();
+    TKVRTestLoaderWnd& loader = Topmost<TKVRTestLoaderWnd>();
     EXPECT_EQ(loader.DisciplineCombo()->List()->Count(), 7);
     EXPECT_EQ(loader.DisciplineCombo()->GetValue().toInt(), 0);
     ClickOn(*loader.OkButton());
-    EXPECT_EQ(Messages(), (QStringList{"Ошибка в количестве вопросов!", "Ошибка во времени тестирования!"}));
-    EXPECT_TRUE(Windows<TKVRTestLoaderWnd>().empty());
-    EXPECT_EQ(TableRows("select test_name, qcount, test_time, id_discipline from tests where id > 2"), "|0|0|0");
-    EXPECT_EQ(Column(Tests(), "id").size(), 3);
+    EXPECT_EQ(Messages(), QStringList{"Тест не загружен: загрузите документ Word с тестом." + kNotSaved});
+    EXPECT_EQ(Windows<TKVRTestLoaderWnd>().size(), 1u);
+    EXPECT_EQ(Scalar("select count(*) from tests"), 2);
+    EXPECT_EQ(Column(Tests(), "id").size(), 2);
 }
 
 } // namespace

@@ -27,6 +27,15 @@ inline void RestoreTestTables(TADOConnection& Conn)
     Conn.Execute(QStringLiteral("SET foreign_key_checks = 1"));
 }
 
+// Every table a test is made of, whole, pictures by their digest.
+inline const char* const kTestTables[] = {
+    "select * from tests order by id",
+    "select * from test_quests order by id",
+    "select id, id_quest, md5(img), letter from test_quests_img order by id",
+    "select * from tq_answers order by id",
+    "select id, id_answer, md5(img), letter from tq_answers_img order by id",
+};
+
 // The demo form for cases that change tests: the tables are kept once per suite, and each case starts
 // from the demo's tests again.
 class DemoFormWithTestTables : public DemoForm {
@@ -41,6 +50,14 @@ protected:
     {
         DemoForm::SetUp();
         RestoreTestTables(*admin_);
+    }
+    // Every table a test is made of as one text, to see that nothing in them changed.
+    static QString Snapshot()
+    {
+        QStringList all;
+        for (const char* sql : kTestTables)
+            all << Rows(QString::fromLatin1(sql));
+        return all.join(QStringLiteral("\n"));
     }
 };
 

@@ -49,7 +49,7 @@ TEST(WordQuestionRow, PicturesStandOnTheirCharactersAndTicksBecomePluses)
     const AnswerCase answers[] = {
         {"слово", true, 3},  // "+" shifts the picture to character 4
         {"+5", false, 0},     // would read back as correct
-        {"даль", false, 9},   // past the text: not written
+        {"даль", false, 9},   // past the text: after it
         {"  +да", false, 0},  // leading blanks do not hide the "+"
     };
     for (const AnswerCase& c : answers) {
@@ -65,7 +65,7 @@ TEST(WordQuestionRow, PicturesStandOnTheirCharactersAndTicksBecomePluses)
     WriteWordQuestionRow(*q, table, 2, &plus);
     EXPECT_EQ(table.Cell(2, 1).Range().Text(), "3\r\a");
     EXPECT_EQ(table.Cell(2, 2).Range().Text(), "Что это:" + kPic + "?" + kPic + "\r\a");
-    EXPECT_EQ(table.Cell(2, 3).Range().Text(), "+сл" + kPic + "во\r+5\rдаль\r  +да\r\a");
+    EXPECT_EQ(table.Cell(2, 3).Range().Text(), "+сл" + kPic + "во\r+5\rдаль" + kPic + "\r  +да\r\a");
     EXPECT_EQ(plus, (QStringList{"+5", "  +да"}));
     EXPECT_EQ(table.Cell(2, 2).Range().InlineShapes().Item(2).Picture().pixel(7, 2) & 0xFFFFFF,
               qRgb(0, 200, 0) & 0xFFFFFF);
@@ -80,6 +80,8 @@ TEST(WordQuestionRow, PicturesStandOnTheirCharactersAndTicksBecomePluses)
     ASSERT_EQ(back->AnswerCount(), 4);
     EXPECT_TRUE(back->GetAnswer(0)->GetChecked());
     EXPECT_EQ(back->GetAnswer(0)->TextBlock()->GetPicture(0)->Position, 3);
+    ASSERT_EQ(back->GetAnswer(2)->TextBlock()->PictureCount(), 1);
+    EXPECT_EQ(back->GetAnswer(2)->TextBlock()->GetPicture(0)->Position, 5);
     word.Quit();
 }
 
@@ -146,15 +148,6 @@ protected:
     }
 
     TKVRDBRecordListBox& Tests() { return *Work().TestsList.get(); }
-    template <class W>
-    W* Top()
-    {
-        W* found = nullptr;
-        for (const auto& w : Screen().GetWindows())
-            if (auto* x = dynamic_cast<W*>(w.get()))
-                found = x;
-        return found;
-    }
     void ClickAt(const TRgnObject& Obj, int Dx, bool Double = false)
     {
         const int x = Obj.GetAbsLeft() + Dx;
@@ -168,14 +161,6 @@ protected:
             Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
             Screen().MouseUp(mbLeft, 0, x, y);
         }
-    }
-    TRgnDBRecordItem& RowOf(TRgnDBRecordList& List, int Id)
-    {
-        const int recNo = List.FindRecord(QStringLiteral("id"), Id);
-        for (TRgnDBRecordItem* row : List.Rows())
-            if (row->RecNo() == recNo)
-                return *row;
-        throw std::runtime_error("no such row");
     }
     // A button of the open choice window "Выберите действие".
     TRgnButton& ChoiceButton(const QString& Caption)
@@ -198,11 +183,11 @@ protected:
     TQuestionWnd& QuestionInWord(int TestId, int QuestionId)
     {
         ClickAt(RowOf(*Tests().List(), TestId), 20, true);
-        TEditTestWnd* edit = Top<TEditTestWnd>();
+        TEditTestWnd* edit = TopmostOf<TEditTestWnd>();
         if (!edit)
             throw std::runtime_error("no edit-test window");
         ClickAt(RowOf(*edit->QuestionsList(), QuestionId), 20, true);
-        TQuestionWnd* q = Top<TQuestionWnd>();
+        TQuestionWnd* q = TopmostOf<TQuestionWnd>();
         if (!q)
             throw std::runtime_error("no question window");
         ClickOn(*q->WordEditButton());
@@ -220,20 +205,20 @@ TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
     ClickOn(*Tests().ToolBar()->GetButton(1));
     ASSERT_EQ(handed.size(), 1) << Messages().join('\n').toStdString();
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+    EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 
     // The loader reads the document the user got.
     form->showNormal();
     ClickOn(*Tests().ToolBar()->GetButton(0));
     ClickOn(ChoiceButton(QStringLiteral("Дополнить текущий")));
-    TKVRTestLoaderWnd* loader = Top<TKVRTestLoaderWnd>();
+    TKVRTestLoaderWnd* loader = TopmostOf<TKVRTestLoaderWnd>();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->Caption(), "Дополнение теста \"Основы геометрии в информатике\"");
     ClickOn(*loader->CancelButton());
 
     ClickOn(*Tests().ToolBar()->GetButton(0));
     ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
-    loader = Top<TKVRTestLoaderWnd>();
+    loader = TopmostOf<TKVRTestLoaderWnd>();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->Caption(), "Загрузка теста из файла");
     dialogs.fileAnswers = {handed[0]};
@@ -246,6 +231,145 @@ TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
     const int copy = Scalar("select max(id) from tests");
     EXPECT_EQ(Scalar(QStringLiteral("select qcount * 100 + test_time from tests where id=%1").arg(copy)), 210);
     EXPECT_EQ(Loaded(copy), Loaded(2));
+}
+
+// A test document as a user types it in Word: text typed at the end of each cell, and each '#' a picture
+// inserted where the typing stands (a new one each, coloured by its number), a '\r' a new paragraph.
+void TypeHandWrittenTest(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const QList<QStringList>& Rows)
+{
+    WordApplication word(Office);
+    const WordDocument doc = word.Documents().Add();
+    const WordSelection selection = word.Selection();
+    selection.TypeText(QStringLiteral("Параметры теста"));
+    selection.TypeParagraph();
+    int end = doc.Range().End();
+    const WordTable settings = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
+    const QString values[] = {QStringLiteral("Рисунки по краям"), QStringLiteral("3"), QStringLiteral("20")};
+    for (int r = 1; r <= 3; ++r)
+        settings.Cell(r, 2).Range().SetText(values[r - 1]);
+    selection.EndKey(6);
+    selection.TypeParagraph();
+    selection.TypeText(QStringLiteral("Вопросы теста"));
+    selection.TypeParagraph();
+    end = doc.Range().End();
+    const WordTable questions = doc.Tables().Add(doc.Range(end - 1, end - 1), static_cast<int>(Rows.size()) + 1, 3, 1, 0);
+    questions.Cell(1, 2).Range().SetText(QStringLiteral("Вопрос"));
+    int picture = 0;
+    for (int r = 0; r < Rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QStringList pieces = Rows[r][c].split(QChar('#'));
+            for (int i = 0; i < pieces.size(); ++i) {
+                const WordRange cell = questions.Cell(r + 2, c + 1).Range();
+                // The cell's end mark: what is put there goes after everything typed so far.
+                const WordRange typing = cell.Characters().Item(cell.Characters().Count());
+                if (i > 0) {
+                    ++picture;
+                    WordRange(typing).PastePicture(Picture(16 + picture, 12, qRgb(20 * picture, 200 - 15 * picture, 90)));
+                }
+                if (!pieces[i].isEmpty()) {
+                    const WordRange after = questions.Cell(r + 2, c + 1).Range();
+                    after.Characters().Item(after.Characters().Count()).SetText(pieces[i]);
+                }
+            }
+        }
+    doc.SaveAs(Path);
+    word.Quit();
+}
+
+TEST_P(WordRoundTrips, AHandWrittenTestWithPicturesAtEveryPlaceComesBackTheSameAfterExport)
+{
+    // Pictures at the start, the middle and the end of questions and of answers, correct or not.
+    const QList<QStringList> rows = {
+        {QStringLiteral("1"), QStringLiteral("#Что на рисунке?"),
+         QStringLiteral("+#круг\rквадрат # и круг\rтреугольник#")},
+        {QStringLiteral("2"), QStringLiteral("Какая фигура # больше?"), QStringLiteral("#\r+Эта #\rЭта#;")},
+        {QStringLiteral("2"), QStringLiteral("Найдите ошибку на рисунке #"), QStringLiteral("+ Вот она#.\rНет ошибки")},
+    };
+    for (const QString& name : {QStringLiteral("рисунки.doc"), QStringLiteral("рисунки.docx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = docs.filePath(QStringLiteral("рука-") + name);
+        TypeHandWrittenTest(office, path, rows);
+
+        // Loaded as a new test and stored.
+        const int before = Scalar("select max(id) from tests");
+        form->showNormal();
+        ClickOn(*Tests().ToolBar()->GetButton(0));
+        ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
+        TKVRTestLoaderWnd* loader = TopmostOf<TKVRTestLoaderWnd>();
+        ASSERT_NE(loader, nullptr);
+        dialogs.fileAnswers = {path};
+        ClickOn(*loader->LoadButton());
+        ASSERT_EQ(loader->Test()->QuestionCount(), 3) << Messages().join('\n').toStdString();
+        ClickOn(*loader->OkButton());
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        const int typed = Scalar("select max(id) from tests");
+        ASSERT_GT(typed, before);
+        const QString first = Loaded(typed);
+        // Every picture stands on a character of its text, the last ones on the last character.
+        const QStringList lines = first.split('\n');
+        ASSERT_EQ(lines.size(), 11) << first.toStdString();
+        // (The group number is not part of a loaded variant: the lines of questions start after it.)
+        const QStringList starts = {
+            QStringLiteral("#Что на рисунке? [1:"),       QStringLiteral("  +#круг [1:"),
+            QStringLiteral("  -квадрат # и круг [9:"),    QStringLiteral("  -треугольник# [12:"),
+            QStringLiteral("Какая фигура # больше? [14:"), QStringLiteral("  -# [1:"),
+            QStringLiteral("  +Эта # [5:"),               QStringLiteral("  -Эта# [4:"),
+            QStringLiteral("Найдите ошибку на рисунке # [27:"), QStringLiteral("  +Вот она# [8:"),
+            QStringLiteral("  -Нет ошибки []"),
+        };
+        for (int i = 0; i < starts.size(); ++i) {
+            const QString line = lines[i].startsWith(' ') ? lines[i] : lines[i].section('|', 1);
+            EXPECT_TRUE(line.startsWith(starts[i])) << first.toStdString();
+        }
+
+        // Sent to Word and loaded again: the same test.
+        handed.clear();
+        ClickOn(*Tests().ToolBar()->GetButton(3));
+        ClickAt(RowOf(*Tests().List(), typed), 20);
+        ClickOn(*Tests().ToolBar()->GetButton(1));
+        ASSERT_EQ(handed.size(), 1) << Messages().join('\n').toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        form->showNormal();
+        ClickOn(*Tests().ToolBar()->GetButton(0));
+        ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
+        loader = TopmostOf<TKVRTestLoaderWnd>();
+        ASSERT_NE(loader, nullptr);
+        dialogs.fileAnswers = {handed[0]};
+        ClickOn(*loader->LoadButton());
+        ClickOn(*loader->OkButton());
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        const int again = Scalar("select max(id) from tests");
+        ASSERT_GT(again, typed);
+        EXPECT_EQ(Loaded(again), first);
+    }
+
+    // Its first question, with pictures at the start and the end of its answers, goes to Word for editing
+    // and comes back as it was.
+    const int test = Scalar("select max(id) from tests");
+    const int question = Scalar(QStringLiteral("select min(id) from test_quests where id_test=%1").arg(test));
+    handed.clear();
+    form->showNormal();
+    TQuestionWnd& q = QuestionInWord(test, question);
+    ASSERT_EQ(handed.size(), 1) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+    const auto answersOf = [](const TKVRQuestion& Q) {
+        QStringList lines;
+        for (const TKVRAnswer* a : Q.GetAnswerList()) {
+            QStringList pictures;
+            for (int i = 0; i < a->TextBlock()->PictureCount(); ++i)
+                pictures << QString::number(a->TextBlock()->GetPicture(i)->Position);
+            lines << QString(a->GetChecked() ? "+" : "-") + a->TextBlock()->Text.trimmed() + " " + pictures.join(',');
+        }
+        return lines;
+    };
+    const QStringList before = answersOf(*q.Question());
+    form->showNormal();
+    ClickOn(*q.WordEditButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Править в Word");
+    EXPECT_EQ(answersOf(*q.Question()), before);
+    EXPECT_EQ(before.size(), 3);
 }
 
 TEST_P(WordRoundTrips, AQuestionChangedInWordAndAcceptedIsStoredAsANewRelease)
@@ -281,7 +405,7 @@ TEST_P(WordRoundTrips, AQuestionChangedInWordAndAcceptedIsStoredAsANewRelease)
     EXPECT_TRUE(q.Question()->GetAnswer(3)->GetChecked());
 
     ClickOn(*q.OkButton());
-    TEditTestWnd* edit = Top<TEditTestWnd>();
+    TEditTestWnd* edit = TopmostOf<TEditTestWnd>();
     ASSERT_NE(edit, nullptr);
     ClickOn(*edit->OkButton());
     const int release = Scalar("select next_release from test_quests where id=7");
@@ -312,7 +436,7 @@ TEST_P(WordRoundTripRules, ADocumentWithoutAQuestionIsRefusedKeepingTheQuestion)
     EXPECT_EQ(q.Question()->AnswerCount(), 3);
     // Word stays, so that the user can mend the document and accept again.
     EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
-    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+    EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 }
 
 TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
@@ -326,7 +450,7 @@ TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
     EXPECT_FALSE(q.WordApp.has_value());
     ClickOn(*q.WordEditButton());
     EXPECT_EQ(Messages().size(), 2);
-    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
+    EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 }
 
 TEST_P(WordRoundTripRules, ATestWithoutQuestionsGivesTheHeaderRowOnly)
@@ -364,7 +488,7 @@ TEST_P(WordRoundTripRules, ANewTestThatFailsHalfwayLeavesNothingStored)
     ASSERT_EQ(handed.size(), 1);
     ClickOn(*Tests().ToolBar()->GetButton(0));
     ClickOn(ChoiceButton(QStringLiteral("Новый тест")));
-    TKVRTestLoaderWnd* loader = Top<TKVRTestLoaderWnd>();
+    TKVRTestLoaderWnd* loader = TopmostOf<TKVRTestLoaderWnd>();
     ASSERT_NE(loader, nullptr);
     dialogs.fileAnswers = {handed[0]};
     ClickOn(*loader->LoadButton());
@@ -379,12 +503,59 @@ TEST_P(WordRoundTripRules, ANewTestThatFailsHalfwayLeavesNothingStored)
     EXPECT_EQ(dialogs.calls.back().kind, ScriptedDialogs::Kind::Exception);
     EXPECT_EQ(Scalar("select count(*) from tests"), tests);
     EXPECT_EQ(Scalar("select count(*) from test_quests"), questions);
-    EXPECT_EQ(Top<TRgnInfoWnd>(), nullptr);
-    EXPECT_EQ(Top<TKVRTestLoaderWnd>(), loader);
+    EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    EXPECT_EQ(TopmostOf<TKVRTestLoaderWnd>(), loader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The exports are handed over under what they hold, beside a file of that name rather than over it; an
+// export no desktop program opens is stored all the same and the user is told where, as information.
+TEST_P(WordRoundTripRules, ExportsAreNamedAfterTheirTestAndAnUnopenedOneIsReportedAsSaved)
+{
+    // A title as a teacher types it, with characters no file name may hold.
+    admin_->Execute("update tests set test_name='Основы геометрии: 2D/3D?' where id=2");
+    ClickOn(*Tests().ToolBar()->GetButton(3));
+    // The user already keeps a question document of the first test's name.
+    {
+        QFile own(QDir(docs.path()).filePath(QStringLiteral("Вопрос теста Пределы и производные.docx")));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("свой файл");
+    }
+    const auto file = [this](const char* Name) { return QDir(docs.path()).filePath(QString::fromUtf8(Name)); };
+
+    ClickAt(RowOf(*Tests().List(), 2), 20);
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    form->showNormal();
+    ASSERT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    SetDocumentOpener([this](const QUrl& Url) {
+        handed << Url.toLocalFile();
+        return false;
+    });
+    ClickOn(*Tests().ToolBar()->GetButton(1));
+    form->showNormal();
+    TQuestionWnd& q = QuestionInWord(1, 1);
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+
+    const QString expected[] = {file("Тест Основы геометрии_ 2D_3D_.docx"), file("Тест Основы геометрии_ 2D_3D_ (2).docx"),
+                                file("Вопрос теста Пределы и производные (2).docx")};
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_EQ(static_cast<const FakeOffice&>(*office).ShownFiles(), handed);
+    ASSERT_EQ(dialogs.calls.size(), 2u) << dialogs.texts().join(" | ").toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(handed[i], expected[i]);
+        EXPECT_TRUE(static_cast<const FakeOffice&>(*office).HasFile(expected[i])) << expected[i].toStdString();
+        if (i == 0)
+            continue;
+        const ScriptedDialogs::Call& told = dialogs.calls[i - 1];
+        EXPECT_EQ(told.kind, ScriptedDialogs::Kind::MessageDlg);
+        EXPECT_EQ(told.type, TMsgDlgType::mtInformation);
+        EXPECT_EQ(told.text, QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(expected[i])
+                                 + QStringLiteral("\rОткрыть его не удалось: откройте этот файл сами."));
+    }
+    EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+}
 
 } // namespace
 } // namespace ortelan::apptest

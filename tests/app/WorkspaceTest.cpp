@@ -51,9 +51,6 @@ protected:
         extraAccounts_ = false;
     }
 
-    TKVRDBRecordListBox& Students() { return *Work().StudentsList.get(); }
-    TKVRDBRecordListBox& Marks() { return *Work().StudentMarksList.get(); }
-    TRgnComboBox& Groups() { return *Work().GroupsCombo.get(); }
     // The tool bar's children that are not among its laid-out buttons, by hint.
     static const TRgnObject* ChildWithHint(const TRgnToolBar& Bar, const QString& Hint)
     {

@@ -5,11 +5,16 @@
 #include "engine/kvr_objects.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
+#include "platform/office/FakeOffice.h"
+#include "platform/office/OfficeBackend.h"
 #include "toolkit/RgnInfoWnd.h"
 
 #include "tests/toolkit/ScreenFixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -536,6 +541,62 @@ TEST_P(ReviewAttempt, ShowsTheTicksOfThatAttemptOnly)
 INSTANTIATE_TEST_SUITE_P(Links, ReviewAttempt,
                          ::testing::Values(ReviewCase{"Curriculum", false}, ReviewCase{"AcademicDifference", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The test loader's "Загрузить..." as a user meets it: the first choice starts in the documents folder,
+// the next one where the last Word document came from (even one that would not open); a choice of any
+// other kind of file neither starts there nor moves it.
+class LoaderFileChoice : public ortelan::testing::ScreenFixture {
+protected:
+    LoaderFileChoice()
+    {
+        SetOfficeBackendFactory([office = std::make_shared<FakeOffice>()] { return office; });
+        screen = std::make_unique<TRgnScreen>(900, 700);
+        loader = &screen->Add<TKVRTestLoaderWnd>(800, 600, 8, 8, 0);
+        loader->CenterOnScreen();
+        screen->UpdateObject(loader);
+    }
+    ~LoaderFileChoice() override { SetOfficeBackendFactory(nullptr); }
+
+    // A click on "Загрузить..." with Answer as the file chosen; the folder the choice started in.
+    QString ChooseOnLoad(const QString& Answer)
+    {
+        dialogs.calls.clear();
+        dialogs.fileAnswers = {Answer};
+        const TRgnObject& button = *loader->LoadButton();
+        ClickAt(button.GetAbsLeft() + button.Width() / 2, button.GetAbsTop() + button.Height() / 2);
+        Passes(2);
+        for (const auto& call : dialogs.calls)
+            if (call.kind == ScriptedDialogs::Kind::OpenFile)
+                return call.folder;
+        ADD_FAILURE() << "no file choice";
+        return {};
+    }
+
+    QTemporaryDir files;
+    TKVRTestLoaderWnd* loader = nullptr;
+};
+
+TEST_F(LoaderFileChoice, StartsWhereTheLastWordDocumentCameFrom)
+{
+    const QString documents = FileFolders::DocumentsFolder();
+    const QString physics = files.filePath("Тесты по физике");
+    const QString chemistry = files.filePath("Химия, 2 курс");
+    ASSERT_TRUE(QDir().mkpath(physics) && QDir().mkpath(chemistry));
+    ASSERT_NE(documents, QCoreApplication::applicationDirPath());
+
+    EXPECT_EQ(ChooseOnLoad(""), documents); // cancelled: nothing remembered
+    EXPECT_EQ(ChooseOnLoad(physics + "/нет такого файла.doc"), documents);
+    EXPECT_EQ(ChooseOnLoad(chemistry + "/тест.docx"), physics);
+    EXPECT_EQ(ChooseOnLoad(""), chemistry);
+
+    // Any other kind of file keeps its own folder.
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {physics + "/список.txt"};
+    Dialogs().OpenFileName("Открыть", {});
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].folder, documents);
+    EXPECT_EQ(ChooseOnLoad(""), chemistry);
+}
 
 TEST(TestResultText, PluralOfTheScore)
 {

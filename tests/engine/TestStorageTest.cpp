@@ -181,9 +181,10 @@ TEST_F(TestStorage, EditedQuestionsFormAReleaseChainAndOldAttemptsKeepTheirRows)
                         .arg(kStudent));
 
     ObjectPtr<TKVRQuestion> second = Edited("Правка 1", qRgb(0, 0, 200), qRgb(0, 200, 0));
-    EXPECT_TRUE(SaveQuestion(*second, *m_conn, testId, b + 1));
+    // Each save answers the new release's id.
+    EXPECT_EQ(SaveQuestion(*second, *m_conn, testId, b + 1), b + 3);
     ObjectPtr<TKVRQuestion> third = Edited("Правка 2", qRgb(90, 90, 0), qRgb(0, 90, 90));
-    EXPECT_TRUE(SaveQuestion(*third, *m_conn, testId, b + 3));
+    EXPECT_EQ(SaveQuestion(*third, *m_conn, testId, b + 3), b + 4);
 
     EXPECT_EQ(Column("select id, qtext, next_release from test_quests order by id"),
               ids("@1|Исходный|@3;@2|Другой|NULL;@3|Правка 1|@4;@4|Правка 2|NULL"));
@@ -191,12 +192,20 @@ TEST_F(TestStorage, EditedQuestionsFormAReleaseChainAndOldAttemptsKeepTheirRows)
     EXPECT_EQ(Column(ids("select id_quest, atext, is_true from tq_answers where id_quest in (@3,@4) order by id")),
               ids("@3|Правка 1 a1|0;@3|Правка 1 a2|1;@4|Правка 2 a1|0;@4|Правка 2 a2|1"));
     EXPECT_EQ(Column("select id_quest, letter from test_quests_img order by id"), ids("@1|1;@3|3;@4|3"));
-    EXPECT_EQ(Column("select a.id_quest, i.letter from tq_answers_img i join tq_answers a on a.id=i.id_answer "
-                     "order by i.id"),
+    EXPECT_EQ(Column(R"(
+                  select a.id_quest, i.letter
+                  from tq_answers_img i
+                  join tq_answers a on a.id=i.id_answer
+                  order by i.id)"),
               ids("@3|2;@4|2"));
     QImage release2;
-    ASSERT_TRUE(release2.loadFromData(Bytes("select i.img from tq_answers_img i join tq_answers a on "
-                                            "a.id=i.id_answer where a.id_quest=" + QString::number(b + 4)), "BMP"));
+    ASSERT_TRUE(release2.loadFromData(Bytes(R"(
+                                                select i.img
+                                                from tq_answers_img i
+                                                join tq_answers a on a.id=i.id_answer
+                                                where a.id_quest=)"
+                                            + QString::number(b + 4)),
+                                      "BMP"));
     EXPECT_EQ(release2.pixel(1, 1) & 0xFFFFFF, qRgb(0, 90, 90) & 0xFFFFFF);
 
     // The old attempt loads the first release with its own answers and picture.

@@ -205,4 +205,36 @@ TEST_F(LibreOfficeTestView, ExportMakesADocumentWithOnePicturePerQuestion)
     reader.Quit();
 }
 
+// ---- the document as handed over
+
+// The export is named after the test, a second one goes beside the first; when no desktop program opens
+// it, it is stored all the same and the user is told where, as information, with no progress left over.
+TEST_F(TestViewWnd, ExportIsNamedAfterTheTestAndAnUnopenedOneIsReportedAsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadQuestions(2));
+    ClickExport();
+    SetDocumentOpener([this](const QUrl& url) {
+        m_opened.append(url);
+        return false;
+    });
+    ClickExport();
+
+    const QString files[] = {QDir(m_docs.path()).filePath(QStringLiteral("Тест Тест.docx")),
+                             QDir(m_docs.path()).filePath(QStringLiteral("Тест Тест (2).docx"))};
+    ASSERT_EQ(m_opened.size(), 2);
+    const auto& fake = static_cast<const FakeOffice&>(*m_office);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_opened[i].toLocalFile(), files[i]);
+        EXPECT_TRUE(fake.HasFile(files[i])) << files[i].toStdString();
+    }
+    ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Документ сохранён в файле\r") + QDir::toNativeSeparators(files[1])
+                                         + QStringLiteral("\rОткрыть его не удалось: откройте этот файл сами."));
+    EXPECT_FALSE(InfoWindowOpen());
+    ASSERT_TRUE(m_wnd->WordApp);
+    EXPECT_EQ(PicturesInExport(), 1 + 2);
+}
+
 } // namespace

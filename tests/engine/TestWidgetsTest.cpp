@@ -114,6 +114,34 @@ TEST_F(TestWidgetsTest, MouseTickFiresTheAnswersChangeOnce)
     EXPECT_TRUE(a.GetChecked());
 }
 
+TEST_F(TestWidgetsTest, LockedAnswersKeepTheirTicksAgainstClicks)
+{
+    test->SetTestMode(true);
+    TKVRQuestion& single = AddQuestion({1, 2, 3}, false);
+    TKVRQuestion& multiple = AddQuestion({4, 5}, true);
+    ClickTick(*single.GetAnswer(0));
+    ClickTick(*multiple.GetAnswer(1));
+    int changes = 0;
+    for (TKVRQuestion* q : {&single, &multiple})
+        for (TKVRAnswer* a : q->GetAnswerList())
+            a->OnChange = [&](TRgnObject*) { ++changes; };
+    test->SetAnswersLocked(true);
+
+    for (TKVRQuestion* q : {&single, &multiple})
+        for (TKVRAnswer* a : q->GetAnswerList())
+            ClickTick(*a);
+    EXPECT_EQ(Ticks(single), (Ticked{true, false, false}));
+    EXPECT_EQ(Ticks(multiple), (Ticked{false, true}));
+    EXPECT_EQ(changes, 0);
+
+    // The program may still set a tick; unlocked, clicks work again.
+    single.GetAnswer(1)->SetChecked(true);
+    EXPECT_TRUE(single.GetAnswer(1)->GetChecked());
+    test->SetAnswersLocked(false);
+    ClickTick(*multiple.GetAnswer(0));
+    EXPECT_EQ(Ticks(multiple), (Ticked{true, true}));
+}
+
 TEST_F(TestWidgetsTest, SetCheckedUnticksTheOthersOfASingleChoiceQuestion)
 {
     TKVRQuestion& q = AddQuestion({1, 2, 3}, true);

@@ -8,7 +8,7 @@
 #include "platform/office/UnoOffice.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,17 +164,25 @@ Rows CurriculumRows()
             {"2", "4", "", "новая ДИСЦИПЛИНА", "", "Зачёт"}};
 }
 
+// The rows as the user mends them after check mode: the unknown control form replaced by a known one.
+Rows MendedCurriculumRows()
+{
+    Rows rows = CurriculumRows();
+    rows[2][5] = "зачёт";
+    return rows;
+}
+
 TEST_F(WordImports, CurriculumStoresEveryRowAndAddsAMissingDisciplineOnce)
 {
     const QString path = Path("план.doc");
-    WriteDocument(m_office, path, CurriculumRows());
+    WriteDocument(m_office, path, MendedCurriculumRows());
     RunCurriculum(path, false);
 
     EXPECT_TRUE(Messages(m_dialogs).isEmpty()) << Messages(m_dialogs).join('\n').toStdString();
     EXPECT_EQ(Column(*m_conn, "select id, dname from disciplines order by id"), "1|Высшая математика;2|Новая дисциплина");
     EXPECT_EQ(Column(*m_conn, "select id_faculty, `session`, gr_num, id_discipline, project, id_mark_type "
                               "from discipline_to where id > 1 order by id"),
-              "2|3|NULL|1|NULL|1;2|4|1|2|1|0;2|4|NULL|2|NULL|2");
+              "2|3|NULL|1|NULL|1;2|4|1|2|1|2;2|4|NULL|2|NULL|2");
     // Nothing turns red outside check mode.
     for (const QList<int>& row : ReadDocument(m_office, path).colors)
         for (int color : row)
@@ -199,22 +207,63 @@ TEST_F(WordImports, CurriculumCheckModeStoresNothingAndColoursTheUnknownNamesRed
     EXPECT_EQ(saved.colors[3], (QList<int>{a, a, a, 255, a, a}));
 }
 
-TEST_F(WordImports, CurriculumRowThatFailsEndsTheImportWithItsNumberAndKeepsEarlierRows)
+// A row whose cell cannot be stored as written is refused whole: its cell turns red, the message names
+// the row, the cell and what it holds, its new discipline is not added, and the import ends there.
+struct RefusedCase {
+    const char* name;
+    int column;       // 0-based, in row 3
+    QString text;
+    QString message;  // after "Ошибка при импорте данных (строка 3): "
+};
+
+class CurriculumRefusal : public WordImports, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(CurriculumRefusal, TheRowIsMarkedToldAndNothingOfItStored)
 {
-    const QString path = Path("план.doc");
-    Rows rows = CurriculumRows();
-    rows[2][1] = "второй";
+    const QString path = Path("план.docx");
+    Rows rows = MendedCurriculumRows();
+    rows[2][GetParam().column] = GetParam().text;
     WriteDocument(m_office, path, rows);
     RunCurriculum(path, false);
 
-    const QStringList messages = Messages(m_dialogs);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Ошибка при импорте данных (строка 3): ")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].endsWith("\n\rСтрока запроса: " + kPositionSql)) << messages[0].toStdString();
-    // Row 2 stays; the failing row added its discipline before the position failed; row 4 is not read.
+    EXPECT_EQ(Messages(m_dialogs), QStringList{"Ошибка при импорте данных (строка 3): " + GetParam().message});
+    // Row 2 stays; row 3 adds neither its position nor its new discipline; row 4 is not read.
     EXPECT_EQ(Column(*m_conn, "select `session`, id_discipline from discipline_to where id > 1"), "3|1");
-    EXPECT_EQ(Count("disciplines"), 2);
+    EXPECT_EQ(Count("disciplines"), 1);
+    const StoredTable saved = ReadDocument(m_office, path);
+    EXPECT_EQ(saved.texts, rows) << "the import changes no text";
+    // An empty cell has no text to show a colour.
+    const int marked = GetParam().text.isEmpty() ? kWordAutomaticColor : 255;
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(saved.colors[2][c], c == GetParam().column ? marked : kWordAutomaticColor) << c;
+
+    // Check mode marks the same cell, with the new discipline it would add.
+    m_dialogs.calls.clear();
+    WriteDocument(m_office, path, rows);
+    RunCurriculum(path, true);
+    EXPECT_TRUE(Messages(m_dialogs).isEmpty());
+    EXPECT_EQ(ReadDocument(m_office, path).colors[2][GetParam().column], marked);
+    EXPECT_EQ(ReadDocument(m_office, path).colors[2][3], 255);
+    EXPECT_EQ(Count("discipline_to"), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CurriculumRefusal,
+    ::testing::Values(
+        RefusedCase{"SemesterInWords", 1, "третий", "В ячейке «Семестр» записано «третий», а нужно целое число."},
+        RefusedCase{"SpecialityWithALetter", 0, "2а", "В ячейке «Специальность» записано «2а», а нужно целое число."},
+        RefusedCase{"EmptySemester", 1, "", "Ячейка «Семестр» пуста, а нужно целое число."},
+        RefusedCase{"GroupAsAFraction", 2, "1,5", "В ячейке «Группа» записано «1,5», а нужно целое число."},
+        RefusedCase{"SemesterPastTheIntegers", 1, "99999999999",
+                    "В ячейке «Семестр» записано «99999999999», а нужно целое число."},
+        RefusedCase{"ProjectInWords", 4, "да", "В ячейке «Курсовой проект» записано «да», а нужно целое число от -128 до 127."},
+        RefusedCase{"ProjectPastTheFlagColumn", 4, "300",
+                    "В ячейке «Курсовой проект» записано «300», а нужно целое число от -128 до 127."},
+        RefusedCase{"MisspeltControlForm", 5, "Экзамин", "Форма контроля «Экзамин» не найдена."},
+        RefusedCase{"NoControlForm", 5, "", "Ячейка «Форма контроля» пуста."},
+        RefusedCase{"DisciplineLongerThanItsColumn", 3, QString(256, QChar(u'я')),
+                    "В ячейке «Дисциплина» записано 256 знаков, а умещается не больше 255."}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WordImports, CurriculumSectionRowOfMergedCellsEndsTheImportAtThatRow)
 {
@@ -430,6 +479,34 @@ TEST_F(StudentImport, ARowWhoseAccountFailsIsMarkedCountedAndHandedNoCredentials
     EXPECT_EQ(Messages(m_dialogs), QStringList{"Не найдено РИА \"Тверь\""});
 }
 
+// A text longer than its column refuses its row before anything of it is stored: the cell turns red, the
+// row is named and skipped, and the other rows are imported.
+TEST_F(StudentImport, ATextLongerThanItsColumnRefusesTheRowWhole)
+{
+    const QString path = Path("список.docx");
+    Rows rows = NewStudents();
+    rows[1][4] = "+7 900 000-00-00, " + QString(120, QChar('5')); // the phones column takes 128
+    rows[2][1] = QString(65, QChar(u'ю')) + " Полина Сергеевна";  // a last name takes 64
+    WriteDocument(m_office, path, rows);
+    RunStudents(path);
+
+    EXPECT_EQ(Messages(m_dialogs),
+              (QStringList{"Строка 2: В ячейке «Телефоны» записано 138 знаков, а умещается не больше 128. Строка "
+                           "пропущена.",
+                           "Строка 3: В ячейке «ФИО» записано 65 знаков, а умещается не больше 64. Строка пропущена.",
+                           "Не найдено РИА \"Тверь\""}));
+    const StoredTable saved = ReadDocument(m_office, path);
+    EXPECT_EQ(saved.colors[1][4], 255);
+    EXPECT_EQ(saved.colors[2][1], 255);
+    EXPECT_EQ(saved.colors[1][1], kWordAutomaticColor);
+    EXPECT_TRUE(saved.texts[1][6].isEmpty() && saved.texts[2][6].isEmpty()) << "no login handed out";
+    EXPECT_EQ(Column(*m_conn, "select a.aname, i.last_name from accounts_info i join accounts_list a on a.id = "
+                              "i.id_account order by a.id"),
+              "zo10503|Жуков");
+    EXPECT_EQ(Count("accounts_list"), 3);
+    EXPECT_EQ(Count("dealership"), 1);
+}
+
 TEST_F(StudentImport, ASectionRowOfMergedCellsIsCountedAndTheOtherRowsImported)
 {
     const QString path = Path("список.doc");
@@ -509,11 +586,19 @@ TEST_F(LibreOfficeImports, CurriculumCheckModeThenRealMode)
     EXPECT_EQ(saved.colors[2][5], 255);
     EXPECT_EQ(saved.colors[1][3], kWordAutomaticColor);
 
+    // The user mends the control form that check mode marked, then imports.
+    {
+        WordApplication word(m_office);
+        WordDocument doc = word.Documents().Open(path);
+        doc.Tables().Item(1).Cell(3, 6).Range().SetText("Зачёт");
+        doc.Save();
+        word.Quit();
+    }
     RunCurriculum(path, false);
     EXPECT_TRUE(Messages(m_dialogs).isEmpty());
     EXPECT_EQ(Column(*m_conn, "select id_faculty, `session`, gr_num, id_discipline, project, id_mark_type "
                               "from discipline_to where id > 1 order by id"),
-              "2|3|NULL|1|NULL|1;2|4|1|2|1|0;2|4|NULL|2|NULL|2");
+              "2|3|NULL|1|NULL|1;2|4|1|2|1|2;2|4|NULL|2|NULL|2");
     EXPECT_FALSE(LockFilesLeft());
 }
 
@@ -552,6 +637,37 @@ TEST_F(LibreOfficeImports, StudentListWithAMergedSectionRowImportsTheOtherRows)
     for (int r : {1, 3, 4})
         EXPECT_TRUE(SignsIn(saved.texts[r][6], saved.texts[r][7])) << r;
     EXPECT_FALSE(LockFilesLeft());
+}
+
+// A file that has the start of a Word document and then garbage is refused by the office: both imports
+// say it cannot be opened, store nothing and leave nothing open.
+TEST_F(LibreOfficeImports, ADamagedDocumentIsAFileThatCannotBeOpened)
+{
+    QByteArray garbage;
+    for (int i = 0; i < 6000; ++i)
+        garbage += char((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray start;
+    } files[] = {{"повреждён.doc", QByteArray::fromHex("D0CF11E0A1B11AE1")},
+                 {"повреждён.docx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QFile file(Path(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.start + garbage);
+        file.close();
+        m_dialogs.calls.clear();
+        RunStudents(file.fileName());
+        RunCurriculum(file.fileName(), false);
+        const QStringList messages = Messages(m_dialogs);
+        ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+        for (const QString& m : messages)
+            EXPECT_TRUE(m.startsWith("Ошибка при открытии файла: ")) << m.toStdString();
+        EXPECT_EQ(Count("accounts_list"), 2);
+        EXPECT_EQ(Count("discipline_to"), 1);
+        EXPECT_FALSE(LockFilesLeft());
+    }
 }
 
 TEST_F(LibreOfficeImports, ADocumentWithoutATableFailsAndLeavesNothingOpen)

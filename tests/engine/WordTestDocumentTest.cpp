@@ -11,10 +11,11 @@
 #include "toolkit/RgnComboBox.h"
 #include "toolkit/RgnInfoWnd.h"
 #include "toolkit/RgnProgressBar.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 #include "tests/toolkit/ScreenFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -299,13 +300,58 @@ TEST_P(WordTestImport, ADocumentThatIsNoTestFailsAndLeavesNothingOpen)
     EXPECT_EQ(Test().QuestionCount(), 0);
 }
 
-TEST_P(WordTestImport, ACountThatIsNoNumberEndsTheImportWithTheConversionError)
+TEST_P(WordTestImport, ASettingThatIsNoNumberEndsTheImportNamingItsCell)
 {
-    const QString path = Path("тест.docx");
-    WriteTestDocument(m_office, {path}, {"Имя", "десять", "45"}, kRows);
-    EXPECT_THROW(Load(path), EConvertError);
-    EXPECT_TRUE(Test().Visible());
-    EXPECT_FALSE(InfoWindowShown());
+    const struct {
+        QStringList settings;
+        QString message;
+    } cases[] = {
+        {{"Имя", "десять", "45"}, "В ячейке «Количество вопросов в варианте» записано «десять», а нужно целое число."},
+        {{"Имя", "10", " пятнадцать "}, "В ячейке «Время тестирования (в минутах)» записано «пятнадцать», а нужно целое число."},
+        {{"Имя", "10", "15 мин."}, "В ячейке «Время тестирования (в минутах)» записано «15 мин.», а нужно целое число."},
+        {{"Имя", "10", "3000000000"}, "В ячейке «Время тестирования (в минутах)» записано «3000000000», а нужно целое число."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const QString path = Path("тест.docx");
+        WriteTestDocument(m_office, {path}, c.settings, kRows);
+        try {
+            Load(path);
+            ADD_FAILURE() << "the import must end";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+        }
+        EXPECT_TRUE(Test().Visible());
+        EXPECT_FALSE(InfoWindowShown());
+    }
+}
+
+// A file that has the start of a Word document and then garbage: the office refuses it, and the import
+// says the file cannot be opened rather than reading something out of it.
+TEST_P(WordTestImport, ADamagedDocumentIsAFileThatCannotBeOpened)
+{
+    QByteArray garbage;
+    for (int i = 0; i < 6000; ++i)
+        garbage += char((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray start;
+    } files[] = {{"повреждён.doc", QByteArray::fromHex("D0CF11E0A1B11AE1")},
+                 {"повреждён.docx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QFile file(Path(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.start + garbage);
+        file.close();
+        m_dialogs.calls.clear();
+        Load(file.fileName());
+        ASSERT_EQ(Messages().size(), 1) << Messages().join('\n').toStdString();
+        EXPECT_TRUE(Messages()[0].startsWith("Ошибка при открытии файла: ")) << Messages()[0].toStdString();
+        EXPECT_EQ(Test().QuestionCount(), 0);
+        EXPECT_TRUE(Test().Visible());
+        EXPECT_FALSE(InfoWindowShown());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Offices, WordTestImport, ::testing::Values("Fake", "LibreOffice"),

@@ -1,6 +1,6 @@
 #include "foundation/XorCrypt.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -180,6 +180,36 @@ TEST_F(ExcelReportTest, BadBlockSizeOrQueryNumberEndsTheReportWithNothingOpen)
     }
 }
 
+// The control column is read once, whatever the scan does to the rows: a template without "<END>" is
+// scanned to the sheet's last row, which cell by cell froze the program for minutes.
+TEST_F(ExcelReportTest, ControlColumnIsReadInOneCallEvenWithoutEnd)
+{
+    struct Case {
+        const char* what;
+        Grid cells;
+        Grid shown;
+    };
+    const Case cases[] = {
+        {"two rows, no <END>", {{T("{B}[a]"), N}, {N, T("подпись")}}, {{T("v"), N}, {T("подпись"), N}}},
+        {"a block of groups, then rows below", {{T("<BRC=3>"), N, N},
+                                                {T("<GroupBy{0}[grp]>{B}[grp]"), N, N},
+                                                {T("<OutTbl>{B}[name]{C}[mark]"), N, N},
+                                                {T("<Summary>"), T("итог"), N},
+                                                {T("{B}[a]"), N, N},
+                                                {T("<END>"), N, N}},
+         {{N, N}, {1.0, N}, {T("x"), 5.0}, {T("y"), 4.0}, {T("итог"), N}, {2.0, N}, {T("z"), 3.0}, {T("итог"), N}, {T("v"), N}}},
+    };
+    for (const Case& c : cases) {
+        MakeTemplate(c.cells);
+        RecordsQuery q({{1, QStringLiteral("x"), 5}, {1, QStringLiteral("y"), 4}, {2, QStringLiteral("z"), 3}});
+        q.Open();
+        const int before = m_office->CellReads();
+        ExcelReport(path, {&q}, std::vector<TConst>{{QStringLiteral("a"), QStringLiteral("v")}}, true);
+        EXPECT_EQ(m_office->CellReads() - before, 1) << c.what;
+        EXPECT_EQ(Shown(static_cast<int>(c.shown.size()), 2), c.shown) << c.what;
+    }
+}
+
 TEST_F(ExcelReportTest, MissingOrUnreadableTemplateShowsTheErrorWindow)
 {
     struct Case {
@@ -194,6 +224,7 @@ TEST_F(ExcelReportTest, MissingOrUnreadableTemplateShowsTheErrorWindow)
         if (c.onDisk) {
             QFile f(missing);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // on disk, but no workbook the office can read
+            m_office->PutDamagedFile(missing);
         }
         QString title, text;
         int icon = -1;

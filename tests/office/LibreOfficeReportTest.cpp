@@ -1,8 +1,10 @@
 // The report engines end to end on the headless LibreOffice: small templates built through the office
 // layer and stored on disk, the reports stored as the user gets them and read back.
+#include "OfficeEvents.h"
 #include "ReportData.h"
 
 #include "office/uExcel.h"
+#include "office/uMessageWnd.h"
 #include "office/uWord.h"
 
 #include "platform/office/Excel.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -67,6 +71,52 @@ TEST_F(LibreOfficeReport, ExcelTemplateGivesTableRowsAndTextsStayTexts)
                                    {QStringLiteral("Анна"), 5.0},
                                    {QStringLiteral("=Борис"), 4.0},
                                    {QStringLiteral("конец"), QVariant()}}));
+    book.Close();
+}
+
+// A template that is an .xls only by its header is refused as a template, not read as text into cells.
+TEST_F(LibreOfficeReport, DamagedTemplateShowsTheOpenError)
+{
+    const QString path = m_dir.filePath(QStringLiteral("rep_stu.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes = QByteArray::fromHex("d0cf11e0a1b11ae1");
+        for (int i = 0; i < 8192; ++i)
+            bytes.append(char((i * 53 + 7) % 256));
+        f.write(bytes);
+    }
+    QStringList texts;
+    DriveModal<TfMessageWnd> drive([&](TfMessageWnd& w) {
+        texts << w.MsgText;
+        w.SetModalResult(1);
+    });
+    ExcelReport(path, {}, {}, true);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Ошибка открытия файла.\r") + path});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// Without "<END>" the scan goes to the sheet's last row; read cell by cell that took minutes.
+TEST_F(LibreOfficeReport, TemplateWithoutEndIsScannedAtOnce)
+{
+    const QString path = m_dir.filePath(QStringLiteral("noend.xls"));
+    {
+        const ExcelApplication app(LibreOfficeBackend());
+        const ExcelWorkbook book = app.Workbooks().Add();
+        book.WorkSheets(1).Cells(1, 1).SetValues({{QStringLiteral("{B}[FullName]"), QVariant()},
+                                                  {QVariant(), QStringLiteral("подпись")}});
+        book.SaveAs(path);
+        book.Close();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ExcelReport(path, {}, std::vector<TConst>{{QStringLiteral("FullName"), QStringLiteral("Орлов Игорь")}}, true);
+    EXPECT_LT(clock.elapsed(), 15000); // about a second at most on a loaded machine; minutes cell by cell
+    ASSERT_EQ(opened.size(), 1);
+    const ExcelApplication app(LibreOfficeBackend());
+    const ExcelWorkbook book = app.Workbooks().Open(opened[0]);
+    EXPECT_EQ(book.WorkSheets(1).Range(QStringLiteral("A1"), QStringLiteral("A2")).Values(),
+              (QList<QVariantList>{{QStringLiteral("Орлов Игорь")}, {QStringLiteral("подпись")}}));
     book.Close();
 }
 

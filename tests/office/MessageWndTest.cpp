@@ -118,6 +118,34 @@ TEST_F(MessageWndRun, ButtonsStandRightToLeftAndEachGivesItsResult)
     EXPECT_EQ(MessageWnd(2, QStringLiteral("Вопрос"), QStringLiteral("Продолжить?"), set), mrCancel);
 }
 
+// Enter (either key) presses the button that has the focus; Esc does nothing to a window without Cancel.
+TEST_F(MessageWndRun, EnterPressesTheFocusedButtonAndEscIsIgnored)
+{
+    const std::vector<TMsgBtn> set = {{QStringLiteral("Да"), mrYes}, {QStringLiteral("Нет"), mrNo}};
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
+        for (std::size_t focused = 0; focused < set.size(); ++focused) {
+            DriveModal<TfMessageWnd> drive([&](TfMessageWnd& w) {
+                const auto buttons = Buttons(w);
+                ASSERT_EQ(buttons.size(), 2u);
+                buttons[focused]->setFocus(Qt::TabFocusReason);
+                Key(buttons[focused], Qt::Key_Escape, QStringLiteral("\x1b"));
+                EXPECT_EQ(w.ModalResult(), 0);
+                Key(buttons[focused], key, QStringLiteral("\r"));
+            });
+            EXPECT_EQ(MessageWnd(2, QStringLiteral("Вопрос"), QStringLiteral("Продолжить?"), set), set[focused].ModalResult)
+                << key << " on button " << focused;
+        }
+    DriveModal<TfMessageWnd> drive([&](TfMessageWnd& w) {
+        QPushButton* ok = Buttons(w).at(0);
+        ok->setFocus(Qt::TabFocusReason);
+        Key(ok, Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_EQ(w.ModalResult(), 0);
+        EXPECT_FALSE(w.isHidden());
+        Key(ok, Qt::Key_Return, QStringLiteral("\r"));
+    });
+    EXPECT_EQ(MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия файла."), MsgBtnsOK), mrOk);
+}
+
 TEST_F(MessageWndRun, ALongTextIsShownLineByLine)
 {
     QString text;

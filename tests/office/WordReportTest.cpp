@@ -7,7 +7,7 @@
 #include "office/uMsgDialogs.h"
 #include "office/uWord.h"
 
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 

@@ -26,8 +26,6 @@ protected:
         screen->UpdateObject(&combo);
     }
     void ClickDropButton() { ClickAt(308, 32); }
-    // Row K of the dropped list, counted from its top row.
-    void ClickRow(int K) { ClickAt(71, 53 + 16 * K); }
     [[nodiscard]] int Value() const { return combo.GetValue().toInt(); }
 
     TRgnWindow& window;
@@ -104,7 +102,7 @@ TEST_F(ComboFixture, DropAndChooseByMouse)
     EXPECT_EQ(list->RowCount(), 6);
     EXPECT_EQ(changes, 0);
 
-    ClickRow(2);
+    ClickRow(*combo.List()->Row(2));
     EXPECT_EQ(Value(), 103);
     EXPECT_EQ(combo.GetSelectedText(), QStringLiteral("Item 3"));
     EXPECT_EQ(combo.GetText(), QStringLiteral("Item 3"));
@@ -124,7 +122,7 @@ TEST_F(ComboFixture, DropAndChooseByMouse)
     ClickAt(100, 32); // the label drops the list too
     ASSERT_NE(combo.DropWindow(), nullptr);
     EXPECT_TRUE(list->Row(2)->Selected());
-    ClickRow(4);
+    ClickRow(*combo.List()->Row(4));
     EXPECT_EQ(Value(), 105);
     EXPECT_EQ(changes, 2);
 }
@@ -148,7 +146,7 @@ TEST_F(ComboFixture, ClickingTheChosenRowKeepsTheListOpen)
     combo.SetItemIndex(2);
     changes = 0;
     ClickDropButton();
-    ClickRow(2);
+    ClickRow(*combo.List()->Row(2));
     EXPECT_NE(combo.DropWindow(), nullptr);
     EXPECT_EQ(changes, 0);
     ClickAt(380, 280);
@@ -166,7 +164,7 @@ TEST_F(ComboFixture, DroppingScrollsTheChoiceIntoViewAndTheWheelScrollsTheList)
     EXPECT_EQ(list->TopIndex(), 0);
     screen->MouseWheelDown(0, {71, 53});
     EXPECT_EQ(list->TopIndex(), 3);
-    ClickRow(0);
+    ClickRow(*combo.List()->Row(0));
     EXPECT_EQ(Value(), 104);
 }
 
@@ -357,7 +355,7 @@ TEST_P(ComboLifetime, LeavesNothingBehind)
     case Teardown::RemovedThenChosenBeforeThePass:
         ClickDropButton();
         window.RemoveObject(&combo); // queued: still alive until the pass
-        ClickRow(1);
+        ClickRow(*combo.List()->Row(1));
         EXPECT_EQ(changes, 1);
         break;
     case Teardown::ScreenGoneWhileDropped:
@@ -370,12 +368,12 @@ TEST_P(ComboLifetime, LeavesNothingBehind)
         EXPECT_EQ(combo.DropWindow(), nullptr);
         EXPECT_EQ(combo.List()->ParentContainer(), &combo);
         ClickDropButton();
-        ClickRow(0);
+        ClickRow(*combo.List()->Row(0));
         EXPECT_EQ(Value(), 101);
         break;
     case Teardown::DroppedTwiceThenScreenGone:
         ClickDropButton();
-        ClickRow(3);
+        ClickRow(*combo.List()->Row(3));
         Passes(2);
         ClickDropButton();
         screen.reset();

@@ -139,10 +139,6 @@ protected:
     {
         screen.MouseDown(mbLeft, ssLeft, W.GetAbsLeft() + X, W.GetAbsTop() + Y);
     }
-    void DragTo(TRgnObject& W, int X, int Y)
-    {
-        screen.MouseMove(ssLeft, W.GetAbsLeft() + X, W.GetAbsTop() + Y);
-    }
     void Release(TRgnObject& W, int X, int Y)
     {
         screen.Click();
@@ -296,7 +292,7 @@ TEST_F(EditTest, MouseClickPlacesTheCaretAndDragSelects)
     Press(edit, 4 + 12, 12);
     EXPECT_TRUE(edit.Focused());
     EXPECT_EQ(edit.CaretPos(), QPoint(1, 1));
-    DragTo(edit, 4 + 28, 12);
+    screen.MouseMove(ssLeft, edit.GetAbsLeft() + 4 + 28, edit.GetAbsTop() + 12);
     Release(edit, 4 + 28, 12);
     EXPECT_EQ(edit.CaretPos(), QPoint(3, 1));
     EXPECT_EQ(edit.GetSelText(), QStringLiteral("bc"));

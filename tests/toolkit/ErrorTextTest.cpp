@@ -1,6 +1,6 @@
 // What the user is told about a caught failure: the database driver's text goes to the log only.
 #include "toolkit/ErrorText.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include "platform/data/DbError.h"
 

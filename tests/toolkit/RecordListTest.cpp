@@ -73,11 +73,6 @@ protected:
     {
         return QPoint(O.GetAbsLeft() + 30, O.GetAbsTop() + O.Height() / 2);
     }
-    void ClickRow(int I)
-    {
-        const QPoint p = CentreOf(*Row(I));
-        ClickAt(p.x(), p.y());
-    }
     void WheelOver(const TRgnObject& O, bool Down)
     {
         const QPoint p = CentreOf(O);
@@ -183,7 +178,7 @@ TEST_F(RecordList, LongTitlesWrapAndTheHeaderGrows)
 TEST_F(RecordList, ClicksAndDoubleClicksMoveTheCurrentRecordFirst)
 {
     Open();
-    ClickRow(2);
+    ClickRow(*Row(2));
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"click:3@3"}));
     EXPECT_EQ(FocusedIndex(), 2);
     EXPECT_EQ(list->GetSelectedRecNo(), 3);
@@ -199,7 +194,7 @@ TEST_F(RecordList, ClicksAndDoubleClicksMoveTheCurrentRecordFirst)
 TEST_F(RecordList, KeysMoveTheFocusAndScrollAtTheEdges)
 {
     Open();
-    ClickRow(0);
+    ClickRow(*Row(0));
     TakeEvents();
     struct Step { TVirtualKey key; int top; int focused; int recNo; };
     const Step steps[] = {
@@ -237,6 +232,41 @@ TEST_F(RecordList, KeysMoveTheFocusAndScrollAtTheEdges)
     EXPECT_EQ(list->TopRecord, 90);
     EXPECT_EQ(query->RecNo(), 100);
     EXPECT_EQ(RecNos().back(), 100);
+}
+
+// A scroll by key reads each record it shows once: every row moves the dataset to its record and back,
+// and the focused row once more to its record.
+TEST_F(RecordList, AScrollByKeyReadsEachShownRecordOnce)
+{
+    Open();
+    ClickRow(*Row(9));
+    int moves = 0;
+    auto listens = query->AfterScroll;
+    query->AfterScroll = [&](TDataSet* D) {
+        ++moves;
+        if (listens)
+            listens(D);
+    };
+    struct Step { TVirtualKey key; int top; int recNo; };
+    const Step steps[] = {
+        {VK_DOWN, 1, 11},
+        {VK_NEXT, 11, 21},
+        {VK_PRIOR, 11, 12}, // to the first row: no scroll, only the focus moves
+        {VK_UP, 10, 11},
+        {VK_PRIOR, 0, 1},
+    };
+    for (const Step& s : steps) {
+        moves = 0;
+        Key(s.key);
+        const int rows = list->RowCount();
+        EXPECT_EQ(list->TopRecord, s.top) << s.key;
+        EXPECT_EQ(query->RecNo(), s.recNo) << s.key;
+        std::vector<int> shown;
+        for (int k = 1; k <= rows; ++k)
+            shown.push_back(s.top + k);
+        EXPECT_EQ(RecNos(), shown) << s.key;
+        EXPECT_LE(moves, 2 * rows + 1) << s.key;
+    }
 }
 
 TEST_F(RecordList, WheelMovesTheFocusThenScrollsByAQuarterPage)
@@ -279,7 +309,7 @@ TEST_F(RecordList, BarsScrollTheRowsAndShiftTheColumns)
     Open();
     EXPECT_EQ(list->HorzBar()->Max(), 344 + 308);
     EXPECT_EQ(list->HorzBar()->PageSize(), 370);
-    ClickRow(3);
+    ClickRow(*Row(3));
     TakeEvents();
     list->VertBar()->SetPosition(30);
     EXPECT_EQ(list->TopRecord, 30);
@@ -407,7 +437,7 @@ TEST_F(RecordList, EmptyQueryShowsNoRowsAndIgnoresInput)
 TEST_F(RecordList, ReleasedRowsLeaveTheWindowsFocus)
 {
     Open();
-    ClickRow(3);
+    ClickRow(*Row(3));
     ASSERT_NE(w->Focused(), nullptr);
     // Closing releases the rows: the window no longer names one, and keys reach nobody.
     query->Close();
@@ -447,7 +477,7 @@ TEST_F(RecordList, ReleasedRowsLeaveTheWindowsFocus)
 TEST_F(RecordList, TheListAndItsDatasetMayGoInEitherOrder)
 {
     Open();
-    ClickRow(1);
+    ClickRow(*Row(1));
     // The list goes first: the dataset's events reach nobody afterwards.
     w->RemoveObject(list);
     Passes(3);
@@ -465,6 +495,58 @@ TEST_F(RecordList, TheListAndItsDatasetMayGoInEitherOrder)
     second.reset();
     w->RemoveObject(&other);
     Passes(3);
+}
+
+// A wheel notch that scrolls reads each record it shows once: every row moves the dataset to its record
+// and back, and the dataset once more to its new record - the focused row's, else the edge row's the
+// rows came to. A notch that only moves the focus to the edge row enters it and reads the rows once.
+TEST_F(RecordList, AScrollByWheelReadsEachShownRecordOnce)
+{
+    Open();
+    int moves = 0;
+    auto listens = query->AfterScroll;
+    query->AfterScroll = [&](TDataSet* D) {
+        ++moves;
+        if (listens)
+            listens(D);
+    };
+    struct Step {
+        int row; // the row under the cursor; -1 for a click on row 9 before the notches that follow
+        bool down;
+        int top;
+        int recNo;
+        int focused; // -1: no row has the focus
+        int enters;  // the dataset's moves beside the rows' reads
+    };
+    const Step steps[] = {
+        {9, true, 2, 12, -1, 1}, // no focused row: the bottom row's record
+        {9, true, 4, 14, -1, 1},
+        {0, false, 2, 3, -1, 1}, // up: the top row's record
+        {-1, false, 2, 12, 9, 0},
+        {9, true, 4, 14, 9, 1},
+        {9, true, 6, 16, 9, 1},
+        {9, false, 6, 7, 0, 2}, // up from the bottom row: only the focus moves to the top row
+        {0, false, 4, 5, 0, 1},
+        {0, false, 2, 3, 0, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << "row " << s.row << (s.down ? " down" : " up") << " to " << s.top);
+        if (s.row < 0) {
+            ClickRow(*Row(9));
+        } else {
+            moves = 0;
+            WheelOver(*Row(s.row), s.down);
+            CheckDrawn();
+            EXPECT_LE(moves, 2 * list->RowCount() + s.enters);
+        }
+        EXPECT_EQ(list->TopRecord, s.top);
+        EXPECT_EQ(query->RecNo(), s.recNo);
+        EXPECT_EQ(FocusedIndex(), s.focused);
+        std::vector<int> shown;
+        for (int k = 1; k <= list->RowCount(); ++k)
+            shown.push_back(s.top + k);
+        EXPECT_EQ(RecNos(), shown);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A headless screen with scripted dialogs and the fixed-width text measurer, plus input helpers that
 // call the screen's routing methods in the order the host delivers them.
+#include "tests/toolkit/ScreenCheck.h"
 #include "toolkit/RgnCtrls.h"
 
 #include "platform/graphics/TextMeasurer.h"
@@ -19,6 +20,13 @@ namespace ortelan::testing {
 class ScreenFixture : public ::testing::Test {
 protected:
     ScreenFixture() { SetSysErrLogPath(logDir.filePath(QStringLiteral("sys_err.log"))); }
+    // Whatever a test leaves on the screen is fully drawn.
+    void TearDown() override
+    {
+        if (screen && checkDrawn) {
+            EXPECT_TRUE(FullyDrawn(*screen));
+        }
+    }
     ~ScreenFixture() override
     {
         screen.reset();
@@ -43,10 +51,24 @@ protected:
         return b;
     }
 
-    void Move(int X, int Y, TShiftState Shift = 0) { screen->MouseMove(Shift, X, Y); }
-    void Press(int X, int Y, TShiftState Shift = ssLeft) { screen->MouseDown(mbLeft, Shift, X, Y); }
-    void Release(int X, int Y) { screen->MouseUp(mbLeft, 0, X, Y); }
-    // Press, click, release at one point, as the host delivers a left click.
+    // After each input the host delivers, the screen the user then sees is fully drawn.
+    void Move(int X, int Y, TShiftState Shift = 0)
+    {
+        screen->MouseMove(Shift, X, Y);
+        CheckDrawn();
+    }
+    void Press(int X, int Y, TShiftState Shift = ssLeft)
+    {
+        screen->MouseDown(mbLeft, Shift, X, Y);
+        CheckDrawn();
+    }
+    void Release(int X, int Y)
+    {
+        screen->MouseUp(mbLeft, 0, X, Y);
+        CheckDrawn();
+    }
+    // Press, click, release at one point, as the host delivers a left click (the click comes with the
+    // release).
     void ClickAt(int X, int Y)
     {
         Move(X, Y);
@@ -54,6 +76,8 @@ protected:
         screen->Click();
         Release(X, Y);
     }
+    // A click on a list's row near its left end, where its text is, halfway down.
+    void ClickRow(const TRgnObject& Row) { ClickAt(Row.GetAbsLeft() + 30, Row.GetAbsTop() + Row.Height() / 2); }
     // A double click: the first click whole, then DblClick, the second press marked double, its release.
     void DoubleClickAt(int X, int Y)
     {
@@ -69,9 +93,17 @@ protected:
         screen->KeyDown(K, Shift);
         if (!Char.isNull())
             screen->KeyPress(Char);
+        CheckDrawn();
         TWMKey up{K, Shift, 0};
         screen->KeyPreUp(up);
         screen->KeyUp(K, Shift);
+        CheckDrawn();
+    }
+    void CheckDrawn()
+    {
+        if (checkDrawn) {
+            EXPECT_TRUE(FullyDrawn(*screen));
+        }
     }
     int Passes(int N)
     {
@@ -81,6 +113,8 @@ protected:
         return freed;
     }
 
+    // The check after every input and at the end; a test of what a half-drawn screen does turns it off.
+    bool checkDrawn = true;
     QTemporaryDir logDir;
     gfx::ScopedTextMeasurer measurer{std::make_unique<gfx::FixedWidthMeasurer>()};
     ScriptedDialogs dialogs;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,47 @@ TEST_F(TextBlockTest, AddedPictureIsACopy)
     EXPECT_EQ(item->Picture()->Pixel(5, 3), 0xFF00FF00u);
     EXPECT_EQ(item->Width(), 6);
     EXPECT_EQ(item->Height(), 4);
+}
+
+// An owner may give a picture item another picture, or another character, through the item itself:
+// the block then lays out as a block that had that picture there from the start.
+TEST_F(TextBlockTest, APictureItemChangedThroughItselfLaysTheBlockOutAgain)
+{
+    struct Case {
+        const char* What;
+        int Position; // of the picture after the change
+        int W;
+        int H;
+        std::function<void(TTextBlockPictureItem&)> Change;
+    };
+    const auto picture = [](int W, int H) {
+        auto b = std::make_unique<gfx::Bitmap>(W, H);
+        b->Clear(0xFF0000FF);
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"a taller picture", 20, 30, 40, [&](TTextBlockPictureItem& P) { P.SetPicture(*picture(30, 40)); }},
+        {"a wider picture", 20, 90, 10, [&](TTextBlockPictureItem& P) { P.SetPicture(*picture(90, 10)); }},
+        {"a smaller picture", 20, 4, 4, [&](TTextBlockPictureItem& P) { P.SetPicture(*picture(4, 4)); }},
+        {"another character", 6, 30, 25, [](TTextBlockPictureItem& P) { P.Position = 6; }},
+    };
+    for (const Case& c : cases) {
+        ObjectPtr<TRgnTextBlock> changed = Block(100, QStringLiteral("aaaa bbbb cccc"));
+        AddPicture(*changed, 20, 30, 25);
+        ASSERT_EQ(changed->Layout(), 17 + 25) << c.What;
+        c.Change(*changed->GetPicture(0));
+        ObjectPtr<TRgnTextBlock> fresh = Block(100, QStringLiteral("aaaa bbbb cccc"));
+        AddPicture(*fresh, c.Position, c.W, c.H);
+        EXPECT_EQ(changed->Layout(), fresh->Layout()) << c.What;
+        EXPECT_EQ(Pieces(*changed), Pieces(*fresh)) << c.What;
+        EXPECT_EQ(LineCounts(*changed), LineCounts(*fresh)) << c.What;
+    }
+    // Positions written out of order: the pictures are laid out in position order all the same.
+    ObjectPtr<TRgnTextBlock> b = Block(200, QStringLiteral("aaaa bbbb cccc"));
+    AddPicture(*b, 2, 11);
+    AddPicture(*b, 8, 22);
+    b->Layout();
+    b->GetPicture(0)->Position = 12;
+    b->Layout();
+    EXPECT_EQ(Pieces(*b), (Strings{"aaaa bb", "[22]", "b c", "[11]", "cc"}));
 }

@@ -11,7 +11,7 @@ public:
     void Save(DocumentId doc) override;
     void SaveAs(DocumentId doc, const QString& path) override;
     void Close(DocumentId doc) override;
-    QString ShowToUser(DocumentId doc) override;
+    QString ShowToUser(DocumentId doc, const QString& fileName) override;
     QString StoryText(const WordStory& story) override;
     void ReplaceText(const WordStory& story, int start, int end, const QString& text) override;
     void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image, double widthPoints, double heightPoints) override;

@@ -5,6 +5,8 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -75,28 +77,13 @@ namespace {
 using css::beans::PropertyValue;
 using css::uno::Sequence;
 
-QString FilterFor(const QString& path)
+void StoreTo(const Reference<css::lang::XComponent>& component, DocumentKind kind, const QString& path)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "doc")
-        return "MS Word 97";
-    if (ext == "docx")
-        return "MS Word 2007 XML";
-    if (ext == "odt")
-        return "writer8";
-    if (ext == "xls")
-        return "MS Excel 97";
-    if (ext == "xlsx")
-        return "Calc MS Excel 2007 XML";
-    if (ext == "ods")
-        return "calc8";
-    throw OfficeError(QString("Неизвестный формат файла: %1.").arg(path));
-}
-
-void StoreTo(const Reference<css::lang::XComponent>& component, const QString& path)
-{
+    const QString filter = OfficeFormatFor(path, kind);
+    if (filter.isEmpty())
+        throw OfficeError(QString("Неизвестный формат файла: %1.").arg(path));
     Reference<css::frame::XStorable> storable(component, css::uno::UNO_QUERY_THROW);
-    const auto props = MakeSeq<PropertyValue>({Prop("FilterName", css::uno::Any(ToOU(FilterFor(path)))),
+    const auto props = MakeSeq<PropertyValue>({Prop("FilterName", css::uno::Any(ToOU(filter))),
                                                 Prop("Overwrite", css::uno::Any(true))});
     storable->storeToURL(ToOU(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()), props);
 }
@@ -143,6 +130,11 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
     const QFileInfo info(path);
     if (!info.isFile())
         throw OfficeError(QString("Файл не найден: %1.").arg(path));
+    // The format the extension names, never the office's guess: left to guess, it reads a damaged
+    // workbook as plain text and the template's control cells as garbage.
+    const QString filter = OfficeFormatFor(path, kind);
+    if (filter.isEmpty())
+        throw FileNotOfFormat(path, kind);
     auto& s = Session();
     return s.RunStarting([&] {
         s.EnsureOffice();
@@ -152,15 +144,27 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
         const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true)),
                                                     Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // NEVER_EXECUTE
                                                     Prop("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // NO_UPDATE
-                                                    Prop("AsTemplate", css::uno::Any(how == OpenAs::Template))});
+                                                    Prop("AsTemplate", css::uno::Any(how == OpenAs::Template)),
+                                                    Prop("FilterName", css::uno::Any(ToOU(filter)))});
         LiveDocument doc;
         doc.Kind = kind;
         doc.SourcePath = info.absoluteFilePath();
         const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString();
-        doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
-        // An empty result also comes for a file still locked by an office that was killed.
-        if (!doc.Component.is())
-            throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(info.fileName()));
+        try {
+            doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
+        } catch (const css::lang::IllegalArgumentException& e) {
+            // the filter refused the file's bytes
+            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message));
+        } catch (const css::io::IOException& e) {
+            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message));
+        }
+        // The filter gives nothing for bytes that are not its format; an empty result also comes for a
+        // file still locked by an office that was killed, which leaves its lock file beside it.
+        if (!doc.Component.is()) {
+            if (QFileInfo::exists(info.dir().filePath(".~lock." + info.fileName() + "#")))
+                throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(info.fileName()));
+            throw FileNotOfFormat(path, kind);
+        }
         if (!IsKind(doc.Component, kind)) {
             CloseComponent(doc.Component);
             throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
@@ -192,7 +196,7 @@ void UnoOffice::SaveAs(DocumentId id, const QString& path)
     s.Run([&] {
         LiveDocument& doc = s.Document(id);
         s.Doing(CallKind::Save, QFileInfo(path).fileName());
-        StoreTo(doc.Component, path);
+        StoreTo(doc.Component, doc.Kind, path);
     });
 }
 
@@ -212,21 +216,15 @@ void UnoOffice::Close(DocumentId id)
     });
 }
 
-QString UnoOffice::ShowToUser(DocumentId id)
+QString UnoOffice::ShowToUser(DocumentId id, const QString& fileName)
 {
     auto& s = Session();
     const QString path = s.Run([&] {
         LiveDocument& doc = s.Document(id);
-        QString name = QFileInfo(doc.SourcePath).fileName();
-        const QString ext = QFileInfo(name).suffix().toLower();
-        const bool known = doc.Kind == DocumentKind::Text ? (ext == "doc" || ext == "docx" || ext == "odt")
-                                                          : (ext == "xls" || ext == "xlsx" || ext == "ods");
-        if (!known)
-            name = doc.Kind == DocumentKind::Text ? "Документ.docx" : "Книга.xlsx";
         // The user's own folder, not a temporary one: a plain Save there keeps their work.
-        const QString target = NewUserDocumentPath(name);
+        const QString target = NewUserDocumentPath(UserDocumentFileName(fileName, doc.Kind, doc.SourcePath));
         s.Doing(CallKind::Save, QFileInfo(target).fileName());
-        StoreTo(doc.Component, target);
+        StoreTo(doc.Component, doc.Kind, target);
         // Ours is closed: from here on the user's office has it, and later reads see their file.
         Reference<css::lang::XComponent> component = doc.Component;
         doc.Component.clear();
@@ -237,7 +235,7 @@ QString UnoOffice::ShowToUser(DocumentId id)
         return target;
     });
     if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
-        throw OfficeError(QString("Документ сохранён в %1, но открыть его не удалось.").arg(path));
+        throw DocumentNotOpened(path);
     return path;
 }
 

@@ -20,7 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -2,6 +2,10 @@
 // the fake behaves the same on the real office.
 #include "OfficeTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <optional>
 
 namespace ortelan::office_test {
@@ -456,6 +460,116 @@ TEST_P(OfficeContract, WorkbooksComeFromTemplatesAndAreShownWithoutSaving)
     m_excel->SetVisible(true); // already shown: not handed over twice
     EXPECT_EQ(OpenedUrls().size(), before + 1);
     EXPECT_FALSE(m_excel->ShownFile(report).isEmpty());
+}
+
+// ---- Files
+
+// A file that is not what its extension says is refused by the office as it is asked to read it,
+// whatever else it could be read as: a damaged .xls read as plain text would feed the report engine
+// garbage. Damaged files are made here byte by byte; the fake keeps such a file only to refuse it.
+TEST_P(OfficeContract, FilesThatDoNotLoadAsTheirExtensionsFormatAreRefused)
+{
+    const QByteArray oleHeader = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 37 + 11) % 251));
+    auto damaged = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = Path(name);
+        if (auto* fake = dynamic_cast<FakeOffice*>(m_backend.get())) {
+            fake->PutDamagedFile(path);
+        } else {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        return path;
+    };
+    auto renamed = [&](const QString& from, const QString& to) {
+        if (auto* fake = dynamic_cast<FakeOffice*>(m_backend.get()))
+            fake->CopyFile(Path(from), Path(to));
+        else
+            EXPECT_TRUE(QFile::copy(Path(from), Path(to)));
+        return Path(to);
+    };
+    {
+        WordDocument doc = TestDocument();
+        doc.SaveAs(Path("настоящий.docx"));
+        doc.Close();
+        ExcelWorkbook book = m_excel->Workbooks().Add();
+        book.WorkSheets(1).Cells(1, 1).SetValue(QString("<END>"));
+        book.SaveAs(Path("настоящий.xlsx"));
+        book.Close();
+    }
+    struct Case {
+        DocumentKind kind;
+        QString path;
+    };
+    const Case cases[] = {
+        {DocumentKind::Sheet, damaged("шаблон.xls", oleHeader + garbage)},
+        {DocumentKind::Sheet, damaged("книга.xlsx", QByteArray("PK\x03\x04") + garbage)},
+        {DocumentKind::Sheet, damaged("текст.xls", QString("<END>\r\nЭто не книга\r\n").toUtf8())},
+        {DocumentKind::Sheet, renamed("настоящий.xlsx", "переименованный.xls")},
+        {DocumentKind::Text, damaged("список.doc", oleHeader + garbage)},
+        {DocumentKind::Text, damaged("тест.docx", QByteArray("PK\x03\x04") + garbage)},
+        {DocumentKind::Text, renamed("настоящий.docx", "переименованный.doc")},
+    };
+    for (const Case& c : cases) {
+        const QString name = QFileInfo(c.path).fileName();
+        try {
+            if (c.kind == DocumentKind::Sheet)
+                (void)m_excel->Workbooks().Add(c.path);
+            else
+                (void)m_word->Documents().Open(c.path);
+            ADD_FAILURE() << name.toStdString() << " was opened";
+        } catch (const OfficeError& e) {
+            EXPECT_EQ(e.Message(), QString("Файл «%1» повреждён или не является документом формата .%2.")
+                                       .arg(name, QFileInfo(name).suffix()))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(m_excel->Workbooks().Count(), 0);
+    EXPECT_EQ(m_word->Documents().Count(), 0);
+    // The real ones still open as what they are.
+    EXPECT_EQ(m_word->Documents().Open(Path("настоящий.docx")).Tables().Count(), 1);
+    EXPECT_EQ(m_excel->Workbooks().Open(Path("настоящий.xlsx")).WorkSheets(1).Cells(1, 1).Text(), "<END>");
+}
+
+// A document reaches the user under the name of what it holds, made fit for a file name, never over a
+// file that is there already; without a name it keeps its template's name and format.
+TEST_P(OfficeContract, HandedOverDocumentsAreNamedAfterWhatTheyHold)
+{
+    const QString folder = Path("Документы пользователя");
+    const QString before = UserDocumentsFolder();
+    SetUserDocumentsFolder(folder);
+    struct Restore {
+        QString folder;
+        ~Restore() { SetUserDocumentsFolder(folder); }
+    } restore{before};
+
+    ExcelWorkbook sheet = m_excel->Workbooks().Add();
+    sheet.SetUserFileName("Ведомость успеваемости ЮР-26");
+    ExcelWorkbook odd = m_excel->Workbooks().Add();
+    odd.SetUserFileName("Карточка: Орлов/Игорь \"*?<>|\r\nИгоревич...");
+    ExcelWorkbook same = m_excel->Workbooks().Add();
+    same.SetUserFileName("Ведомость успеваемости ЮР-26");
+    ExcelWorkbook unnamed = m_excel->Workbooks().Add();
+    m_excel->SetVisible(true);
+    EXPECT_EQ(m_excel->ShownFile(sheet), folder + "/Ведомость успеваемости ЮР-26.xlsx");
+    EXPECT_EQ(m_excel->ShownFile(odd), folder + "/Карточка_ Орлов_Игорь ______ Игоревич.xlsx");
+    EXPECT_EQ(m_excel->ShownFile(same), folder + "/Ведомость успеваемости ЮР-26 (2).xlsx");
+    EXPECT_EQ(m_excel->ShownFile(unnamed), folder + "/Книга.xlsx");
+
+    WordDocument original = TestDocument();
+    original.SaveAs(Path("rep_exsheet.doc"));
+    original.Close();
+    WordDocument fromTemplate = m_word->Documents().Add(Path("rep_exsheet.doc"));
+    WordDocument test = m_word->Documents().Add();
+    test.SetUserFileName(QString(300, QChar(0x0416)));
+    m_word->SetVisible(true);
+    EXPECT_EQ(m_word->ShownFile(fromTemplate), folder + "/rep_exsheet.doc");
+    EXPECT_EQ(m_word->ShownFile(test), folder + "/" + QString(100, QChar(0x0416)) + ".docx");
+    // What was handed over opens again under its name and format.
+    EXPECT_EQ(m_word->Documents().Open(m_word->ShownFile(fromTemplate)).Tables().Count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OfficeContract, ::testing::Values("fake", "libreoffice"),

@@ -4,7 +4,7 @@
 #include "OfficeTestSupport.h"
 
 #include "platform/system/Dialogs.h"
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,6 +2,9 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace ortelan;
@@ -61,4 +64,45 @@ TEST(RandomSource, SeededSequenceRepeatsAndStaysInRange)
         EXPECT_LT(first[i], 7);
     }
     EXPECT_EQ(r.Random(0), 0);
+}
+
+// Each kind of file starts where the last one of that kind was chosen, across runs; a kind never
+// chosen, or whose folder has gone, starts in the documents folder.
+TEST(FileFolders, EachKindStartsWhereItsLastFileCameFrom)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.filePath("config/ortelan/folders.ini");
+    const QString word = dir.filePath("Мои документы Word");
+    const QString gone = dir.filePath("удалённая папка");
+    ASSERT_TRUE(QDir().mkpath(word));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    const QString documents = FileFolders::DocumentsFolder();
+    {
+        FileFolders folders(store);
+        EXPECT_EQ(folders.StartFolder("Документы Word"), documents);
+        folders.Remember("Документы Word", word + "/Тест по физике.docx");
+        folders.Remember("Все файлы", gone + "/список.txt");
+        folders.Remember("Все файлы", ""); // cancelled: nothing changes
+        EXPECT_EQ(folders.StartFolder("документы WORD"), word);
+        EXPECT_EQ(folders.StartFolder("Все файлы"), gone);
+    }
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    FileFolders again(store);
+    EXPECT_EQ(again.StartFolder("Документы Word"), word);
+    EXPECT_EQ(again.StartFolder("Все файлы"), documents);
+    EXPECT_EQ(again.StartFolder("Картинки"), documents);
+
+    // The fake dialogs keep their folders to themselves, and a choice of one kind leaves the others.
+    ScriptedDialogs dialogs;
+    dialogs.fileAnswers = {word + "/вопросы.doc", ""};
+    EXPECT_EQ(Dialogs().OpenFileName("", {{"Документы Word", "*.doc*"}}), word + "/вопросы.doc");
+    Dialogs().OpenFileName("", {});
+    EXPECT_EQ(Dialogs().SaveFileName("", {{"Документы Word", "*.doc*"}}, "итог.doc"), "");
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_EQ(dialogs.calls[0].folder, documents);
+    EXPECT_EQ(dialogs.calls[1].folder, documents);
+    EXPECT_EQ(dialogs.calls[2].folder, word);
+    EXPECT_EQ(dialogs.calls[2].file, word + "/итог.doc");
+    EXPECT_EQ(FileKindOf({}), "Все файлы");
 }

@@ -1,4 +1,4 @@
-#include "foundation/Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// "sys_err.log": the toolkit's one log, a line per failure that was caught and survived.
+// "sys_err.log": the program's one log, a line per failure that was caught and survived.
 #include <QString>
 
 namespace ortelan {

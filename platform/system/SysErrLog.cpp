@@ -1,6 +1,6 @@
-#include "toolkit/SysErrLog.h"
+#include "platform/system/SysErrLog.h"
 
-#include "foundation/FileFuncs.h"
+#include "platform/system/DataFolders.h"
 #include "platform/system/Clock.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "Cp1251.h"
+#include "platform/system/Cp1251.h"
 
 #include <array>
 #include <unordered_map>
