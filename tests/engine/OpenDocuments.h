@@ -3,6 +3,11 @@
 // every document made after it.
 #include "platform/office/OfficeBackend.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
 namespace ortelan::testing {
 
 // A document id taken now: the documents made later are those with greater ids.
@@ -26,6 +31,21 @@ inline int OpenSince(OfficeBackend& office, DocumentId mark)
         }
     }
     return open;
+}
+
+// The names of damaged Word files that DamagedWordFile can write: one of each format.
+inline const QStringList kDamagedWordFiles{QStringLiteral("повреждён.doc"), QStringLiteral("повреждён.docx")};
+
+// Writes Path as a file that starts like a Word document of its extension (.doc: the compound-file
+// signature; .docx: a zip entry) and then holds only garbage, as a damaged download does.
+inline bool WriteDamagedWordFile(const QString& Path)
+{
+    QByteArray bytes = Path.endsWith(QStringLiteral(".docx")) ? QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)
+                                                               : QByteArray::fromHex("D0CF11E0A1B11AE1");
+    for (int i = 0; i < 6000; ++i)
+        bytes += char((i * 7919 + 13) % 251);
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace ortelan::testing

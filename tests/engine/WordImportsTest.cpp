@@ -643,20 +643,10 @@ TEST_F(LibreOfficeImports, StudentListWithAMergedSectionRowImportsTheOtherRows)
 // say it cannot be opened, store nothing and leave nothing open.
 TEST_F(LibreOfficeImports, ADamagedDocumentIsAFileThatCannotBeOpened)
 {
-    QByteArray garbage;
-    for (int i = 0; i < 6000; ++i)
-        garbage += char((i * 7919 + 13) % 251);
-    const struct {
-        const char* name;
-        QByteArray start;
-    } files[] = {{"повреждён.doc", QByteArray::fromHex("D0CF11E0A1B11AE1")},
-                 {"повреждён.docx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)}};
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
-        QFile file(Path(f.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(f.start + garbage);
-        file.close();
+    for (const QString& name : ortelan::testing::kDamagedWordFiles) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(Path(name));
+        ASSERT_TRUE(ortelan::testing::WriteDamagedWordFile(file.fileName()));
         m_dialogs.calls.clear();
         RunStudents(file.fileName());
         RunCurriculum(file.fileName(), false);

@@ -330,20 +330,10 @@ TEST_P(WordTestImport, ASettingThatIsNoNumberEndsTheImportNamingItsCell)
 // says the file cannot be opened rather than reading something out of it.
 TEST_P(WordTestImport, ADamagedDocumentIsAFileThatCannotBeOpened)
 {
-    QByteArray garbage;
-    for (int i = 0; i < 6000; ++i)
-        garbage += char((i * 7919 + 13) % 251);
-    const struct {
-        const char* name;
-        QByteArray start;
-    } files[] = {{"повреждён.doc", QByteArray::fromHex("D0CF11E0A1B11AE1")},
-                 {"повреждён.docx", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)}};
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
-        QFile file(Path(f.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(f.start + garbage);
-        file.close();
+    for (const QString& name : ortelan::testing::kDamagedWordFiles) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(Path(name));
+        ASSERT_TRUE(ortelan::testing::WriteDamagedWordFile(file.fileName()));
         m_dialogs.calls.clear();
         Load(file.fileName());
         ASSERT_EQ(Messages().size(), 1) << Messages().join('\n').toStdString();
