@@ -3,7 +3,6 @@
 #include "AppState.h"
 #include "engine/kvr_objects.h"
 #include "platform/data/ADOQuery.h"
-#include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/ErrorText.h"
 
@@ -29,27 +28,30 @@ const QString kAuthorizeSql = QStringLiteral(R"(
 // The privilege id of student accounts.
 constexpr int kStudentPrivilege = 4;
 
-bool IsStudentAccount(TADOConnection& Conn, int id)
+enum class TAccountKind { Missing, Student, Other };
+
+TAccountKind AccountKind(TADOConnection& Conn, int id)
 {
     TADOQuery q;
     q.SetConnection(&Conn);
     q.SetSQL(QStringLiteral(R"(
-        select id
+        select id_priv
         from accounts_list
-        where id=:id and id_priv=:priv)"));
+        where id=:id)"));
     q.Parameters.ParamByName("id").SetInteger(id);
-    q.Parameters.ParamByName("priv").SetInteger(kStudentPrivilege);
     q.Open();
-    return !q.IsEmpty();
+    if (q.IsEmpty())
+        return TAccountKind::Missing;
+    const TField* priv = q.FieldByName("id_priv");
+    return !priv->IsNull() && priv->AsInteger() == kStudentPrivilege ? TAccountKind::Student : TAccountKind::Other;
 }
 
-int WholeNumber(const QString& text)
+// The account number after "/id=", blanks around it allowed; nothing when it is no whole number.
+std::optional<int> AccountNumber(const QString& text)
 {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("\"%1\" is not a valid integer value").arg(text));
-    return n;
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 } // namespace
@@ -77,8 +79,11 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
             return AUTH_NOUSER;
         q.First();
 
+        // The number after "/id=" is read before the password, whatever the role.
         const bool asOther = requestedId.has_value();
-        const int asId = asOther ? WholeNumber(*requestedId) : 0;
+        const std::optional<int> asId = asOther ? AccountNumber(*requestedId) : std::optional<int>(0);
+        if (!asId)
+            return AUTH_BADID;
 
         // The stored value is a salted slow hash: it is checked by its own verify call.
         if (!PasswordMatches(q.FieldByName("apsw")->AsString(), Password))
@@ -91,10 +96,13 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         QString result = q.FieldByName("priv_name")->AsString();
         if (asOther && result == QLatin1String("ADM")) {
             // An administrator may look through a student's eyes, but only a student's.
-            if (!IsStudentAccount(Conn, asId))
-                return AUTH_NOTSTUDENT;
+            switch (AccountKind(Conn, *asId)) {
+            case TAccountKind::Missing: return AUTH_NOACCOUNT;
+            case TAccountKind::Other: return AUTH_NOTSTUDENT;
+            case TAccountKind::Student: break;
+            }
             result = QStringLiteral("STU");
-            UserId = asId;
+            UserId = *asId;
         } else {
             UserId = q.FieldByName("id")->AsInteger();
         }

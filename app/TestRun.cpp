@@ -1,6 +1,7 @@
 #include "TestRun.h"
 
 #include "AppState.h"
+#include "MainConfig.h"
 #include "MainForm.h"
 #include "OfflineResult.h"
 #include "Workspace.h"
@@ -10,6 +11,7 @@
 #include "platform/data/ADODB.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/IniFile.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
@@ -18,6 +20,13 @@ namespace ortelan {
 namespace {
 
 const QString kSendToCentre = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
+
+// The client's own limit of attempts: the start refuses the next one.
+constexpr int kLastTry = 3;
+
+// The test window whose close question is open. A countdown that ends the attempt meanwhile takes the
+// question away with it: no box outlives its test.
+WeakRef<TKVRTestViewWnd> AskingToClose;
 
 // Closes the window once; the link forgets it.
 void Close(WeakRef<TRgnInfoWnd>& Wnd)
@@ -54,9 +63,11 @@ void CloseTestClick(const WeakRef<TKVRTestViewWnd>& Window)
     if (!wnd)
         return;
     if (AttemptRunning(*wnd)) {
-        if (Dialogs().MessageDlg(QStringLiteral("Прервать тестирование? Попытка будет засчитана."),
-                                 TMsgDlgType::mtConfirmation, mbOK | mbCancel)
-            != mrOk)
+        AskingToClose = wnd;
+        const int answer = Dialogs().MessageDlg(QStringLiteral("Прервать тестирование? Попытка будет засчитана."),
+                                                TMsgDlgType::mtConfirmation, mbOK | mbCancel);
+        AskingToClose = nullptr;
+        if (answer != mrOk)
             return;
         wnd = Window.get();
         if (!wnd || !AttemptRunning(*wnd))
@@ -202,6 +213,14 @@ WeakRef<TRgnInfoWnd> ShowProgressWindow(TRgnScreen& Screen, int W, int H, const 
     return WeakRef<TRgnInfoWnd>(&wnd);
 }
 
+QString LastTryFailedText()
+{
+    const QString phone = MainIni ? ReadCentrePhone(*MainIni) : kDefaultCentrePhone;
+    return QStringLiteral("У Вас отрицательная оценка. Вы использовали все попытки.\r"
+                          "Для пересдачи обратитесь в ЮЛК по тел. ")
+           + phone + QLatin1Char('.');
+}
+
 QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info)
 {
     return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
@@ -295,6 +314,12 @@ void TForm1::FinishTest(TRgnObject*)
     // Once per attempt: neither the countdown nor the button reaches here again. From now on the
     // ticks are the scored ones, for the review and its export.
     DetachFinish(*wnd);
+    if (AskingToClose.get() == wnd) {
+        // The countdown ran out under the question whether to break the attempt off: the question
+        // goes, and its answer is no longer asked for.
+        AskingToClose = nullptr;
+        Dialogs().CloseOpenBox();
+    }
     test.SetAnswersLocked(true);
     if (TRgnButton* exportButton = wnd->ExportButton())
         exportButton->SetVisible(true);
@@ -313,7 +338,10 @@ void TForm1::FinishTest(TRgnObject*)
     enum class TKept { Database, NoConnection, Refused } kept = TKept::Database;
 
     if (mark < 3) {
-        Dialogs().ShowMessage(QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками."));
+        // Only an attempt before the last has attempts left to offer.
+        Dialogs().ShowMessage(tryNum < kLastTry
+                                  ? QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.")
+                                  : LastTryFailedText());
     } else {
         WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, QStringLiteral("Сохранение результата..."));
         if (CheckConnection(conn, true)) {

@@ -32,7 +32,9 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum);
 // and after a reconnection.
 void FollowStudentPositions();
 
-// The messages of a finished attempt.
+// The messages of a finished attempt. A failed last attempt names the centre's telephone ("CentrePhone"
+// of "main.ini") to turn to for a retake.
+[[nodiscard]] QString LastTryFailedText();
 [[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo);
 
 } // namespace ortelan

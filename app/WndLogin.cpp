@@ -133,6 +133,10 @@ void TWndLogin::LoginClick(TRgnObject* /*Sender*/)
         Dialogs().ShowMessage(MsgNoUser);
     else if (result == AUTH_NOTSTUDENT)
         Dialogs().ShowMessage(MsgNotStudent);
+    else if (result == AUTH_NOACCOUNT)
+        Dialogs().ShowMessage(MsgNoAccount);
+    else if (result == AUTH_BADID)
+        Dialogs().ShowMessage(MsgBadAccountId);
     else if (result == AUTH_NOPSW)
         Dialogs().ShowMessage(MsgBadPassword);
     else if (result == AUTH_LOCK)

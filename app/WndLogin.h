@@ -13,6 +13,9 @@ namespace ortelan {
 inline const QString MsgNoUser = QStringLiteral("Не найден пользователь с таким именем!");
 // An administrator's "/id=" that names no student account.
 inline const QString MsgNotStudent = QStringLiteral("Так можно открыть только учётную запись студента.");
+// An "/id=" that names no account, or is followed by no number.
+inline const QString MsgNoAccount = QStringLiteral("Не найдена учётная запись с таким номером!");
+inline const QString MsgBadAccountId = QStringLiteral("После \"/id=\" должен стоять номер учётной записи!");
 inline const QString MsgBadPassword = QStringLiteral("Неверный пароль!");
 inline const QString MsgLockedPrefix = QStringLiteral("Пользователь заблокирован!\rПричина блокировки:\r");
 inline const QString MsgAuthFailed = QStringLiteral("Ошибка авторизации! Проверьте сетевое соединение.");

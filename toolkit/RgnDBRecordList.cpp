@@ -205,6 +205,15 @@ void TRgnDBRecordItem::KeyUp(TVirtualKey& Key, TShiftState Shift)
     TRgnInputObject::KeyUp(Key, Shift);
 }
 
+void TRgnDBRecordItem::KeyPress(QChar& Key)
+{
+    const int before = FRecNo;
+    const WeakRef<TRgnDBRecordList> list = FOwnerList;
+    TRgnInputObject::KeyPress(Key);
+    if (TRgnDBRecordList* l = list.get(); l && Key == QChar(VK_TAB))
+        l->KeySelected(before);
+}
+
 void TRgnDBRecordItem::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     WeakRef<TRgnDBRecordItem> self(this);
@@ -585,10 +594,20 @@ void TRgnDBRecordList::HorzScrolled(TRgnObject* Sender)
     UpdateSelf();
 }
 
+void TRgnDBRecordList::KeySelected(int Before)
+{
+    const TRgnDBRecordItem* row = FocusedRow();
+    const int now = row ? row->RecNo() : 0;
+    if (now > 0 && now != Before && OnRecordClick)
+        OnRecordClick(this, now);
+}
+
 void TRgnDBRecordList::RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key)
 {
     if (Key != VK_UP && Key != VK_DOWN && Key != VK_PRIOR && Key != VK_NEXT)
         return;
+    const int before = Row.RecNo();
+    WeakRef<TRgnDBRecordList> self(this);
     TDataSet* ds = OpenDataSet();
     const std::vector<TRgnDBRecordItem*> rows = Rows();
     const auto at = std::find(rows.begin(), rows.end(), &Row);
@@ -634,6 +653,9 @@ void TRgnDBRecordList::RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key)
     default:
         break;
     }
+    // A selection by key is a selection as by a click: the lists that follow this one follow it.
+    if (self)
+        KeySelected(before);
 }
 
 void TRgnDBRecordList::RowWheel(TRgnDBRecordItem& Row, bool Down)

@@ -73,6 +73,8 @@ public:
     void CNKeyUp(TWMKey& Message) override;
     void KeyDown(TVirtualKey& Key, TShiftState Shift) override;
     void KeyUp(TVirtualKey& Key, TShiftState Shift) override;
+    // Tab and Shift+Tab move the focus among the rows, a selection by key like the arrows.
+    void KeyPress(QChar& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseEnter() override;
     void MouseLeave() override;
@@ -99,7 +101,9 @@ public:
     ~TRgnDBRecordList() override;
 
     TRgnRecordEvent OnRecordDblClick; // a row was double-clicked
-    TRgnRecordEvent OnRecordClick;    // a row was clicked, or SelectRecord selected a record
+    // A row was clicked, a key (arrows, pages, Tab) selected another record, or SelectRecord selected
+    // one: whatever follows the current record follows it the same way.
+    TRgnRecordEvent OnRecordClick;
     TNotifyEvent OnRecordScroll;      // the wheel moved the focus or the rows
 
     int TopRecord = 0; // records above the first row
@@ -186,6 +190,8 @@ private:
     void RowWheel(TRgnDBRecordItem& Row, bool Down);
     // Moves the focus to Row and shows it (the right-hand column of the key table).
     void FocusRow(TRgnDBRecordItem* Row);
+    // After a key: OnRecordClick when the focused row now shows another record than Before.
+    void KeySelected(int Before);
 
     std::unique_ptr<TDataSource> FDataSource;
     std::vector<std::unique_ptr<TRgnDBRecListColumn>> FColumns;

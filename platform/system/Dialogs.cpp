@@ -87,6 +87,12 @@ public:
     {
         Box(message, QApplication::applicationDisplayName(), TMsgDlgType::mtError, mbOK);
     }
+    void CloseOpenBox() override
+    {
+        // Its loop ends when control comes back to it: boxes shown meanwhile stand on their own.
+        if (!open_.empty() && open_.back())
+            open_.back()->done(QDialog::Rejected);
+    }
     FileFolders& Folders() override
     {
         static FileFolders folders(FileFolders::DefaultStoreFile());
@@ -122,6 +128,9 @@ private:
         return dlg.selectedFiles().first();
     }
 
+    // The boxes in their loops, innermost last.
+    static inline std::vector<QPointer<QMessageBox>> open_;
+
     static int Box(const QString& text, const QString& title, TMsgDlgType type, unsigned buttons)
     {
         ModalLoopScope modal;
@@ -149,6 +158,10 @@ private:
                 made.emplace_back(box.addButton(QString::fromUtf8(b.caption), b.role), b.result);
         if (made.empty())
             made.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
+        open_.emplace_back(&box);
+        struct Shown {
+            ~Shown() { open_.pop_back(); }
+        } shown;
         box.exec();
         for (const auto& [button, result] : made)
             if (box.clickedButton() == button)
@@ -255,9 +268,17 @@ ScriptedDialogs::~ScriptedDialogs()
 int ScriptedDialogs::record(Call call, int fallback)
 {
     ModalLoopScope modal;
+    const std::size_t at = calls.size();
     calls.push_back(call);
+    open_.push_back(at);
+    struct Shown {
+        std::vector<std::size_t>& open;
+        ~Shown() { open.pop_back(); }
+    } shown{open_};
     if (onShow)
-        onShow(calls.back());
+        onShow(Call(calls[at])); // a copy: boxes shown meanwhile grow calls
+    if (calls[at].closed)
+        return calls[at].buttons & mbCancel ? mrCancel : mrNone;
     if (answers.empty())
         return fallback;
     const int result = answers.front();
@@ -284,6 +305,12 @@ int ScriptedDialogs::MessageBox(const QString& text, const QString& caption, uns
 void ScriptedDialogs::ShowException(const QString& message)
 {
     record({Kind::Exception, message, {}, TMsgDlgType::mtError, mbOK}, mrOk);
+}
+
+void ScriptedDialogs::CloseOpenBox()
+{
+    if (!open_.empty())
+        calls[open_.back()].closed = true;
 }
 
 QString ScriptedDialogs::nextFile()

@@ -49,6 +49,10 @@ public:
     virtual int MessageBox(const QString& text, const QString& caption, unsigned flags) = 0;
     // The standard box for an exception that reached the event loop.
     virtual void ShowException(const QString& message) = 0;
+    // Closes the innermost box that is open, as its close button would: the call that shows it returns
+    // mrCancel when the box has Cancel, else mrNone. Nothing when no box is open. For work that ends by
+    // itself (a countdown) while its own question waits in a box below.
+    virtual void CloseOpenBox() = 0;
     // File choices; an empty result means the user cancelled. A choice starts in initialDir when it is
     // given, else in the folder last used for the same kind of file (FileKindOf the filters), else in
     // the user's documents folder; the chosen file's folder is remembered for its kind.
@@ -107,6 +111,7 @@ public:
         unsigned buttons = 0;
         QString file = {};   // the name a file-save dialog offered, with its folder
         QString folder = {}; // the folder a file dialog started in
+        bool closed = false; // CloseOpenBox took the box away before it was answered
     };
 
     ScriptedDialogs();   // installs itself
@@ -122,6 +127,8 @@ public:
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
     void ShowException(const QString& message) override;
+    // Only a box that onShow is still running for is open.
+    void CloseOpenBox() override;
     // Kept for the fake's life only, so that tests never touch the user's remembered folders.
     FileFolders folders;
     [[nodiscard]] FileFolders& Folders() override { return folders; }
@@ -138,6 +145,7 @@ private:
     QString nextFile();
     int record(Call call, int fallback);
     IDialogs* previous_ = nullptr;
+    std::vector<std::size_t> open_; // indexes into calls of the boxes open, innermost last
 };
 
 } // namespace ortelan

@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickAndWheel)
+TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickWheelAndKeys)
 {
     OpenPage();
     // Right after the sign-in: the first student of the first group.
@@ -104,6 +104,19 @@ TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickAndWheel)
     EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"3", "зачтено", "", "", ""}));
     Screen().MouseWheelUp(0, at);
     EXPECT_EQ(Column(Marks(), "str_mark"), QStringList({"4", "зачтено", "5", "", ""}));
+
+    // The arrow keys move the marks exactly as a click on the row they come to.
+    const std::vector<TRgnDBRecordItem*> rows = Students().List()->Rows();
+    ASSERT_GE(rows.size(), 2u);
+    ClickOn(*rows[1]);
+    const QStringList second = Column(Marks(), "str_mark");
+    ClickOn(*rows[0]);
+    const QStringList first = Column(Marks(), "str_mark");
+    ASSERT_NE(first, second);
+    Key(VK_DOWN);
+    EXPECT_EQ(Column(Marks(), "str_mark"), second);
+    Key(VK_UP);
+    EXPECT_EQ(Column(Marks(), "str_mark"), first);
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 

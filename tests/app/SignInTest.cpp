@@ -109,7 +109,6 @@ protected:
 
 TEST_F(SignInWindow, RefusalsShowTheirMessageAndKeepTheWindowAsItWas)
 {
-    const QString except = QStringLiteral("Ошибка при авторизации:\r");
     struct Case {
         QString login;
         QString password;
@@ -128,10 +127,12 @@ TEST_F(SignInWindow, RefusalsShowTheirMessageAndKeepTheWindowAsItWas)
         // "/id=" names a staff account, or no account at all: the login name was right, the id is not a
         // student's.
         {staffTarget, "adm1", {MsgNotStudent}, "[не указана]"},
-        {"admin/id=999999", "adm1", {MsgNotStudent}, "[не указана]"},
-        // A requested id that is no whole number: the check fails with both messages.
-        {"admin/id=12x", "adm1", {except, MsgAuthFailed}, "[не указана]"},
-        {"student7/id=", "stu7", {except, MsgAuthFailed}, "[не указана]"},
+        {"admin/id=999999", "adm1", {MsgNoAccount}, "[не указана]"},
+        // A requested id that is no whole number is told as such, for every role, in Russian.
+        {"admin/id=abc", "adm1", {MsgBadAccountId}, "[не указана]"},
+        {"admin/id=", "adm1", {MsgBadAccountId}, "[не указана]"},
+        {"admin/id=12x", "adm1", {MsgBadAccountId}, "[не указана]"},
+        {"student7/id=", "stu7", {MsgBadAccountId}, "[не указана]"},
     };
     bool byButton = false;
     for (const Case& c : cases) {

@@ -344,6 +344,41 @@ TEST_F(StudentRoad, ScrollingTheDebtListCoversTheDebtPage)
     EXPECT_TRUE(Column(Box(W().DebtTestsList), "test_name").isEmpty());
 }
 
+TEST_F(StudentRoad, ArrowKeysMoveTheDetailsAsAClickDoes)
+{
+    admin_->Execute("update marks set mark=null where id_account=6 and id_discipline_to in (1, 2)");
+    SignIn(kIvanov);
+    struct Case {
+        QString page;
+        WeakRef<TKVRDBRecordListBox> positions;
+        WeakRef<TKVRDBRecordListBox> tests;
+    };
+    const Case cases[] = {{kSession, W().SessionPositionsList, W().SessionTestsList},
+                          {kDebt, W().DebtPositionsList, W().DebtTestsList}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        ShowPage(c.page);
+        const std::vector<TRgnDBRecordItem*> rows = Box(c.positions).List()->Rows();
+        ASSERT_GE(rows.size(), 2u);
+        // What a click on each position shows below it; the last one clicked keeps the focus.
+        std::vector<QStringList> byClick;
+        for (TRgnDBRecordItem* row : rows) {
+            ClickOn(*row);
+            byClick.push_back(Column(Box(c.tests), "test_name"));
+        }
+        for (int i = static_cast<int>(rows.size()) - 2; i >= 0; --i) {
+            Key(VK_UP);
+            EXPECT_EQ(Column(Box(c.tests), "test_name"), byClick[static_cast<std::size_t>(i)]) << i;
+        }
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            Key(VK_DOWN);
+            EXPECT_EQ(Column(Box(c.tests), "test_name"), byClick[i]) << i;
+        }
+        EXPECT_FALSE(form->FBusy);
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join("|").toStdString();
+}
+
 // --- the attachment ------------------------------------------------------------------------------------
 
 TEST_F(StudentRoad, AttachmentDownload)
@@ -683,6 +718,19 @@ TEST_F(StudentRoad, AFailedPassStoresNoMarkButItsAnswers)
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
     EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2"), "24");
     EXPECT_EQ(RunningTest().FindAnswerById(24)->CheckBox()->Color(), WrongTickColor());
+
+    // The last attempt failed as well: no attempt is left to offer, the centre is named instead.
+    ClickOn(*Running()->CancelButton());
+    StartSessionTest();
+    ASSERT_NE(Running(), nullptr);
+    ASSERT_EQ(Running()->TryNum, 3);
+    dialogs.calls.clear(); // nothing ticked: 0 points
+    Finish();
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[0], "У Вас отрицательная оценка. Вы использовали все попытки.\rДля пересдачи обратитесь "
+                                  "в ЮЛК по тел. "
+                                      + kDefaultCentrePhone + ".");
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
 }
 
 TEST_F(StudentRoad, TheCountdownAndTheButtonFinishOnce)
@@ -702,6 +750,48 @@ TEST_F(StudentRoad, TheCountdownAndTheButtonFinishOnce)
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "3");
     EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "1");
+}
+
+// The countdown runs out while the student is asked whether to break the attempt off: the question goes
+// with the attempt, which is finished once, by the clock, and stays open for review.
+TEST_F(StudentRoad, TheCountdownEndingUnderTheCloseQuestionTakesTheQuestionAway)
+{
+    IvanovOnInformatics();
+    StartSessionTest();
+    Tick(23);
+    TKVRTestViewWnd& wnd = *Running();
+    TRgnTimerBox& timer = *RunningTest().Timer();
+    bool questionGoneFirst = false;
+    dialogs.calls.clear();
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        if (c.text == kAbort) {
+            while (timer.RemainingSeconds() > 0)
+                timer.Tick();
+        } else if (c.text.startsWith("Тестирование завершено")) {
+            questionGoneFirst = dialogs.calls.front().closed;
+        }
+    };
+    ClickOn(*wnd.CloseButton());
+    dialogs.onShow = nullptr;
+
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+    EXPECT_EQ(texts[0], kAbort);
+    EXPECT_TRUE(dialogs.calls[0].closed);
+    EXPECT_TRUE(questionGoneFirst);
+    EXPECT_TRUE(texts[1].contains("набрать 50 баллов из 100 возможных, что эквивалентно оценке \"3\"."));
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "3");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "1");
+    EXPECT_EQ(LoggedTries(), 2);
+    // The review stays; its close button asks nothing now.
+    EXPECT_EQ(Running(), &wnd);
+    EXPECT_TRUE(OnScreen(&wnd));
+    EXPECT_FALSE(wnd.OkButton()->Visible());
+    EXPECT_TRUE(wnd.CancelButton()->Visible());
+    dialogs.calls.clear();
+    ClickOn(*wnd.CloseButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_FALSE(OnScreen(&wnd));
 }
 
 TEST_F(StudentRoad, ClosingTheWindowMidAttemptLeavesNoResult)

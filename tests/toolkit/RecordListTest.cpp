@@ -196,19 +196,20 @@ TEST_F(RecordList, KeysMoveTheFocusAndScrollAtTheEdges)
     Open();
     ClickRow(*Row(0));
     TakeEvents();
-    struct Step { TVirtualKey key; int top; int focused; int recNo; };
+    // A key that selects another record fires the click event, as a click on its row would.
+    struct Step { TVirtualKey key; int top; int focused; int recNo; bool clicks; };
     const Step steps[] = {
-        {VK_UP, 0, 0, 1},      // first row at the top: nothing
-        {VK_DOWN, 0, 1, 2},
-        {VK_NEXT, 0, 9, 10},   // elsewhere: to the last row
-        {VK_DOWN, 1, 9, 11},   // on the last row: one record on
-        {VK_NEXT, 11, 9, 21},  // on the last row: a page on
-        {VK_HOME, 11, 9, 21},  // other keys do nothing
-        {VK_END, 11, 9, 21},
-        {VK_PRIOR, 11, 0, 12}, // elsewhere: to the first row
-        {VK_UP, 10, 0, 11},    // on the first row: one record back
-        {VK_PRIOR, 0, 0, 1},   // on the first row: a page back
-        {VK_PRIOR, 0, 0, 1},
+        {VK_UP, 0, 0, 1, false},     // first row at the top: nothing
+        {VK_DOWN, 0, 1, 2, true},
+        {VK_NEXT, 0, 9, 10, true},   // elsewhere: to the last row
+        {VK_DOWN, 1, 9, 11, true},   // on the last row: one record on
+        {VK_NEXT, 11, 9, 21, true},  // on the last row: a page on
+        {VK_HOME, 11, 9, 21, false}, // other keys do nothing
+        {VK_END, 11, 9, 21, false},
+        {VK_PRIOR, 11, 0, 12, true}, // elsewhere: to the first row
+        {VK_UP, 10, 0, 11, true},    // on the first row: one record back
+        {VK_PRIOR, 0, 0, 1, true},   // on the first row: a page back
+        {VK_PRIOR, 0, 0, 1, false},
     };
     for (const Step& s : steps) {
         Key(s.key);
@@ -217,9 +218,15 @@ TEST_F(RecordList, KeysMoveTheFocusAndScrollAtTheEdges)
         EXPECT_EQ(query->RecNo(), s.recNo) << s.key;
         EXPECT_EQ(list->GetSelectedRecNo(), s.recNo) << s.key;
         EXPECT_EQ(list->VertBar()->Position(), s.top) << s.key;
+        const std::string click = "click:" + std::to_string(s.recNo) + "@" + std::to_string(s.recNo);
+        EXPECT_EQ(TakeEvents(), s.clicks ? std::vector<std::string>{click} : std::vector<std::string>{}) << s.key;
     }
-    // Keys raise no record events.
-    EXPECT_TRUE(TakeEvents().empty());
+    // Tab moves among the rows as the arrows do, and so does Shift+Tab, wrapping.
+    Key(VK_TAB, 0, QChar(VK_TAB));
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"click:2@2"}));
+    Key(VK_TAB, ssShift, QChar(VK_TAB));
+    Key(VK_TAB, ssShift, QChar(VK_TAB));
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"click:1@1", "click:10@10"}));
 
     // Page Down on the last row at 85 of 100 stops at 90; Down at the end does nothing.
     list->SelectRecord(95);
