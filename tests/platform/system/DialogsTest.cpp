@@ -2,8 +2,11 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,58 @@ TEST(ScriptedDialogs, RestoresThePreviousDialogsWhenGone)
     }
     Dialogs().ShowMessage("outer");
     EXPECT_EQ(outer.texts(), QStringList{"outer"});
+}
+
+// The real boxes: a box opened from another's loop is the one closed first, each as by its close button.
+TEST(QtDialogs, CloseOpenBoxEndsTheInnermostBoxFirst)
+{
+    // Should a box stay open after all, the test fails instead of waiting for ever.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a box stayed open";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->done(QDialog::Rejected);
+    });
+    guard.start(10000);
+
+    int inner = -1;
+    bool outerOpenAfterInner = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { Dialogs().CloseOpenBox(); });
+        inner = Dialogs().MessageDlg(QStringLiteral("Внутри"), TMsgDlgType::mtConfirmation, mbOK | mbCancel);
+        outerOpenAfterInner = ModalDepth() == 1;
+        Dialogs().CloseOpenBox();
+    });
+    const int outer = Dialogs().MessageDlg(QStringLiteral("Снаружи"), TMsgDlgType::mtConfirmation, mbOK | mbCancel);
+    EXPECT_EQ(inner, mrCancel);
+    EXPECT_TRUE(outerOpenAfterInner);
+    EXPECT_EQ(outer, mrCancel);
+    // A box without Cancel gives no result; with no box open nothing happens.
+    QTimer::singleShot(0, [] { Dialogs().CloseOpenBox(); });
+    EXPECT_EQ(Dialogs().MessageDlg(QStringLiteral("Готово"), TMsgDlgType::mtInformation, mbOK), mrNone);
+    Dialogs().CloseOpenBox();
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+// The scripted boxes: the box that onShow runs for is the open one; closed, it keeps its answer for later.
+TEST(ScriptedDialogs, CloseOpenBoxEndsTheBoxBeingShown)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {mrOk};
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        if (c.text == "Прервать?")
+            Dialogs().CloseOpenBox();
+    };
+    EXPECT_EQ(Dialogs().MessageDlg("Прервать?", TMsgDlgType::mtConfirmation, mbOK | mbCancel), mrCancel);
+    EXPECT_EQ(Dialogs().MessageDlg("Дальше?", TMsgDlgType::mtConfirmation, mbOK | mbCancel), mrOk);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_TRUE(dialogs.calls[0].closed);
+    EXPECT_FALSE(dialogs.calls[1].closed);
+    dialogs.onShow = nullptr;
+    Dialogs().CloseOpenBox();
+    EXPECT_EQ(Dialogs().MessageDlg("Ещё?", TMsgDlgType::mtConfirmation, mbOK | mbCancel), mrOk);
 }
 
 TEST(MemoryClipboard, TextAndImageReplaceEachOther)
