@@ -522,7 +522,7 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
     TKVRDBRecordListBox* rows = DisciplinesBox();
     TKVRDBRecordListBox* tests = TestsBox();
     TKVRAddTestWnd* window = TestChoiceOf(Sender);
-    if (!window || !rows || !tests)
+    if (!window || !rows || !tests || NoTestChosen(MainConnection, *window))
         return;
     const QVariant discipline = RowValue(*rows, QStringLiteral("id"));
     const QVariant test = ChosenTest(*window);

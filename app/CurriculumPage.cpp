@@ -136,8 +136,9 @@ const QString kWhere = QStringLiteral("TForm1.Curriculum");
 // framing. A file that leaves less than this under the server's packet limit is refused before sending.
 constexpr qint64 kPacketReserve = 4096;
 
-// No course runs this long; a larger semester is a slip of the keyboard.
-constexpr int kLastSemester = 99;
+// Semester 99 marks the rows of an academic difference in the marks list: a position there would be
+// taken for one, and its marks written to marks_ad. No course runs longer than this.
+constexpr int kLastSemester = 98;
 
 TWorkWnd& Work()
 {
@@ -353,7 +354,7 @@ std::optional<TStaffSave> PositionSave(TForm1& Form, TRgnObject* Sender, const Q
         P.ParamByName(QStringLiteral("id_f")).SetInteger(speciality);
         P.ParamByName(QStringLiteral("id_d")).SetInteger(discipline);
         P.ParamByName(QStringLiteral("mt")).SetInteger(controlForm);
-        P.ParamByName(QStringLiteral("ses")).SetString(semester);
+        P.ParamByName(QStringLiteral("ses")).SetString(QString::number(*WholeNumberOf(semester)));
         TParameter& pr = P.ParamByName(QStringLiteral("pr"));
         pr.DataType = ftInteger;
         if (project)
@@ -780,7 +781,7 @@ void TForm1::ShowAddPositionTest(TRgnObject* /*Sender*/)
 void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
 {
     TKVRAddTestWnd* wnd = TestChoiceOf(Sender);
-    if (!wnd)
+    if (!wnd || NoTestChosen(MainConnection, *wnd))
         return;
     TWorkWnd& work = Work();
     int added = 0;

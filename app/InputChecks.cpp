@@ -57,10 +57,12 @@ WHERE TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = :table_name)"));
 std::optional<int> WholeNumberOf(const QString& Text)
 {
     static const QRegularExpression kWhole(QStringLiteral(R"(^[+-]?[0-9]+$)"));
-    if (!kWhole.match(Text).hasMatch())
+    // Blanks around the number are how it was typed or pasted, not part of it.
+    const QString number = Text.trimmed();
+    if (!kWhole.match(number).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const int value = Text.toInt(&ok, 10);
+    const int value = number.toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
@@ -117,6 +119,8 @@ TInputChecks& TInputChecks::WholeNumber(const QString& Field, const QString& Tex
         return *this;
     if (Min == INT_MIN && Max == INT_MAX)
         Fail(QStringLiteral("В поле \"%1\" должно быть целое число.").arg(Field));
+    else if (Max == INT_MAX)
+        Fail(QStringLiteral("В поле \"%1\" должно быть целое число не меньше %2.").arg(Field).arg(Min));
     else
         Fail(QStringLiteral("В поле \"%1\" должно быть целое число от %2 до %3.").arg(Field).arg(Min).arg(Max));
     return *this;

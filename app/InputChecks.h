@@ -30,7 +30,8 @@ public:
     // Text is at most as long as Table.Column takes (characters, as the schema gives the column's length);
     // a column the schema does not give a length for takes any text.
     TInputChecks& FitsColumn(const QString& Field, const QString& Text, const QString& Table, const QString& Column);
-    // Text is empty or a whole number (an optional sign and decimal digits only) from Min to Max.
+    // Text is empty or a whole number (an optional sign and decimal digits only, blanks around them
+    // allowed) from Min to Max. Text of blanks alone is no number.
     TInputChecks& WholeNumber(const QString& Field, const QString& Text, int Min = INT_MIN, int Max = INT_MAX);
     // Text is empty or a date "dd.mm.yyyy" that exists (day and month may have one digit, as the server
     // reads them).
@@ -54,7 +55,7 @@ private:
     QString FFailure;
 };
 
-// The whole number of Text (an optional sign and decimal digits, nothing else), or none.
+// The whole number of Text (an optional sign and decimal digits, blanks around them allowed), or none.
 [[nodiscard]] std::optional<int> WholeNumberOf(const QString& Text);
 // The date of Text "d.m.yyyy" (one or two digits for day and month, four for the year), or none.
 [[nodiscard]] std::optional<QDate> DateOf(const QString& Text);

@@ -149,16 +149,20 @@ void RefillGroupsByName(TADOConnection& Conn, TRgnComboBox& Combo)
     FillCombo(Conn, Combo, kGroupsByName, QStringLiteral("gname"));
 }
 
-// The group dialog's input, checked before it is stored: a name that fits its column and a start date
-// that exists (or none).
+// The group dialog's input, checked before it is stored: its speciality, a name that fits its column and
+// a start date that exists. Without the speciality and the start date its students see no curriculum.
 bool GroupRefused(TADOConnection& Conn, TRgnObject* Window)
 {
     const QString name = DialogText(Window, QStringLiteral("GName"));
     const QString field = QStringLiteral("Номер группы");
+    const QString date = DialogText(Window, QStringLiteral("CDate"));
+    const QString dateField = QStringLiteral("Дата начала обучения");
     TInputChecks checks(Conn);
-    checks.Required(field, name)
+    checks.Chosen(QStringLiteral("Специальность (РУП)"), DialogComboValue(Window, QStringLiteral("ID_Faculty")))
+        .Required(field, name)
         .FitsColumn(field, name, QStringLiteral("groups"), QStringLiteral("gname"))
-        .Date(QStringLiteral("Дата начала обучения"), DialogText(Window, QStringLiteral("CDate")));
+        .Required(dateField, date)
+        .Date(dateField, date);
     return checks.Refuse(Window);
 }
 

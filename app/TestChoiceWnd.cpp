@@ -1,6 +1,7 @@
 #include "TestChoiceWnd.h"
 
 #include "AppState.h"
+#include "InputChecks.h"
 
 #include "engine/KvrDialogs.h"
 #include "platform/data/DataSet.h"
@@ -62,6 +63,12 @@ int ChosenTest(const TKVRAddTestWnd& Wnd)
 {
     const TRgnComboBox* combo = Wnd.TestCombo();
     return combo ? combo->GetValue().toInt() : 0;
+}
+
+bool NoTestChosen(TADOConnection& Conn, TKVRAddTestWnd& Wnd)
+{
+    TInputChecks checks(Conn);
+    return checks.Chosen(QStringLiteral("Тест"), ChosenTest(Wnd)).Refuse(&Wnd);
 }
 
 } // namespace ortelan

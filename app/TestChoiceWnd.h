@@ -9,6 +9,7 @@
 
 namespace ortelan {
 
+class TADOConnection;
 class TDataSet;
 class TKVRAddTestWnd;
 class TRgnObject;
@@ -27,5 +28,9 @@ TKVRAddTestWnd& ShowTestChoice(TRgnScreen& Screen, TDataSet& Tests, TNotifyEvent
 
 // The test chosen in Wnd's combo: the selected item's ID, 0 when nothing is chosen.
 [[nodiscard]] int ChosenTest(const TKVRAddTestWnd& Wnd);
+
+// True when no test is chosen in Wnd: the user has been told and the window stays open. A link to test
+// 0 would be listed as a blank test without questions.
+bool NoTestChosen(TADOConnection& Conn, TKVRAddTestWnd& Wnd);
 
 } // namespace ortelan

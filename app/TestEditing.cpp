@@ -340,7 +340,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     if (!panel)
         return;
     TInputChecks checks(wnd->Conn());
-    if (CheckTestSettings(checks, *panel).Refuse(wnd))
+    if (CheckTestSettings(checks, combo ? combo->GetValue().toInt() : 0, *panel).Refuse(wnd))
         return;
     try {
         TADOCommand cmd(&wnd->Conn());

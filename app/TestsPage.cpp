@@ -65,20 +65,20 @@ const QString kDisciplinesSql = QStringLiteral(R"(
     from disciplines
     order by dname)");
 
-TInputChecks& CheckTestSettings(TInputChecks& Checks, const TKVRTestConfigPanel& Panel)
+TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel)
 {
     const QString count = Panel.CountEdit() ? Panel.CountEdit()->GetText().trimmed() : QString();
     const QString minutes = Panel.TimeEdit() ? Panel.TimeEdit()->GetText().trimmed() : QString();
     const QString countField = QStringLiteral("Кол-во вопросов на вариант");
     const QString minutesField = QStringLiteral("Время тестирования (в минутах)");
-    return Checks
+    return Checks.Chosen(QStringLiteral("Дисциплина"), Discipline)
         .FitsColumn(QStringLiteral("Название теста"), Panel.GetTestName(), QStringLiteral("tests"),
                     QStringLiteral("test_name"))
         .FitsColumn(QStringLiteral("Описание"), Panel.GetTestNote(), QStringLiteral("tests"), QStringLiteral("test_note"))
         .Required(countField, count)
-        .WholeNumber(countField, count, 0)
+        .WholeNumber(countField, count, 1)
         .Required(minutesField, minutes)
-        .WholeNumber(minutesField, minutes, 0);
+        .WholeNumber(minutesField, minutes, 1);
 }
 
 void ShowScreen(TRgnScreen& Screen)
@@ -191,7 +191,8 @@ void TForm1::ApplyNewTest(TRgnObject* Sender)
     TInputChecks checks(MainConnection);
     checks.Expect(loader->Test()->QuestionCount() > 0,
                   QStringLiteral("Тест не загружен: загрузите документ Word с тестом."));
-    if (CheckTestSettings(checks, *loader->Test()->ConfigPanel()).Refuse(loader))
+    if (CheckTestSettings(checks, loader->DisciplineCombo()->GetValue().toInt(), *loader->Test()->ConfigPanel())
+            .Refuse(loader))
         return;
     {
         TProgressScope progress(Screen(), QStringLiteral("Сохранение теста..."));

@@ -17,9 +17,11 @@ class TRgnScreen;
 // The statement the discipline lists of the loaders and of the edit-test window are filled from.
 extern const QString kDisciplinesSql;
 
-// Adds the checks of a test's settings as typed in Panel: the name and the description fit their columns,
-// the questions per variant and the minutes are whole numbers of at least 0. Returns Checks.
-TInputChecks& CheckTestSettings(TInputChecks& Checks, const TKVRTestConfigPanel& Panel);
+// Adds the checks of a test's settings: a discipline chosen (Discipline, the combo's value, 0 for none)
+// and, as typed in Panel, the name and the description fit their columns, the questions per variant and
+// the minutes are whole numbers of at least 1 (0 minutes fails a student's attempt at once, 0 questions
+// leaves nothing to draw). Returns Checks.
+TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel);
 
 // The tests list of the work window, nullptr when the page was not built.
 [[nodiscard]] TKVRDBRecordListBox* TestsListBox();

@@ -39,6 +39,10 @@ const QString kColumnWidthsSql = QStringLiteral(R"(
 // What a row whose account could not be made shows in its password cell.
 const QString kNoAccountMark = QStringLiteral("учётная запись не создана");
 constexpr int kRed = 255;
+// Semester 99 marks the rows of an academic difference in the marks list: a position there would be
+// taken for one. The position dialog takes the same range.
+constexpr int kFirstSemester = 1;
+constexpr int kLastSemester = 98;
 
 // Where the failures of the imports are logged; the office's and the driver's own words go to
 // "sys_err.log", the user gets UserErrorText's sentence.
@@ -303,7 +307,8 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
             checks.Clear();
             const QVariant faculty =
                 checks.Number(1, QStringLiteral("Специальность"), CellText(table, row, 1, trim), false);
-            const QVariant session = checks.Number(2, QStringLiteral("Семестр"), CellText(table, row, 2, trim), false);
+            const QVariant session = checks.Number(2, QStringLiteral("Семестр"), CellText(table, row, 2, trim), false,
+                                                   kFirstSemester, kLastSemester);
             const QVariant group = checks.Number(3, QStringLiteral("Группа"), CellText(table, row, 3, trim), true);
 
             const QString dname = CellText(table, row, 4, trim);

@@ -66,7 +66,8 @@ const QString kSpaceTrim = QStringLiteral(" ");
 
 // A settings cell of table 1 as a number: its end mark and the blanks after it trimmed, leading blanks
 // accepted. Anything else is the conversion error, which ends the import; it names the cell by the label
-// the document gives it.
+// the document gives it. Both settings are at least 1: 0 minutes fails a student's attempt at once, and
+// 0 questions per variant leaves nothing to draw; such a document is refused the same way.
 int NumberCell(const WordTable& Table, int Row, const QString& Caption)
 {
     const QString raw = LimitToCp1251(Table.Cell(Row, 2).Range().Text());
@@ -76,6 +77,9 @@ int NumberCell(const WordTable& Table, int Row, const QString& Caption)
     const qlonglong n = digitsOnly ? s.toLongLong() : 0;
     if (!digitsOnly || n < INT_MIN || n > INT_MAX)
         throw EConvertError(QStringLiteral("В ячейке «%1» записано «%2», а нужно целое число.").arg(Caption, s));
+    if (n < 1)
+        throw EConvertError(
+            QStringLiteral("В ячейке «%1» записано «%2», а нужно целое число не меньше 1.").arg(Caption, s));
     return static_cast<int>(n);
 }
 

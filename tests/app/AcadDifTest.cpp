@@ -257,15 +257,19 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     EXPECT_EQ(Rows("select id_discipline, id_mark_type from acad_dif_content where id = 2"), "6|3");
     EXPECT_EQ(Column(Disciplines(), "mname"), QStringList({"Зачёт", "Дифференцированный зачёт"}));
 
-    // A test link without a test chosen sends 0 as the test.
+    // A test link without a test chosen is refused: no link to test 0, the window stays open.
     ClickRow(Disciplines(), 2);
     ClickTool(Tests(), "Добавить тест");
     auto& choice = Top<TKVRAddTestWnd>();
     EXPECT_TRUE(Items(*choice.TestCombo()).isEmpty()); // no test is written for statistics itself
+    dialogs.calls.clear();
     ClickOn(*choice.OkButton());
-    EXPECT_TRUE(Closed(choice));
-    EXPECT_EQ(Rows("select id_acad_dif_content, id_test from test_to_ad where id > 1"), "2|0");
-    EXPECT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
+    EXPECT_EQ(dialogs.texts(), QStringList({"Не выбрано значение в поле \"Тест\".\rДанные не сохранены."}));
+    EXPECT_FALSE(Closed(choice));
+    EXPECT_EQ(Scalar("select count(*) from test_to_ad where id > 1"), 0);
+    EXPECT_TRUE(Column(Tests(), "id_test").isEmpty());
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    ClickOn(*choice.CancelButton());
 
     // The first discipline's test goes, after the question.
     ClickRow(Disciplines(), 1);
@@ -277,8 +281,9 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     EXPECT_TRUE(Column(Tests(), "test_name").isEmpty());
 
     // Deleting the discipline whose test list shows leaves no test of it on the page.
+    admin_->Execute("insert into test_to_ad(id_acad_dif_content, id_test) values (2, 2)"); // linked elsewhere
     ClickRow(Disciplines(), 2);
-    ASSERT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
+    ASSERT_EQ(Column(Tests(), "id_test"), QStringList{"2"});
     ClickTool(Disciplines(), "Удалить дисциплину");
     EXPECT_EQ(dialogs.texts().back(), "Удалить выбранную дисциплину?");
     EXPECT_EQ(Rows("select id from acad_dif_content"), "1");

@@ -628,22 +628,30 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     EXPECT_EQ(AddTestWnd.get(), nullptr);
     EXPECT_EQ(OpenTestChoice(), nullptr);
 
-    // A position of the discipline itself offers its own tests; no test chosen links test 0, and the
-    // same test may be linked twice.
+    // A position of the discipline itself offers its own tests; OK with no test chosen is refused and
+    // links nothing (a link to test 0 would list a blank test), and the same test may be linked twice.
     ClickRow(positions, 1); // "Высшая математика"
     ClickOn(*bar.GetButton(0));
     choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(Items(*choice->TestCombo()), QStringList({"Пределы и производные"}));
     ClickOn(*choice->OkButton());
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0");
+    EXPECT_EQ(dialogs.texts(), QStringList({"Не выбрано значение в поле \"Тест\".\rДанные не сохранены."}));
+    EXPECT_FALSE(Closed(*choice));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    dialogs.calls.clear();
+    Choose(*choice->TestCombo(), "Пределы и производные");
+    ClickOn(*choice->OkButton());
+    EXPECT_TRUE(Closed(*choice));
     ClickOn(*bar.GetButton(0));
     choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     Choose(*choice->TestCombo(), "Пределы и производные");
     ClickOn(*choice->OkButton());
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0;1");
-    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "", "Пределы и производные"}));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1;1");
+    EXPECT_EQ(Column(tests, "test_name"),
+              QStringList({"Пределы и производные", "Пределы и производные", "Пределы и производные"}));
     EXPECT_TRUE(dialogs.calls.empty());
 
     // A refused link: the standard exception box, the window stays open, nothing is left open.
@@ -793,7 +801,10 @@ TEST_F(CurriculumInput, APositionNeedsItsChoicesAndASemesterNumberAndTheNewOneIs
         {nullptr, nullptr, "третий", "\"Семестр\""},
         {nullptr, nullptr, "2.5", "\"Семестр\""},
         {nullptr, nullptr, "0", "\"Семестр\""},
+        // 99 is the semester of an academic difference's rows in the marks list.
+        {nullptr, nullptr, "99", "\"Семестр\" должно быть целое число от 1 до 98."},
         {nullptr, nullptr, "100", "\"Семестр\""},
+        {nullptr, nullptr, "   ", "Не заполнено поле \"Семестр\"."},
         {nullptr, nullptr, "99999999999", "\"Семестр\""},
     };
     for (const Step& step : steps) {
@@ -846,7 +857,14 @@ TEST_F(CurriculumInput, APositionNeedsItsChoicesAndASemesterNumberAndTheNewOneIs
         << dialogs.calls[0].text.toStdString();
     EXPECT_FALSE(Closed(*wnd));
     EXPECT_EQ(Scalar(QStringLiteral("select `session` from discipline_to where id=%1").arg(added)), 1);
-    ClickOn(*wnd->CancelButton());
+
+    // The last semester a position takes, typed with blanks around it, is stored as that number.
+    TypeInto(*wnd->SemesterEdit(), " 98 ", static_cast<int>(wnd->SemesterEdit()->GetText().size()));
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Scalar(QStringLiteral("select `session` from discipline_to where id=%1").arg(added)), 98);
 }
 
 TEST_F(CurriculumInput, TheSelectorsRefreshShowingAnotherSpecialityReloadsThePositions)

@@ -267,8 +267,8 @@ TEST_F(ImportPage, ARowWithLettersForANumberOrAnUnknownControlFormIsRefusedWhole
     WriteTable(office, path, rows);
     ClickOn(*Work().CheckModeBox.get());
     RunImport(path);
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
-                           "Ошибка при импорте данных (строка 3): В ячейке «Семестр» записано «третий», а нужно целое число.")});
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Ошибка при импорте данных (строка 3): В ячейке «Семестр» "
+                                                  "записано «третий», а нужно целое число от 1 до 98.")});
     EXPECT_EQ(Count("discipline_to"), 11);
     EXPECT_EQ(Count("disciplines"), 7);
     colours = CellColours(office, path);

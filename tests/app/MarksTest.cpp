@@ -169,8 +169,8 @@ TEST_F(MarksPage, AMarkIsSetUpdatedEmptiedAndRefused)
     // stays open with the text, the stored one stays and no transaction is left open.
     for (const QString& bad : {QStringLiteral("10"), QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"),
                                QStringLiteral("6"), QStringLiteral("abc"), QStringLiteral("4a"), QStringLiteral("$1F"),
-                               QStringLiteral("0x1F"), QStringLiteral("4.0"), QStringLiteral(" 4"), QStringLiteral("-"),
-                               QStringLiteral("99999999999")}) {
+                               QStringLiteral("0x1F"), QStringLiteral("4.0"), QStringLiteral("4 4"), QStringLiteral("-"),
+                               QStringLiteral("  "), QStringLiteral("99999999999")}) {
         SCOPED_TRACE(bad.toStdString());
         dialogs.calls.clear();
         EnterMark("Статистика", bad, false);
@@ -182,11 +182,12 @@ TEST_F(MarksPage, AMarkIsSetUpdatedEmptiedAndRefused)
         EXPECT_FALSE(form->MainConnection.InTransaction());
         EXPECT_EQ(Shown(Marks(), "dname", "Статистика", "str_mark"), "3");
     }
-    // Every value of the scale is taken.
+    // Every value of the scale is taken, also with blanks around it as it may be typed or pasted.
     dialogs.calls.clear();
-    for (const QString& good : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}) {
+    for (const QString& good : {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                QStringLiteral(" 4"), QStringLiteral("3 "), QStringLiteral(" 5 ")}) {
         EnterMark("Статистика", good);
-        EXPECT_EQ(Text(stored), good);
+        EXPECT_EQ(Text(stored), good.trimmed());
     }
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 

@@ -222,7 +222,8 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     const struct {
         const char* typed;
         const char* stored;
-    } dates[] = {{"1.9.2008", "01.09.2008"}, {"01.09.2008", "01.09.2008"}, {"", "NULL"}, {"29.02.2028", "29.02.2028"}};
+    } dates[] = {{"1.9.2008", "01.09.2008"}, {"01.09.2008", "01.09.2008"}, {"31.12.1999", "31.12.1999"},
+                 {"29.02.2028", "29.02.2028"}};
     int n = 0;
     for (const auto& d : dates) {
         const QString name = QStringLiteral("Д-%1").arg(++n);
@@ -238,23 +239,52 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     }
     EXPECT_TRUE(dialogs.calls.empty());
 
-    // A date that does not exist, or is no date, is refused naming the field; the window stays with the input.
-    for (const char* bad : {"32.13.2026", "сентябрь", "29.02.2027", "1.9.08", "01.09.2008 "}) {
-        SCOPED_TRACE(bad);
+    // A group needs its speciality and its start date (its students see their curriculum through them); a
+    // date that does not exist, or is no date, is refused naming the field. The window stays with the input.
+    const QString noDate = QStringLiteral("В поле \"Дата начала обучения\" должна быть дата в виде ДД.ММ.ГГГГ.");
+    const struct {
+        const char* speciality; // nullptr: none chosen
+        const char* date;
+        QString told;
+    } refused[] = {
+        {nullptr, "01.09.2008", QStringLiteral("Не выбрано значение в поле \"Специальность (РУП)\".")},
+        {"Юриспруденция", "", QStringLiteral("Не заполнено поле \"Дата начала обучения\".")},
+        {"Юриспруденция", "  ", QStringLiteral("Не заполнено поле \"Дата начала обучения\".")},
+        {"Юриспруденция", "32.13.2026", noDate},
+        {"Юриспруденция", "сентябрь", noDate},
+        {"Юриспруденция", "29.02.2027", noDate},
+        {"Юриспруденция", "1.9.08", noDate},
+        {"Юриспруденция", "01.09.2008 ", noDate},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.date);
         dialogs.calls.clear();
         Press(kAddGroup);
         auto& add = Top<TKVRAddGroupWnd>();
+        if (r.speciality)
+            Choose(*add.SpecialityCombo(), r.speciality);
         Retype(*add.GroupNameEdit(), "Д-плохая");
-        Retype(*add.StartDateEdit(), QString::fromUtf8(bad));
+        Retype(*add.StartDateEdit(), QString::fromUtf8(r.date));
         ClickOn(*add.OkButton());
-        EXPECT_EQ(Messages(), QStringList{"В поле \"Дата начала обучения\" должна быть дата в виде ДД.ММ.ГГГГ.\r"
-                                          "Данные не сохранены."});
+        EXPECT_EQ(Messages(), QStringList{r.told + "\rДанные не сохранены."});
         ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
-        EXPECT_EQ(add.StartDateEdit()->GetText(), QString::fromUtf8(bad));
+        EXPECT_EQ(add.StartDateEdit()->GetText(), QString::fromUtf8(r.date));
         EXPECT_EQ(add.GroupNameEdit()->GetText(), "Д-плохая");
         ClickOn(*add.CancelButton());
         EXPECT_EQ(Scalar("select count(*) from `groups` where gname = 'Д-плохая'"), 0);
     }
+    dialogs.calls.clear();
+
+    // An edit may not take the speciality or the start date away either: the group keeps both.
+    Choose(Groups(), "Д-1");
+    Press(kEditGroup);
+    auto& edit = Top<TKVRAddGroupWnd>();
+    Retype(*edit.StartDateEdit(), "");
+    ClickOn(*edit.OkButton());
+    EXPECT_EQ(Messages(), QStringList{"Не заполнено поле \"Дата начала обучения\".\rДанные не сохранены."});
+    ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &edit);
+    ClickOn(*edit.CancelButton());
+    EXPECT_EQ(Db("select id_faculty, cdate from `groups` where gname = 'Д-1'"), "5|01.09.2008");
     dialogs.calls.clear();
 
     // The server refuses the name: the message says nothing was saved, the window keeps the input for
@@ -264,7 +294,9 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     const QStringList before = Items(Groups());
     Press(kAddGroup);
     auto& add = Top<TKVRAddGroupWnd>();
+    Choose(*add.SpecialityCombo(), "Юриспруденция");
     Retype(*add.GroupNameEdit(), "ОТКАЗ");
+    Retype(*add.StartDateEdit(), "01.09.2026");
     ClickOn(*add.OkButton());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith(kSaveError));
@@ -274,7 +306,7 @@ TEST_F(StudentsGroups, StartDatesAsTheServerReadsThemAndAFailedSave)
     EXPECT_EQ(add.GroupNameEdit()->GetText(), "ОТКАЗ");
     ClickOn(*add.CancelButton());
     EXPECT_EQ(Items(Groups()), before);
-    EXPECT_EQ(Groups().GetText(), "Д-4");
+    EXPECT_EQ(Groups().GetText(), "Д-1");
     EXPECT_FALSE(form->MainConnection.InTransaction());
     RootSql("DROP TRIGGER refuse_group");
 }
@@ -559,6 +591,7 @@ TEST_F(StudentsGroups, PersonalDataIsStoredAsTypedOrRefusedNamingTheField)
     // A group without a name is refused too.
     Press(kAddGroup);
     auto& add = Top<TKVRAddGroupWnd>();
+    Choose(*add.SpecialityCombo(), "Юриспруденция");
     ClickOn(*add.OkButton());
     EXPECT_EQ(Messages(), QStringList{"Не заполнено поле \"Номер группы\".\rДанные не сохранены."});
     EXPECT_EQ(&Top<TKVRAddGroupWnd>(), &add);

@@ -264,14 +264,28 @@ TEST_F(TestEditing, TheCloseButtonIsCancel)
 
 TEST_F(TestEditing, SettingsThatCannotBeStoredAsTypedAreRefusedAndTheWindowStaysOpen)
 {
+    // A test stored without its discipline, as the program once let it be.
+    admin_->Execute("update tests set id_discipline=null where id=2");
+    ClickOn(*Tests().ToolBar()->GetButton(3));
     const QString before = Snapshot();
     TEditTestWnd& wnd = OpenTest(2);
     ASSERT_GT(AddQuestion(wnd, QStringLiteral("Новый вопрос")), 0);
     const QString beforeOk = Snapshot();
     TKVRTestConfigPanel& panel = Panel(wnd);
+
+    // It is not stored so again: the window asks for the discipline first.
+    auto& discipline = *dynamic_cast<TRgnComboBox*>(wnd.FindObject(QStringLiteral("CBDis")));
+    EXPECT_EQ(discipline.GetValue().toInt(), 0);
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Messages(), QStringList{"Не выбрано значение в поле \"Дисциплина\"." + kNotSaved});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Snapshot(), before);
+    Choose(discipline, QStringLiteral("Информатика"));
+
     const QString name = panel.GetTestName();
-    const QString minutes = QStringLiteral("В поле \"Время тестирования (в минутах)\" должно быть целое число от 0 до 2147483647.");
-    const QString count = QStringLiteral("В поле \"Кол-во вопросов на вариант\" должно быть целое число от 0 до 2147483647.");
+    const QString minutes = QStringLiteral("В поле \"Время тестирования (в минутах)\" должно быть целое число не меньше 1.");
+    const QString count = QStringLiteral("В поле \"Кол-во вопросов на вариант\" должно быть целое число не меньше 1.");
     const struct {
         TRgnEdit* edit;
         QString text;
@@ -282,6 +296,10 @@ TEST_F(TestEditing, SettingsThatCannotBeStoredAsTypedAreRefusedAndTheWindowStays
         {panel.TimeEdit(), QStringLiteral("-5"), minutes},
         {panel.TimeEdit(), QStringLiteral("2O"), minutes},
         {panel.TimeEdit(), QString(), QStringLiteral("Не заполнено поле \"Время тестирования (в минутах)\".")},
+        // No time would fail a student's attempt at once, no questions leave nothing to draw.
+        {panel.TimeEdit(), QStringLiteral("0"), minutes},
+        {panel.CountEdit(), QStringLiteral("0"), count},
+        {panel.CountEdit(), QStringLiteral("  "), QStringLiteral("Не заполнено поле \"Кол-во вопросов на вариант\".")},
         {panel.CountEdit(), QStringLiteral("abc"), count},
         {panel.CountEdit(), QStringLiteral("99999999999"), count},
         {panel.NameEdit(), name + QString(256 - name.size(), QChar(u'ж')),
@@ -304,10 +322,10 @@ TEST_F(TestEditing, SettingsThatCannotBeStoredAsTypedAreRefusedAndTheWindowStays
     }
     EXPECT_EQ(beforeOk, before);
 
-    // Mended, the same window stores it all.
+    // Mended, the same window stores it all; the minutes typed with blanks around them are that number.
     dialogs.calls.clear();
     Retype(*panel.NameEdit(), 0, QStringLiteral(" 2"));
-    Retype(*panel.TimeEdit(), 2, QStringLiteral("45"));
+    Retype(*panel.TimeEdit(), 2, QStringLiteral(" 45 "));
     ClickOn(*wnd.OkButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_TRUE(Windows<TEditTestWnd>().empty());

@@ -224,6 +224,39 @@ TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
     dialogs.fileAnswers = {handed[0]};
     ClickOn(*loader->LoadButton());
     ASSERT_EQ(loader->Test()->QuestionCount(), 4) << Messages().join('\n').toStdString();
+
+    // A test is stored only with its discipline, some time and some questions per variant; the loader
+    // stays open with what was loaded and typed.
+    TKVRTestConfigPanel& settings = *loader->Test()->ConfigPanel();
+    const struct {
+        TRgnEdit* edit; // retyped before OK; nullptr: none
+        QString typed;
+        QString told;
+    } refused[] = {
+        {nullptr, {}, QStringLiteral("Не выбрано значение в поле \"Дисциплина\".")},
+        {settings.TimeEdit(), QStringLiteral("0"),
+         QStringLiteral("В поле \"Время тестирования (в минутах)\" должно быть целое число не меньше 1.")},
+        {settings.CountEdit(), QStringLiteral("0"),
+         QStringLiteral("В поле \"Кол-во вопросов на вариант\" должно быть целое число не меньше 1.")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.told.toStdString());
+        QString was;
+        if (r.edit) {
+            if (loader->DisciplineCombo()->GetValue().toInt() == 0)
+                Choose(*loader->DisciplineCombo(), QStringLiteral("Информатика"));
+            was = r.edit->GetText();
+            TypeInto(*r.edit, r.typed, kWhole);
+        }
+        dialogs.calls.clear();
+        ClickOn(*loader->OkButton());
+        EXPECT_EQ(Messages(), QStringList{r.told + QStringLiteral("\rДанные не сохранены.")});
+        EXPECT_EQ(TopmostOf<TKVRTestLoaderWnd>(), loader);
+        EXPECT_EQ(Scalar("select count(*) from tests"), 2);
+        if (r.edit)
+            TypeInto(*r.edit, was, kWhole);
+    }
+    dialogs.calls.clear();
     ClickOn(*loader->OkButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_EQ(Scalar("select count(*) from tests"), 3);
@@ -300,6 +333,7 @@ TEST_P(WordRoundTrips, AHandWrittenTestWithPicturesAtEveryPlaceComesBackTheSameA
         dialogs.fileAnswers = {path};
         ClickOn(*loader->LoadButton());
         ASSERT_EQ(loader->Test()->QuestionCount(), 3) << Messages().join('\n').toStdString();
+        Choose(*loader->DisciplineCombo(), QStringLiteral("Информатика"));
         ClickOn(*loader->OkButton());
         ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
         const int typed = Scalar("select max(id) from tests");
@@ -336,6 +370,7 @@ TEST_P(WordRoundTrips, AHandWrittenTestWithPicturesAtEveryPlaceComesBackTheSameA
         ASSERT_NE(loader, nullptr);
         dialogs.fileAnswers = {handed[0]};
         ClickOn(*loader->LoadButton());
+        Choose(*loader->DisciplineCombo(), QStringLiteral("Информатика"));
         ClickOn(*loader->OkButton());
         ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
         const int again = Scalar("select max(id) from tests");
@@ -493,6 +528,7 @@ TEST_P(WordRoundTripRules, ANewTestThatFailsHalfwayLeavesNothingStored)
     dialogs.fileAnswers = {handed[0]};
     ClickOn(*loader->LoadButton());
     ASSERT_EQ(loader->Test()->QuestionCount(), 6);
+    Choose(*loader->DisciplineCombo(), QStringLiteral("Высшая математика"));
     const int tests = Scalar("select count(*) from tests");
     const int questions = Scalar("select count(*) from test_quests");
     // The answers cannot be stored: the test and its questions written before must go too.

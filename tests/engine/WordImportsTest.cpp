@@ -250,12 +250,17 @@ TEST_P(CurriculumRefusal, TheRowIsMarkedToldAndNothingOfItStored)
 INSTANTIATE_TEST_SUITE_P(
     Cells, CurriculumRefusal,
     ::testing::Values(
-        RefusedCase{"SemesterInWords", 1, "третий", "В ячейке «Семестр» записано «третий», а нужно целое число."},
+        RefusedCase{"SemesterInWords", 1, "третий",
+                    "В ячейке «Семестр» записано «третий», а нужно целое число от 1 до 98."},
+        // Semester 99 is where the marks list puts the rows of an academic difference.
+        RefusedCase{"SemesterOfTheAcademicDifference", 1, "99",
+                    "В ячейке «Семестр» записано «99», а нужно целое число от 1 до 98."},
+        RefusedCase{"SemesterZero", 1, "0", "В ячейке «Семестр» записано «0», а нужно целое число от 1 до 98."},
         RefusedCase{"SpecialityWithALetter", 0, "2а", "В ячейке «Специальность» записано «2а», а нужно целое число."},
         RefusedCase{"EmptySemester", 1, "", "Ячейка «Семестр» пуста, а нужно целое число."},
         RefusedCase{"GroupAsAFraction", 2, "1,5", "В ячейке «Группа» записано «1,5», а нужно целое число."},
         RefusedCase{"SemesterPastTheIntegers", 1, "99999999999",
-                    "В ячейке «Семестр» записано «99999999999», а нужно целое число."},
+                    "В ячейке «Семестр» записано «99999999999», а нужно целое число от 1 до 98."},
         RefusedCase{"ProjectInWords", 4, "да", "В ячейке «Курсовой проект» записано «да», а нужно целое число от -128 до 127."},
         RefusedCase{"ProjectPastTheFlagColumn", 4, "300",
                     "В ячейке «Курсовой проект» записано «300», а нужно целое число от -128 до 127."},

@@ -300,7 +300,7 @@ TEST_P(WordTestImport, ADocumentThatIsNoTestFailsAndLeavesNothingOpen)
     EXPECT_EQ(Test().QuestionCount(), 0);
 }
 
-TEST_P(WordTestImport, ASettingThatIsNoNumberEndsTheImportNamingItsCell)
+TEST_P(WordTestImport, ASettingThatIsNoNumberOrBelowOneEndsTheImportNamingItsCell)
 {
     const struct {
         QStringList settings;
@@ -310,6 +310,11 @@ TEST_P(WordTestImport, ASettingThatIsNoNumberEndsTheImportNamingItsCell)
         {{"Имя", "10", " пятнадцать "}, "В ячейке «Время тестирования (в минутах)» записано «пятнадцать», а нужно целое число."},
         {{"Имя", "10", "15 мин."}, "В ячейке «Время тестирования (в минутах)» записано «15 мин.», а нужно целое число."},
         {{"Имя", "10", "3000000000"}, "В ячейке «Время тестирования (в минутах)» записано «3000000000», а нужно целое число."},
+        // A test without time or without questions cannot be taken.
+        {{"Имя", "0", "45"},
+         "В ячейке «Количество вопросов в варианте» записано «0», а нужно целое число не меньше 1."},
+        {{"Имя", "10", "0"}, "В ячейке «Время тестирования (в минутах)» записано «0», а нужно целое число не меньше 1."},
+        {{"Имя", "10", "-5"}, "В ячейке «Время тестирования (в минутах)» записано «-5», а нужно целое число не меньше 1."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
