@@ -350,10 +350,13 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         if (!guard->Show) {
             Dialogs().ShowMessage(kChangedText + nothingSaved);
         } else if (Dialogs().MessageDlg(kChangedText + nothingSaved
-                                            + QStringLiteral("\rЗагрузить в окно сохранённые значения?"),
+                                            + QStringLiteral("\rЗагрузить в окно значения, сохранённые другим пользователем?"),
                                         TMsgDlgType::mtConfirmation, mbYes | mbNo)
                    == mrYes) {
-            guard->Show(*stored);
+            QList<bool> changed;
+            for (qsizetype i = 0; i < stored->size(); ++i)
+                changed << !(guard->Loaded && i < guard->Loaded->size() && SameValue(stored->at(i), guard->Loaded->at(i)));
+            guard->Show(*stored, changed);
             guard->Loaded = stored;
         }
         break;

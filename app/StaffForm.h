@@ -99,9 +99,9 @@ using TRowValues = std::optional<QVariantList>;
 //   where id=:id
 //   for update)");
 //   guard.Bind = [id](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
-//   guard.Show = [w](const QVariantList& V) { ...puts V into the dialog's controls and repaints them... };
+//   guard.Show = [w](const QVariantList& V, const QList<bool>& Changed) { ...V[i] into control i where
+//                                                                       Changed[i], repainted... };
 //   guard.Loaded = ReadGuardedRow(MainConnection, guard);   // the values the dialog shows
-//   guard.Show(*guard.Loaded);
 //   SetRowGuard(wnd.get(), std::move(guard));
 //
 // A mark not given yet is a row that is not there: Loaded stays nullopt, and a mark another user gives
@@ -113,8 +113,9 @@ struct TRowGuard {
     std::function<void(TParameters&)> Bind;
     // The row as the dialog loaded it.
     TRowValues Loaded;
-    // Puts stored values into the dialog's controls; nullptr when the dialog cannot show them.
-    std::function<void(const QVariantList&)> Show;
+    // Puts stored values into the dialog's controls: at least those Changed marks (the columns another
+    // user changed), so that the rest of what the user typed stays; nullptr when the dialog cannot show them.
+    std::function<void(const QVariantList& Stored, const QList<bool>& Changed)> Show;
     // The values the save leaves in those columns (optional): when another user already stored exactly
     // them, there is nothing left to store.
     std::function<QVariantList()> Input;
