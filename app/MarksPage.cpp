@@ -16,6 +16,8 @@
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
+#include <algorithm>
+
 namespace ortelan {
 namespace {
 

@@ -309,7 +309,8 @@ void TForm1::ShowEditGroup(TRgnObject* /*Sender*/)
     specialities.SetDropDownWidth(400);
     FillCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
 
-    // The dialog shows the group as stored, and its save stores only over that.
+    // The dialog shows the group as stored (its name too, which the combo may show from before another
+    // user renamed it), and its save stores only over that.
     TRowGuard guard;
     guard.Sql = QStringLiteral(R"(select gname, id_faculty, cdate
 from groups
@@ -328,8 +329,16 @@ for update)");
             group->StartDateEdit()->SetText(EditText(V.value(2)));
         Screen().UpdateObject(group->Content());
     };
-    guard.Loaded = ReadGuardedRow(MainConnection, guard);
-    if (guard.Loaded) {
+    TADOQuery group(&MainConnection);
+    group.SetSQL(QStringLiteral(R"(select g.*
+from groups g
+where id=:id)"));
+    group.Parameters.ParamByName(QStringLiteral("id")).SetInteger(wnd->GroupId);
+    group.Open();
+    if (!group.IsEmpty()) {
+        guard.Loaded = QVariantList{group.FieldByName(QStringLiteral("gname"))->Value(),
+                                    group.FieldByName(QStringLiteral("id_faculty"))->Value(),
+                                    group.FieldByName(QStringLiteral("cdate"))->Value()};
         guard.Show(*guard.Loaded, {true, true, true});
     } else {
         // The group is gone: the name shown is the combo's, and the save says the group was deleted.
