@@ -16,6 +16,8 @@
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
+#include <algorithm>
+
 namespace ortelan {
 namespace {
 
@@ -80,19 +82,54 @@ void ReopenMarks(TForm1& Form)
     }
 }
 
-// Reopens the marks list for the student current in Students (none: account 0, an empty list).
+// Reopens the marks list for the student current in Students (none: account 0, an empty list). The same
+// student's marks that cannot be read again stay as they were shown.
 void FollowStudent(TForm1& Form, const TDataSet* Students)
 {
     TKVRDBRecordListBox* marks = MarksBox();
     auto* query = marks ? dynamic_cast<TADOQuery*>(marks->List()->GetDataSet()) : nullptr;
     if (!query)
         return;
-    query->Close();
     const int account = Students && !Students->IsEmpty() ? IntField(*Students, QStringLiteral("id_account")) : 0;
-    query->Parameters.ParamByName(QStringLiteral("user_id1")).SetInteger(account);
-    query->Parameters.ParamByName(QStringLiteral("user_id2")).SetInteger(account);
-    query->Open();
+    if (query->Active() && account == ShownStudent()) {
+        ReopenKeeping(*query, QStringLiteral("TForm1.Marks"));
+    } else {
+        query->Close();
+        query->Parameters.ParamByName(QStringLiteral("user_id1")).SetInteger(account);
+        query->Parameters.ParamByName(QStringLiteral("user_id2")).SetInteger(account);
+        query->Open();
+    }
     Form.Screen().UpdateObject(marks->List());
+}
+
+// Reads the marks list again after a save on the row of the window: the row selected before when it
+// still shows that position (or test link), else the first row that does. What cannot be read again
+// stays as it was shown.
+void ReloadMarksOn(TForm1& Form, const TMarkWnd& Window)
+{
+    TKVRDBRecordListBox* box = MarksBox();
+    TRgnDBRecordList* list = box ? box->List() : nullptr;
+    TDataSet* data = list ? list->GetDataSet() : nullptr;
+    if (!data)
+        return;
+    const int before = list->GetSelectedRecNo();
+    if (ReopenKeeping(*data, QStringLiteral("TForm1.Marks")) && !data->IsEmpty()) {
+        const auto isTheRow = [&] {
+            return data->FieldByName(QStringLiteral("id"))->Value() == Window.RowId
+                   && (IntField(*data, QStringLiteral("nses")) == kAcadDifSession) == Window.AcadDif;
+        };
+        int found = 0;
+        if (before > 0) {
+            data->SetRecNo(before);
+            if (data->RecNo() == before && isTheRow())
+                found = before;
+        }
+        for (data->First(); !found && !data->Eof(); data->Next())
+            if (isTheRow())
+                found = data->RecNo();
+        list->SelectRecord(found > 0 ? found : std::max(before, 1));
+    }
+    Form.Screen().UpdateObject(list);
 }
 
 // A label of the staff dialogs: font size 11, at (Left, Top).
@@ -159,32 +196,46 @@ void TForm1::ShowEditMark(TRgnObject* /*Sender*/, int /*RecNo*/)
     mark.SetTop(markLabel.Top());
     mark.Font().SetSize(11);
     mark.SetName(QStringLiteral("Mark"));
-    if (const TField* stored = marks->FieldByName(QStringLiteral("mark")); !stored->IsNull())
-        mark.SetText(stored->AsString());
+    // The mark as stored when the window opens, none when the row has none yet: the save stores only over
+    // that, so a mark another user gives meanwhile is never overwritten unseen.
+    TRowGuard guard;
+    guard.Sql = acadDif ? QStringLiteral(R"(select mark
+from marks_ad
+where id_account=:id_account and id_test_to_ad=:id_row
+for update)")
+                        : QStringLiteral(R"(select mark
+from marks
+where id_account=:id_account and id_discipline_to=:id_row
+for update)");
+    guard.Bind = [account = window->AccountId, row = window->RowId.toInt()](TParameters& P) {
+        SetInt(P, QStringLiteral("id_account"), account);
+        SetInt(P, QStringLiteral("id_row"), row);
+    };
+    guard.Show = [this, m = WeakRef<TRgnEdit>(&mark)](const QVariantList& V, const QList<bool>&) {
+        if (TRgnEdit* edit = m.get()) {
+            edit->SetText(V.value(0).isNull() ? QString() : V.value(0).toString());
+            Screen().UpdateObject(edit);
+        }
+    };
+    guard.Input = [m = WeakRef<TRgnEdit>(&mark)] {
+        const TRgnEdit* edit = m.get();
+        const std::optional<int> typed = edit ? WholeNumberOf(edit->GetText()) : std::nullopt;
+        return QVariantList{typed ? QVariant(*typed) : QVariant()};
+    };
+    guard.Loaded = ReadGuardedRow(MainConnection, guard);
+    if (guard.Loaded && !guard.Loaded->value(0).isNull())
+        mark.SetText(guard.Loaded->value(0).toString());
+    SetRowGuard(window.get(), std::move(guard));
     window->OnOk = Handler(*this, &TForm1::ApplyEditMark);
     ShowStaffDialog(Screen(), std::move(window), &mark);
 }
 
 void TForm1::ApplyEditMark(TRgnObject* Sender)
 {
+    // The mark goes to the student and the row the window was opened for, whatever the lists select now.
     auto* window = dynamic_cast<TMarkWnd*>(Sender);
-    TWorkWnd* wnd = WorkWnd.get();
-    const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;
-    const TDataSet* marks = wnd ? DataOf(wnd->StudentMarksList) : nullptr;
-    if (!window || !students || !marks)
+    if (!window)
         return;
-    // The lists must still show the student and the row the window was opened for; else the mark would
-    // land on someone nobody sees.
-    const bool agree = !students->IsEmpty() && !marks->IsEmpty()
-                       && IntField(*students, QStringLiteral("id_account")) == window->AccountId
-                       && ShownStudent() == window->AccountId
-                       && marks->FieldByName(QStringLiteral("id"))->Value() == window->RowId
-                       && (IntField(*marks, QStringLiteral("nses")) == kAcadDifSession) == window->AcadDif;
-    if (!agree) {
-        Dialogs().ShowMessage(QStringLiteral("Оценка не сохранена: в списках выбран другой студент или другая "
-                                             "дисциплина. Откройте окно оценки ещё раз."));
-        return;
-    }
     if (window->RowId.isNull()) {
         Dialogs().ShowMessage(kNoTestLink);
         return;
@@ -218,15 +269,9 @@ ON DUPLICATE KEY UPDATE mark=:mark2)");
     };
     save.Where = QStringLiteral("TForm1.Marks");
     GuardedSave(*this, window, save);
-    // Rows of one position share its id: the row is kept by its number (the marks do not re-sort them).
-    if (TKVRDBRecordListBox* box = wnd->StudentMarksList.get()) {
-        try {
-            box->List()->Reload(true);
-        } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("TForm1.Marks"), QString::fromUtf8(e.what()));
-        }
-        Screen().UpdateObject(box->List());
-    }
+    // With the server gone the list keeps what it showed.
+    if (MainConnection.Connected())
+        ReloadMarksOn(*this, *window);
 }
 
 // --- giving the attempts back ------------------------------------------------------------------------------

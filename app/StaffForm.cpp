@@ -11,6 +11,10 @@
 #include "toolkit/ErrorText.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace ortelan {
 
 namespace {
@@ -43,11 +47,43 @@ void StaffOkClick(const WeakRef<TKVRWindow>& Dialog)
     dialog->Close();
 }
 
-// Logged only: the user has just been told about the save.
-void LogReloadFailure(const std::exception& e)
+// The guards of the open dialogs, each gone with its window. Kept beside the windows rather than in them,
+// so that any dialog class, the engine's fixed dialogs too, can carry one.
+std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuards()
 {
-    AppendSysErrLog(QStringLiteral("TForm1.ReloadList"), QString::fromUtf8(e.what()));
+    static std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>> guards;
+    std::erase_if(guards, [](const auto& g) { return !g.first; });
+    return guards;
 }
+
+// Two reads of one column: the same value, NULL only as NULL. Values of one statement compare as they
+// are; a value the dialog took from a list's statement may come in another numeric type.
+bool SameValue(const QVariant& A, const QVariant& B)
+{
+    const bool nullA = !A.isValid() || A.isNull();
+    const bool nullB = !B.isValid() || B.isNull();
+    if (nullA || nullB)
+        return nullA == nullB;
+    return A == B || A.toString() == B.toString();
+}
+
+bool SameRow(const TRowValues& A, const TRowValues& B)
+{
+    if (!A || !B)
+        return !A && !B;
+    if (A->size() != B->size())
+        return false;
+    for (qsizetype i = 0; i < A->size(); ++i)
+        if (!SameValue(A->at(i), B->at(i)))
+            return false;
+    return true;
+}
+
+// How one run of a guarded save ended.
+enum class TSaveOutcome { Saved, Failed, Lost, Changed, Deleted, AlreadyStored };
+
+const QString kChangedText = QStringLiteral("Запись изменена другим пользователем.");
+const QString kDeletedText = QStringLiteral("Запись удалена другим пользователем.");
 
 } // namespace
 
@@ -137,21 +173,85 @@ void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdF
     if (!data)
         return;
     const int before = list->GetSelectedRecNo();
-    try {
-        data->Close();
-        data->Open();
+    if (ReopenKeeping(*data, QStringLiteral("TForm1.ReloadList"))) {
         const bool known = Id.isValid() && !Id.isNull();
         if (!data->IsEmpty() && (!known || list->LocateRecord(IdField, Id) == 0))
             list->SelectRecord(before > 0 ? before : 1);
-    } catch (const std::exception& e) {
-        LogReloadFailure(e);
     }
     Screen.UpdateObject(list);
+}
+
+bool ReopenKeeping(TDataSet& Data, const QString& Where)
+{
+    try {
+        // A query is read once aside first: closing the list's own query would empty the list before
+        // the server had been asked.
+        if (const auto* query = dynamic_cast<const TADOQuery*>(&Data)) {
+            TADOQuery probe(query->Connection());
+            probe.SetParamCheck(query->ParamCheck());
+            probe.SetSQL(query->SQL());
+            const TParameters& params = query->Parameters;
+            for (int i = 0; i < params.Count(); ++i) {
+                TParameter& p = probe.Parameters.ParamByName(params[i].Name);
+                p.DataType = params[i].DataType;
+                p.Value = params[i].Value;
+            }
+            probe.Open();
+        }
+        Data.Close();
+        Data.Open();
+        return true;
+    } catch (const std::exception& e) {
+        AppendSysErrLog(Where, QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField)
 {
     ReloadList(Screen, Box, IdField, SelectedId(Box, IdField));
+}
+
+// --- the row guard -----------------------------------------------------------------------------------------
+
+TRowValues ReadGuardedRow(TADOConnection& Conn, const TRowGuard& Guard)
+{
+    TADOQuery query(&Conn);
+    query.SetSQL(Guard.Sql);
+    if (Guard.Bind)
+        Guard.Bind(query.Parameters);
+    query.Open();
+    if (query.IsEmpty())
+        return std::nullopt;
+    QVariantList values;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        values << query.Fields(i)->Value();
+    return values;
+}
+
+void SetRowGuard(TRgnObject* Dialog, TRowGuard Guard)
+{
+    TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return;
+    auto& guards = RowGuards();
+    for (auto& g : guards)
+        if (g.first.get() == window) {
+            *g.second = std::move(Guard);
+            return;
+        }
+    guards.emplace_back(WeakRef<TRgnWindow>(window), std::make_unique<TRowGuard>(std::move(Guard)));
+}
+
+TRowGuard* RowGuardOf(TRgnObject* Dialog)
+{
+    const TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return nullptr;
+    for (auto& g : RowGuards())
+        if (g.first.get() == window)
+            return g.second.get();
+    return nullptr;
 }
 
 // --- the guarded save --------------------------------------------------------------------------------------
@@ -177,46 +277,101 @@ QString NothingSavedText()
     return QStringLiteral("Данные не сохранены.");
 }
 
+namespace {
+
+// One run of Save: the row checked (with a guard), the statement, the commit. Stored: the guarded row as
+// read in the transaction. Error: the failure's text for the user.
+TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
+                     QString& Error)
+{
+    TADOCommand command(&Conn);
+    bool inTransaction = false;
+    try {
+        if (Save.InTransaction || Guard) {
+            Conn.BeginTrans();
+            inTransaction = true;
+        }
+        if (Guard) {
+            Stored = ReadGuardedRow(Conn, *Guard);
+            if (!SameRow(Stored, Guard->Loaded)) {
+                Conn.RollbackTrans();
+                if (!Stored)
+                    return TSaveOutcome::Deleted;
+                if (Guard->Input && SameRow(Stored, Guard->Input()))
+                    return TSaveOutcome::AlreadyStored;
+                return TSaveOutcome::Changed;
+            }
+        }
+        command.SetCommandText(Save.Sql);
+        if (Save.Fill)
+            Save.Fill(command.Parameters);
+        command.Execute();
+        if (Save.AfterExecute)
+            Save.AfterExecute(Conn);
+        if (inTransaction) {
+            Conn.CommitTrans();
+            inTransaction = false;
+        }
+        return TSaveOutcome::Saved;
+    } catch (const std::exception& e) {
+        if (inTransaction)
+            Conn.RollbackTrans();
+        Error = UserErrorText(e, Save.Where);
+        return IsConnectionLost(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
+    }
+}
+
+} // namespace
+
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
 {
     TADOConnection& conn = Form.MainConnection;
+    TRowGuard* guard = Save.Guard ? Save.Guard : RowGuardOf(Dialog);
     const QVariant before = Save.List ? SelectedId(Save.List, Save.IdField) : QVariant();
-    bool saved = false;
-    bool lost = false;
-    {
-        TADOCommand command(&conn);
-        bool inTransaction = false;
-        try {
-            if (Save.InTransaction) {
-                conn.BeginTrans();
-                inTransaction = true;
-            }
-            command.SetCommandText(Save.Sql);
-            if (Save.Fill)
-                Save.Fill(command.Parameters);
-            command.Execute();
-            if (Save.AfterExecute)
-                Save.AfterExecute(conn);
-            if (inTransaction) {
-                conn.CommitTrans();
-                inTransaction = false;
-            }
-            saved = true;
-        } catch (const std::exception& e) {
-            if (inTransaction)
-                conn.RollbackTrans();
-            lost = IsConnectionLost(e);
-            Dialogs().ShowMessage(Save.FailureText + UserErrorText(e, Save.Where)
-                                  + QStringLiteral("\r") + NothingSavedText());
+    TRowValues stored;
+    QString error;
+    TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error);
+    // The server rolled the lost transaction back: once it answers again, the same input goes in once.
+    bool reconnected = false;
+    if (outcome == TSaveOutcome::Lost && CheckConnection(conn, true)) {
+        reconnected = true;
+        outcome = RunSave(conn, Save, guard, stored, error);
+    }
+    const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
+    switch (outcome) {
+    case TSaveOutcome::Saved:
+        break;
+    case TSaveOutcome::AlreadyStored:
+        Dialogs().ShowMessage(QStringLiteral("Эти же данные уже сохранены другим пользователем."));
+        break;
+    case TSaveOutcome::Deleted:
+        Dialogs().ShowMessage(kDeletedText + nothingSaved);
+        break;
+    case TSaveOutcome::Changed:
+        if (!guard->Show) {
+            Dialogs().ShowMessage(kChangedText + nothingSaved);
+        } else if (Dialogs().MessageDlg(kChangedText + nothingSaved
+                                            + QStringLiteral("\rЗагрузить в окно значения, сохранённые другим пользователем?"),
+                                        TMsgDlgType::mtConfirmation, mbYes | mbNo)
+                   == mrYes) {
+            QList<bool> changed;
+            for (qsizetype i = 0; i < stored->size(); ++i)
+                changed << !(guard->Loaded && i < guard->Loaded->size() && SameValue(stored->at(i), guard->Loaded->at(i)));
+            guard->Show(*stored, changed);
+            guard->Loaded = stored;
         }
+        break;
+    case TSaveOutcome::Failed:
+    case TSaveOutcome::Lost:
+        Dialogs().ShowMessage(Save.FailureText + error + nothingSaved);
+        break;
     }
-    if (!saved) {
+    const bool saved = outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored;
+    if (!saved)
         KeepDialogOpen(Dialog);
-        // The dialog keeps the input; once the server answers again the same OK stores it.
-        if (lost && CheckConnection(conn, true))
-            Dialogs().ShowMessage(QStringLiteral("Связь с сервером восстановлена.\rНажмите ОК ещё раз, чтобы сохранить данные."));
-    }
-    if (Save.List) {
+    // With the server gone the lists keep what they showed: asking it again would only prompt again.
+    const bool gone = outcome == TSaveOutcome::Lost && !reconnected;
+    if (Save.List && !gone) {
         QVariant id = Save.SavedId ? Save.SavedId() : before;
         if (!id.isValid())
             id = before;

@@ -2,8 +2,9 @@
 // The one form every staff dialog of the workspace follows: a modal dialog centred on the screen, its
 // controls found again by name when OK is pressed, the guarded save of one statement, and the list that
 // shows the data reloaded on the saved record. A save that is refused or fails keeps the dialog open
-// with what the user typed; a save that failed because the server went away reconnects, so that OK
-// pressed again stores the same input.
+// with what the user typed; a save that failed because the server went away reconnects and, once the
+// server answers, stores the same input by itself. A dialog that updates an existing row stores only
+// over the row as it loaded it (the row guard below).
 #include "engine/KvrWindow.h"
 #include "toolkit/RgnScreen.h"
 
@@ -12,10 +13,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace ortelan {
 
 class TADOConnection;
+class TDataSet;
 class TForm1;
 class TKVRDBRecordListBox;
 class TParameters;
@@ -69,13 +72,66 @@ void FillCombo(TADOConnection& Conn, TRgnComboBox& Combo, const QString& Sql, co
 
 // Reopens Box's query and selects the record whose IdField equals Id; when there is none (the record
 // left the list), the row number selected before, as far as the list reaches. Selecting fires the list's
-// OnRecordClick, so the lists that follow it follow. A failure to reopen is written to the error log
-// (the save before it has told the user). Box may be nullptr.
+// OnRecordClick, so the lists that follow it follow. When the rows cannot be read (the server is gone),
+// the list keeps what it showed and the failure goes to the error log only (the save before it has
+// told the user). Box may be nullptr.
 void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField, const QVariant& Id);
 // ReloadList on the record that is selected now (its IdField).
 void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField);
 // The IdField of Box's selected record; an invalid QVariant when the list is empty or closed.
 [[nodiscard]] QVariant SelectedId(TKVRDBRecordListBox* Box, const QString& IdField);
+// Reads Data's rows again: true when it shows the new rows. When they cannot be read, Data keeps the rows
+// it had and the failure is written to the error log under Where.
+bool ReopenKeeping(TDataSet& Data, const QString& Where);
+
+// --- the row guard -----------------------------------------------------------------------------------------
+
+// The values of a row's columns, in the order of the statement that read them; nullopt: there was no row.
+using TRowValues = std::optional<QVariantList>;
+
+// What a dialog that updates an existing row loaded. The save stores only over the row as the dialog
+// loaded it: GuardedSave reads the row again inside the save's transaction, locking it until the commit,
+// and stores nothing when another user changed or deleted it meanwhile. Typical use, when the dialog opens:
+//
+//   TRowGuard guard;
+//   guard.Sql = QStringLiteral(R"(select gname, id_faculty, cdate
+//   from groups
+//   where id=:id
+//   for update)");
+//   guard.Bind = [id](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+//   guard.Show = [w](const QVariantList& V, const QList<bool>& Changed) { ...V[i] into control i where
+//                                                                       Changed[i], repainted... };
+//   guard.Loaded = ReadGuardedRow(MainConnection, guard);   // the values the dialog shows...
+//   guard.Show(*guard.Loaded, {true, true, true});          // ...put into its controls
+//   SetRowGuard(wnd.get(), std::move(guard));
+//
+// Bind captures the dialog's own ids: the save goes to the record the dialog was opened for, whatever
+// the lists select meanwhile. A mark not given yet is a row that is not there: Loaded stays nullopt, and a
+// mark another user gives meanwhile counts as a change. A row already gone when the dialog opens is
+// loaded as an empty list, so that its save says it was deleted. Values a dialog shows from a list's row
+// may stand for Loaded too (the lock compares the state the list showed).
+struct TRowGuard {
+    // Reads the row again: the columns the dialog shows, by the row's id, ending in "for update".
+    QString Sql;
+    // Types and sets the statement's parameters (the row's id, kept by the dialog).
+    std::function<void(TParameters&)> Bind;
+    // The row as the dialog loaded it.
+    TRowValues Loaded;
+    // Puts stored values into the dialog's controls: at least those Changed marks (the columns another
+    // user changed), so that the rest of what the user typed stays; nullptr when the dialog cannot show them.
+    std::function<void(const QVariantList& Stored, const QList<bool>& Changed)> Show;
+    // The values the save leaves in those columns (optional): when another user already stored exactly
+    // them, there is nothing left to store.
+    std::function<QVariantList()> Input;
+};
+
+// The row of Guard as Conn reads it now (outside a transaction its lock ends with the statement).
+[[nodiscard]] TRowValues ReadGuardedRow(TADOConnection& Conn, const TRowGuard& Guard);
+// Keeps Guard with the dialog (the window or one of its controls) for the dialog's life; every
+// GuardedSave of that dialog then checks it. A second call replaces it.
+void SetRowGuard(TRgnObject* Dialog, TRowGuard Guard);
+// The guard kept with the dialog; nullptr when it has none.
+[[nodiscard]] TRowGuard* RowGuardOf(TRgnObject* Dialog);
 
 // --- the guarded save --------------------------------------------------------------------------------------
 
@@ -97,12 +153,20 @@ struct TStaffSave {
     // What the message of a failure starts with (the faculty dialogs put a blank where the others break
     // the line).
     QString FailureText = QStringLiteral("Ошибка при сохранении данных:\r");
+    // The row the statement updates, as loaded (not owned; nullptr: the guard kept with the dialog, if any).
+    // A guarded save always runs in a transaction.
+    TRowGuard* Guard = nullptr;
 };
 
 // Runs Save on Form.MainConnection. A failure rolls the transaction back, shows "Ошибка при сохранении
 // данных:\r" + the reason + that nothing was saved, and keeps Dialog (may be nullptr) open with its input.
 // When the connection was lost, the connection check runs (reconnecting, with its prompts) and, once the
-// server answers, the user is told to press OK again. True when the statement was saved.
+// server answers, the same input is stored without another OK; when the user gives the reconnection up,
+// the failure is shown and the lists keep what they showed.
+// With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
+// values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
+// stores nothing and says so; either way the dialog stays open with its input. A row that already holds
+// the input counts as saved. True when the row holds what the dialog stores.
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 
 // The failure is the loss of the connection to the server (not a refusal of the statement).

@@ -84,22 +84,76 @@ int CurrentAccountId()
     return student->FieldByName(QStringLiteral("id_account"))->AsInteger();
 }
 
-// A save of the students list's data, selecting the student it was about afterwards; the marks list
-// follows whoever is selected then (the moved student leaves the list).
-bool SaveStudent(TForm1& Form, TRgnObject* Dialog, const QString& Sql, const std::function<void(TParameters&)>& Fill)
+// A save of the students list's data about the student with AccountId, selecting them afterwards; the
+// marks list follows whoever is selected then (the moved student leaves the list).
+bool SaveStudent(TForm1& Form, TRgnObject* Dialog, int AccountId, const QString& Sql,
+                 const std::function<void(TParameters&)>& Fill, TRowGuard* Guard = nullptr)
 {
-    const QVariant account = CurrentStudent() ? QVariant(CurrentAccountId()) : QVariant();
     TStaffSave save;
     save.Sql = Sql;
     save.InTransaction = true;
     save.Fill = Fill;
     save.List = StudentsBox();
     save.IdField = QStringLiteral("id_account");
-    save.SavedId = [account] { return account; };
+    save.SavedId = [AccountId] { return QVariant(AccountId); };
     save.Where = kWhere;
+    save.Guard = Guard;
     const bool saved = GuardedSave(Form, Dialog, save);
-    FollowSelectedStudent(Form);
+    // With the server gone (the reconnection given up) the marks list keeps what it showed.
+    if (Form.MainConnection.Connected())
+        FollowSelectedStudent(Form);
     return saved;
+}
+
+// The text an edit shows for a stored value (a date as the lists show it).
+QString EditText(const QVariant& Value)
+{
+    if (Value.typeId() == QMetaType::QDate)
+        return Value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return Value.isNull() ? QString() : Value.toString();
+}
+
+// The staff dialogs of this page keep the record they were opened for: what the lists select
+// meanwhile (a reload after a lost connection, another click) does not move their save.
+class TStudentWnd : public TKVRWindow {
+public:
+    int AccountId = 0;
+
+protected:
+    using TKVRWindow::TKVRWindow;
+};
+
+class TEditGroupWnd : public TKVRAddGroupWnd {
+public:
+    int GroupId = 0;
+
+protected:
+    using TKVRAddGroupWnd::TKVRAddGroupWnd;
+};
+
+ObjectPtr<TStudentWnd> MakeStudentDialog(int Width, int Height, const QString& Caption, int AccountId)
+{
+    ObjectPtr<TStudentWnd> wnd = Make<TStudentWnd>(Width, Height, 8, 8, wkModal);
+    wnd->SetCaption(Caption);
+    wnd->SetColor(0xFF404040);
+    wnd->AccountId = AccountId;
+    return wnd;
+}
+
+// The lock state as the students list shows it, and the statement that reads it again.
+const QString kLockStateSql = QStringLiteral(R"(select is_active, lock_cause
+from accounts_list
+where id=:id
+for update)");
+
+TRowGuard LockGuard(const TDataSet& Student, int AccountId)
+{
+    TRowGuard guard;
+    guard.Sql = kLockStateSql;
+    guard.Bind = [AccountId](TParameters& P) { SetInt(P, QStringLiteral("id"), AccountId); };
+    guard.Loaded = QVariantList{Student.FieldByName(QStringLiteral("is_active"))->Value(),
+                                Student.FieldByName(QStringLiteral("lock_cause"))->Value()};
+    return guard;
 }
 
 TRgnLabel& AddLabel(TRgnContainer& Content, int Left, int Top, int Width, const QString& Text)
@@ -252,23 +306,50 @@ void TForm1::ShowEditGroup(TRgnObject* /*Sender*/)
     TRgnComboBox* groups = GroupsCombo();
     if (!groups)
         return;
-    ObjectPtr<TKVRAddGroupWnd> wnd = Make<TKVRAddGroupWnd>(400, 240, 8, 8);
+    ObjectPtr<TEditGroupWnd> wnd = Make<TEditGroupWnd>(400, 240, 8, 8);
     wnd->SetCaption(QStringLiteral("Изменение группы"));
+    wnd->GroupId = groups->GetValue().toInt();
     TRgnComboBox& specialities = *wnd->SpecialityCombo();
     specialities.SetDropDownWidth(400);
     FillCombo(MainConnection, specialities, kSpecialities, QStringLiteral("fname"));
 
+    // The dialog shows the group as stored (its name too, which the combo may show from before another
+    // user renamed it), and its save stores only over that.
+    TRowGuard guard;
+    guard.Sql = QStringLiteral(R"(select gname, id_faculty, cdate
+from groups
+where id=:id
+for update)");
+    guard.Bind = [id = wnd->GroupId](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+    guard.Show = [this, w = WeakRef<TEditGroupWnd>(wnd.get())](const QVariantList& V, const QList<bool>& Changed) {
+        TEditGroupWnd* group = w.get();
+        if (!group)
+            return;
+        if (Changed.value(0))
+            group->GroupNameEdit()->SetText(EditText(V.value(0)));
+        if (Changed.value(1))
+            group->SpecialityCombo()->SetValue(V.value(1).toInt());
+        if (Changed.value(2))
+            group->StartDateEdit()->SetText(EditText(V.value(2)));
+        Screen().UpdateObject(group->Content());
+    };
     TADOQuery group(&MainConnection);
     group.SetSQL(QStringLiteral(R"(select g.*
 from groups g
 where id=:id)"));
-    group.Parameters.ParamByName(QStringLiteral("id")).SetInteger(groups->GetValue().toInt());
+    group.Parameters.ParamByName(QStringLiteral("id")).SetInteger(wnd->GroupId);
     group.Open();
     if (!group.IsEmpty()) {
-        specialities.SetValue(group.FieldByName(QStringLiteral("id_faculty"))->AsInteger());
-        wnd->StartDateEdit()->SetText(group.FieldByName(QStringLiteral("cdate"))->AsString());
+        guard.Loaded = QVariantList{group.FieldByName(QStringLiteral("gname"))->Value(),
+                                    group.FieldByName(QStringLiteral("id_faculty"))->Value(),
+                                    group.FieldByName(QStringLiteral("cdate"))->Value()};
+        guard.Show(*guard.Loaded, {true, true, true});
+    } else {
+        // The group is gone: the name shown is the combo's, and the save says the group was deleted.
+        wnd->GroupNameEdit()->SetText(groups->GetSelectedText());
+        guard.Loaded = QVariantList{};
     }
-    wnd->GroupNameEdit()->SetText(groups->GetSelectedText());
+    SetRowGuard(wnd.get(), std::move(guard));
     wnd->OnOk = Handler(*this, &TForm1::ApplyEditGroup);
     ShowStaffDialog(Screen(), std::move(wnd), &specialities);
 }
@@ -276,9 +357,10 @@ where id=:id)"));
 void TForm1::ApplyEditGroup(TRgnObject* Sender)
 {
     TRgnComboBox* combo = GroupsCombo();
-    if (!combo || GroupRefused(MainConnection, Sender))
+    auto* window = dynamic_cast<TEditGroupWnd*>(Sender);
+    if (!combo || !window || GroupRefused(MainConnection, Sender))
         return;
-    const int id = combo->GetValue().toInt();
+    const int id = window->GroupId;
     TStaffSave save;
     save.Sql = QStringLiteral(R"(UPDATE groups
 SET gname=:gname, id_faculty=:id_faculty, cdate=STR_TO_DATE(:cdate,'%d.%m.%Y')
@@ -350,24 +432,53 @@ void TForm1::ShowStudentPersonalData(TRgnObject* /*Sender*/, int /*RecNo*/)
     const TDataSet* student = CurrentStudent();
     if (!student)
         return;
-    ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(464, 340, QStringLiteral("Личные данные студента"));
+    ObjectPtr<TStudentWnd> wnd = MakeStudentDialog(464, 340, QStringLiteral("Личные данные студента"), CurrentAccountId());
     TRgnScrollBox& content = *wnd->Content();
     for (const auto& row : kPersonalRows)
         AddLabel(content, 16, row.top, content.Width() - 36, QString::fromUtf8(row.label));
     TRgnEdit* first = nullptr;
     for (const auto& row : kPersonalRows) {
-        const QString name = QString::fromLatin1(row.name);
-        TRgnEdit& edit = AddInput<TRgnEdit>(content, 100, row.top, row.width, name);
-        edit.SetText(student->FieldByName(name)->AsString());
+        TRgnEdit& edit = AddInput<TRgnEdit>(content, 100, row.top, row.width, QString::fromLatin1(row.name));
         if (!first)
             first = &edit;
     }
+    // The edits show the student as stored, and the save stores only over that.
+    TRowGuard guard;
+    guard.Sql = QStringLiteral(R"(select last_name, first_name, middle_name, email, phones, home_address, contract
+from accounts_info
+where id_account=:id_account
+for update)");
+    guard.Bind = [id = wnd->AccountId](TParameters& P) { SetInt(P, QStringLiteral("id_account"), id); };
+    guard.Show = [this, w = WeakRef<TStudentWnd>(wnd.get())](const QVariantList& V, const QList<bool>& Changed) {
+        for (qsizetype i = 0; i < V.size() && i < qsizetype(std::size(kPersonalRows)); ++i)
+            if (auto* edit = Changed.value(i) ? DialogControl<TRgnEdit>(w.get(), QString::fromLatin1(kPersonalRows[i].name))
+                                              : nullptr) {
+                edit->SetText(EditText(V[i]));
+                Screen().UpdateObject(edit);
+            }
+    };
+    guard.Loaded = ReadGuardedRow(MainConnection, guard);
+    if (guard.Loaded) {
+        const QList<bool> all(qsizetype(std::size(kPersonalRows)), true);
+        guard.Show(*guard.Loaded, all);
+    } else {
+        // No data stored for the account: the list's row is shown and the save says it was deleted.
+        for (const auto& row : kPersonalRows) {
+            const QString name = QString::fromLatin1(row.name);
+            DialogControl<TRgnEdit>(wnd.get(), name)->SetText(student->FieldByName(name)->AsString());
+        }
+        guard.Loaded = QVariantList{};
+    }
+    SetRowGuard(wnd.get(), std::move(guard));
     wnd->OnOk = Handler(*this, &TForm1::ApplyStudentPersonalData);
     ShowStaffDialog(Screen(), std::move(wnd), first);
 }
 
 void TForm1::ApplyStudentPersonalData(TRgnObject* Sender)
 {
+    const auto* window = dynamic_cast<const TStudentWnd*>(Sender);
+    if (!window)
+        return;
     TInputChecks checks(MainConnection);
     checks.Required(QStringLiteral("Фамилия"), DialogText(Sender, QStringLiteral("last_name")))
         .Required(QStringLiteral("Имя"), DialogText(Sender, QStringLiteral("first_name")));
@@ -379,12 +490,13 @@ void TForm1::ApplyStudentPersonalData(TRgnObject* Sender)
     }
     if (checks.Refuse(Sender))
         return;
-    SaveStudent(*this, Sender, QStringLiteral(R"(UPDATE accounts_info
+    const int account = window->AccountId;
+    SaveStudent(*this, Sender, account, QStringLiteral(R"(UPDATE accounts_info
 SET last_name=:last_name, first_name=:first_name, middle_name=:middle_name, email=:email, phones=:phones,
   home_address=:home_address, contract=:contract
 WHERE id_account=:id_account)"),
-                [Sender](TParameters& P) {
-                    P.ParamByName(QStringLiteral("id_account")).SetInteger(CurrentAccountId());
+                [Sender, account](TParameters& P) {
+                    P.ParamByName(QStringLiteral("id_account")).SetInteger(account);
                     for (const auto& row : kPersonalRows) {
                         const QString field = QString::fromLatin1(row.name).toLower();
                         P.ParamByName(field).SetString(DialogText(Sender, field));
@@ -397,8 +509,9 @@ void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
     const TDataSet* student = CurrentStudent();
     if (!student)
         return;
+    const int account = CurrentAccountId();
     if (student->FieldByName(QStringLiteral("is_active"))->AsInteger() == 1) {
-        ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(400, 220, QStringLiteral("Блокировка пользователя"));
+        ObjectPtr<TStudentWnd> wnd = MakeStudentDialog(400, 220, QStringLiteral("Блокировка пользователя"), account);
         TRgnScrollBox& content = *wnd->Content();
         const TRgnLabel& label = AddLabel(content, 16, 16, content.Width() - 34, QStringLiteral("Причина блокировки:"));
         TRgnComboBox& causes =
@@ -406,6 +519,15 @@ void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
         FillCombo(MainConnection, causes, QStringLiteral(R"(SELECT id, ctext
 FROM lock_causes)"),
                   QStringLiteral("ctext"));
+        // Locked as the list shows the account: active. Another user's lock shows its cause.
+        TRowGuard guard = LockGuard(*student, account);
+        guard.Show = [this, c = WeakRef<TRgnComboBox>(&causes)](const QVariantList& V, const QList<bool>&) {
+            if (TRgnComboBox* combo = c.get(); combo && !V.value(1).isNull()) {
+                combo->SelectText(V.value(1).toString());
+                Screen().UpdateObject(combo);
+            }
+        };
+        SetRowGuard(wnd.get(), std::move(guard));
         wnd->OnOk = Handler(*this, &TForm1::ApplyStudentLock);
         ShowStaffDialog(Screen(), std::move(wnd), &causes);
         return;
@@ -417,14 +539,19 @@ FROM lock_causes)"),
         Dialogs().ShowMessage(QStringLiteral("Для снятия блокировки обратитесь в бухгалтерию."));
         return;
     }
-    SaveStudent(*this, nullptr, QStringLiteral(R"(update accounts_list
+    // Unlocked only as the list shows the lock: another user's change meanwhile is told, not undone.
+    TRowGuard guard = LockGuard(*student, account);
+    SaveStudent(*this, nullptr, account, QStringLiteral(R"(update accounts_list
 set is_active=1, lock_cause=null
 where id=:id)"),
-                [](TParameters& P) { P.ParamByName(QStringLiteral("id")).SetInteger(CurrentAccountId()); });
+                [account](TParameters& P) { P.ParamByName(QStringLiteral("id")).SetInteger(account); }, &guard);
 }
 
 void TForm1::ApplyStudentLock(TRgnObject* Sender)
 {
+    const auto* window = dynamic_cast<const TStudentWnd*>(Sender);
+    if (!window)
+        return;
     const TRgnComboBox* causes = DialogControl<TRgnComboBox>(Sender, QStringLiteral("lock_cause"));
     const QString cause = causes && causes->GetSelectedItem() ? causes->GetSelectedText() : QString();
     const QString field = QStringLiteral("Причина блокировки");
@@ -432,12 +559,13 @@ void TForm1::ApplyStudentLock(TRgnObject* Sender)
     checks.Required(field, cause).FitsColumn(field, cause, QStringLiteral("accounts_list"), QStringLiteral("lock_cause"));
     if (checks.Refuse(Sender))
         return;
-    SaveStudent(*this, Sender, QStringLiteral(R"(update accounts_list
+    const int account = window->AccountId;
+    SaveStudent(*this, Sender, account, QStringLiteral(R"(update accounts_list
 set is_active=0, lock_cause=:lock_cause
 where id=:id)"),
-                [cause](TParameters& P) {
+                [cause, account](TParameters& P) {
                     P.ParamByName(QStringLiteral("lock_cause")).SetString(cause);
-                    P.ParamByName(QStringLiteral("id")).SetInteger(CurrentAccountId());
+                    P.ParamByName(QStringLiteral("id")).SetInteger(account);
                 });
 }
 
@@ -477,7 +605,7 @@ order by gname)"),
 
 void TForm1::ApplyMoveStudent(TRgnObject* Sender)
 {
-    SaveStudent(*this, Sender, QStringLiteral(R"(update group_struct
+    SaveStudent(*this, Sender, CurrentStudent() ? CurrentAccountId() : 0, QStringLiteral(R"(update group_struct
 set id_group=:id_group
 where id_account=:id_account)"),
                 [Sender](TParameters& P) {
