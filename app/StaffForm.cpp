@@ -47,7 +47,8 @@ void StaffOkClick(const WeakRef<TKVRWindow>& Dialog)
     dialog->Close();
 }
 
-// The guards of the open dialogs, each gone with its window.
+// The guards of the open dialogs, each gone with its window. Kept beside the windows rather than in them,
+// so that any dialog class, the engine's fixed dialogs too, can carry one.
 std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuards()
 {
     static std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>> guards;

@@ -101,11 +101,15 @@ using TRowValues = std::optional<QVariantList>;
 //   guard.Bind = [id](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
 //   guard.Show = [w](const QVariantList& V, const QList<bool>& Changed) { ...V[i] into control i where
 //                                                                       Changed[i], repainted... };
-//   guard.Loaded = ReadGuardedRow(MainConnection, guard);   // the values the dialog shows
+//   guard.Loaded = ReadGuardedRow(MainConnection, guard);   // the values the dialog shows...
+//   guard.Show(*guard.Loaded, {true, true, true});          // ...put into its controls
 //   SetRowGuard(wnd.get(), std::move(guard));
 //
-// A mark not given yet is a row that is not there: Loaded stays nullopt, and a mark another user gives
-// meanwhile counts as a change.
+// Bind captures the dialog's own ids: the save goes to the record the dialog was opened for, whatever
+// the lists select meanwhile. A mark not given yet is a row that is not there: Loaded stays nullopt, and a
+// mark another user gives meanwhile counts as a change. A row already gone when the dialog opens is
+// loaded as an empty list, so that its save says it was deleted. Values a dialog shows from a list's row
+// may stand for Loaded too (the lock compares the state the list showed).
 struct TRowGuard {
     // Reads the row again: the columns the dialog shows, by the row's id, ending in "for update".
     QString Sql;

@@ -99,7 +99,9 @@ bool SaveStudent(TForm1& Form, TRgnObject* Dialog, int AccountId, const QString&
     save.Where = kWhere;
     save.Guard = Guard;
     const bool saved = GuardedSave(Form, Dialog, save);
-    FollowSelectedStudent(Form);
+    // With the server gone (the reconnection given up) the marks list keeps what it showed.
+    if (Form.MainConnection.Connected())
+        FollowSelectedStudent(Form);
     return saved;
 }
 

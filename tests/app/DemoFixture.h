@@ -24,6 +24,18 @@ inline const DemoAccount kConsult{QStringLiteral("consult"), QStringLiteral("con
 inline const DemoAccount kIvanov{QStringLiteral("ivanov"), QStringLiteral("k4821m")};
 inline const DemoAccount kKuznetsova{QStringLiteral("kuznetsova"), QStringLiteral("n3690k")};
 
+// What a staff dialog says when another user changed or deleted its row meanwhile.
+inline const QString kChangedMeanwhile = QStringLiteral("Запись изменена другим пользователем.\rДанные не сохранены."
+                                                        "\rЗагрузить в окно значения, сохранённые другим пользователем?");
+inline const QString kDeletedMeanwhile = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
+// A cancelled reconnection under a staff dialog's save, as the boxes say it.
+inline bool ToldNoServer(const QStringList& Texts)
+{
+    return Texts.size() == 3 && Texts[0].startsWith(QStringLiteral("Нет соединения с сервером!"))
+           && Texts[1].startsWith(QStringLiteral("А связи так и нет"))
+           && Texts[2] == QStringLiteral("Ошибка при сохранении данных:\rНет связи с сервером базы данных.\rДанные не сохранены.");
+}
+
 // A work area that gives the largest form, 1200 x 800.
 inline const QRect kLargeWorkArea(0, 0, 1366, 900);
 
@@ -223,6 +235,12 @@ protected:
             if (c.text.startsWith(QStringLiteral("А связи так и нет")))
                 dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
         };
+    }
+    // The server answers again after LoseTheServer: the next connection check reconnects without a box.
+    void ServerBack()
+    {
+        DBConnectionString = testdb::ConnectionString(server_, kDb);
+        dialogs.onShow = nullptr;
     }
     static QStringList Hints(const TRgnToolBar& Bar)
     {

@@ -186,6 +186,98 @@ TEST_F(MarksPage, AMarkIsSetUpdatedEmptiedAndRefused)
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
+// Another desk gives, changes or clears Сидоров's mark in "Финансовый менеджмент" while the editor is open
+// here: nothing is stored over it unseen, and the same mark given on both desks is stored once.
+TEST_F(MarksPage, AMarkNeverOverwritesAnotherDesksMark)
+{
+    OpenPage();
+    ChooseStudent("ФК-25", "Сидоров");
+    const QString stored = QStringLiteral("select mark from marks where id_account=8 and id_discipline_to=7");
+    const struct {
+        const char* name;
+        const char* before; // the row when the editor opens
+        const char* other;
+        const char* typed;
+        QString told;
+        bool closes;
+        const char* after;
+    } cases[] = {
+        {"given meanwhile", nullptr, "insert into marks(mark, id_account, id_discipline_to) values (4, 8, 7)", "3",
+         kChangedMeanwhile, false, "4"},
+        {"the same mark given meanwhile", nullptr, "insert into marks(mark, id_account, id_discipline_to) values (4, 8, 7)",
+         "4", "Эти же данные уже сохранены другим пользователем.", true, "4"},
+        {"changed meanwhile", "insert into marks(mark, id_account, id_discipline_to) values (3, 8, 7)",
+         "update marks set mark=5 where id_account=8 and id_discipline_to=7", "4", kChangedMeanwhile, false, "5"},
+        {"cleared meanwhile", "insert into marks(mark, id_account, id_discipline_to) values (3, 8, 7)",
+         "delete from marks where id_account=8 and id_discipline_to=7", "4", kDeletedMeanwhile, false, "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+        if (c.before)
+            admin_->Execute(c.before);
+        ClickOn(RowOf(Students(), "last_name", "Сидоров"));
+        DoubleClickOn(RowOf(Marks(), "dname", "Финансовый менеджмент"));
+        TKVRWindow& w = Top();
+        auto& edit = dynamic_cast<TRgnEdit&>(*w.FindObject("Mark"));
+        EXPECT_EQ(edit.GetText(), c.before ? "3" : "");
+        admin_->Execute(c.other);
+        ClickOn(edit);
+        Key(VK_END);
+        Key(VK_BACK, QChar(8));
+        Type(c.typed);
+        dialogs.calls.clear();
+        dialogs.answers = {mrNo};
+        ClickOn(*w.OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{c.told});
+        EXPECT_EQ(Text(stored), c.after);
+        EXPECT_EQ(Scalar("select count(*) from marks where id_account=8 and id_discipline_to=7"), c.after == QString("<none>") ? 0 : 1);
+        EXPECT_EQ(Screen().IsQueued(&w), c.closes);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        if (!c.closes) {
+            EXPECT_EQ(edit.GetText(), c.typed);
+            ClickOn(*w.CancelButton());
+        }
+        EXPECT_EQ(Shown(Marks(), "dname", "Финансовый менеджмент", "str_mark"), c.after == QString("<none>") ? "" : c.after);
+    }
+    admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+    dialogs.answers.clear();
+}
+
+// The server goes away under the mark editor and the user gives the reconnection up: the lists keep what
+// they showed, and once the server is back one OK stores the mark for the student the editor was opened for.
+TEST_F(MarksPage, AfterACancelledReconnectionOneOkStoresTheMarkOnceTheServerIsBack)
+{
+    OpenPage();
+    ChooseStudent("ФК-25", "Сидоров");
+    admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+    ClickOn(RowOf(Students(), "last_name", "Сидоров"));
+    const QStringList students = Column(Students(), "last_name");
+    const QStringList marks = Column(Marks(), "dname");
+    DoubleClickOn(RowOf(Marks(), "dname", "Финансовый менеджмент"));
+    TKVRWindow& w = Top();
+    ClickOn(*w.FindObject("Mark"));
+    Type("5");
+    LoseTheServer();
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(Screen().IsQueued(&w));
+    EXPECT_EQ(Column(Students(), "last_name"), students);
+    EXPECT_EQ(Column(Marks(), "dname"), marks);
+
+    ServerBack();
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Screen().IsQueued(&w));
+    EXPECT_EQ(Text("select mark from marks where id_account=8 and id_discipline_to=7"), "5");
+    EXPECT_EQ(Shown(Marks(), "dname", "Финансовый менеджмент", "str_mark"), "5");
+    EXPECT_EQ(Marks().List()->GetDataSet()->FieldByName("dname")->AsString(), "Финансовый менеджмент");
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("last_name")->AsString(), "Сидоров");
+    admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+}
+
 TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)
 {
     OpenPage();

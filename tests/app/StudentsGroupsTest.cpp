@@ -610,6 +610,135 @@ TEST_F(StudentsGroups, AfterTheServerDroppedTheConnectionOneOkSavesTheInput)
     EXPECT_TRUE(Column(Students(), "phones").contains("+7 900 123-45-67"));
 }
 
+// Two desks on Кузнецова's personal data: the other desk stores a new phone while this desk types a new
+// e-mail. OK here stores nothing and says why; the phone comes into the dialog only when asked for, beside
+// the e-mail typed here, and the next OK stores both.
+TEST_F(StudentsGroups, AnotherDesksChangeIsNotUndoneAndItsValuesCanBeLoaded)
+{
+    Open(kMetod);
+    Choose(Groups(), "ЮР-26");
+    DoubleClickOn(StudentRow("Кузнецова"));
+    TKVRWindow& wnd = Top();
+    admin_->Execute("update accounts_info set phones='+7 900 000-00-99' where id_account=9");
+    Retype(Named<TRgnEdit>(wnd, "Email"), "kuznetsova.m@example.org");
+    const QString stored = QStringLiteral("select email, phones from accounts_info where id_account = 9");
+    TRgnEdit& phones = Named<TRgnEdit>(wnd, "Phones");
+
+    dialogs.answers = {mrNo};
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChangedMeanwhile});
+    ASSERT_EQ(&Top(), &wnd);
+    EXPECT_FALSE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "Email").GetText(), "kuznetsova.m@example.org");
+    EXPECT_EQ(phones.GetText(), "+7 900 000-00-09");
+    EXPECT_EQ(Db(stored), "kuznetsova@example.org|+7 900 000-00-99");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    // Declined, the same OK is refused again; taken, the other desk's phone shows beside this e-mail.
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChangedMeanwhile});
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "Email").GetText(), "kuznetsova.m@example.org");
+    EXPECT_EQ(phones.GetText(), "+7 900 000-00-99");
+    EXPECT_EQ(Db(stored), "kuznetsova@example.org|+7 900 000-00-99");
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Db(stored), "kuznetsova.m@example.org|+7 900 000-00-99");
+    EXPECT_EQ(Column(Students(), "phones"), QStringList{"+7 900 000-00-99"});
+}
+
+// Another desk changes or deletes the row while a dialog here is open on it: OK stores nothing, says so
+// and keeps the dialog open with what was typed; the unlock, which has no dialog, only says so.
+TEST_F(StudentsGroups, ASaveOverAnotherDesksChangeOrDeleteStoresNothing)
+{
+    struct Case {
+        const char* name;
+        const char* group;
+        std::function<void()> open; // opens the dialog (none for the unlock) on the row
+        const char* other;          // what the other desk stores meanwhile
+        std::function<void()> type; // what is typed here, then OK
+        QString told;
+        const char* stored; // the row afterwards: the other desk's
+        const char* query;
+        bool dialog = true;
+    };
+    const Case cases[] = {
+        {"personal data deleted", "БУ-25", [&] { DoubleClickOn(StudentRow("Петрова")); },
+         "delete from accounts_info where id_account=7", [&] { Retype(Named<TRgnEdit>(Top(), "Phones"), "+7 111"); },
+         kDeletedMeanwhile, "<none>", "select phones from accounts_info where id_account=7"},
+        {"group renamed", "БУ-25", [&] { ClickOn(Tool(kEditGroup)); },
+         "update `groups` set gname='БУ-25а' where id=1", [&] { Retype(Named<TRgnEdit>(Top(), "GName"), "БУ-25б"); },
+         kChangedMeanwhile, "БУ-25а", "select gname from `groups` where id=1"},
+        {"locked meanwhile", "БУ-25",
+         [&] {
+             SelectStudent("Иванов");
+             Press(kLock);
+         },
+         "update accounts_list set is_active=0, lock_cause='Нарушение правил' where id=6",
+         [&] { Choose(Named<TRgnComboBox>(Top(), "lock_cause"), "Неоплата обучения"); }, kChangedMeanwhile,
+         "0|Нарушение правил", "select is_active, lock_cause from accounts_list where id=6"},
+        {"locked again for another cause before the unlock", "ФК-25", [&] { SelectStudent("Орлов"); },
+         "update accounts_list set lock_cause='Нарушение правил' where id=10", [&] { Press(kLock); },
+         "Запись изменена другим пользователем.\rДанные не сохранены.", "0|Нарушение правил",
+         "select is_active, lock_cause from accounts_list where id=10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dialogs.calls.clear();
+        dialogs.answers.clear();
+        Open(kAdmin);
+        Choose(Groups(), QString::fromUtf8(c.group));
+        c.open();
+        TRgnWindow* dialog = Screen().GetActiveWindow();
+        admin_->Execute(c.other);
+        dialogs.calls.clear();
+        dialogs.answers = {mrNo};
+        c.type();
+        if (c.dialog) {
+            ASSERT_NE(dynamic_cast<TKVRWindow*>(dialog), nullptr);
+            ClickOn(*dynamic_cast<TKVRWindow*>(dialog)->OkButton());
+            ASSERT_EQ(Screen().GetActiveWindow(), dialog);
+            EXPECT_FALSE(Screen().IsQueued(dialog));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.told});
+        EXPECT_EQ(Db(c.query), c.stored);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+}
+
+// The server goes away under the personal-data dialog and the user gives the reconnection up: the lists
+// keep what they showed. Once the server is back, one OK stores what the dialog holds.
+TEST_F(StudentsGroups, AfterACancelledReconnectionOneOkStoresTheInputOnceTheServerIsBack)
+{
+    Open(kMetod);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Петрова");
+    const QStringList marks = Column(Marks(), "dname");
+    ASSERT_FALSE(marks.isEmpty());
+    DoubleClickOn(StudentRow("Петрова"));
+    TKVRWindow& wnd = Top();
+    Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
+    LoseTheServer();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+    ASSERT_EQ(&Top(), &wnd);
+    EXPECT_FALSE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова"}));
+    EXPECT_EQ(Column(Marks(), "dname"), marks);
+
+    ServerBack();
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
+    EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("phones")->AsString(), "+7 900 123-45-67");
+    EXPECT_EQ(Column(Marks(), "dname"), marks);
+}
+
 // The accountant's tool bar has refresh and lock only: a double-click on a student opens nothing.
 TEST_F(StudentsGroups, TheAccountantsDoubleClickOpensNothing)
 {
