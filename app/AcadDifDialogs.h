@@ -46,7 +46,7 @@ protected:
 template <class Dialog>
 class TAcadDifRecordWnd : public Dialog {
 public:
-    int DifferenceId = 0; // the difference the record belongs to (or is)
+    int DifferenceId = 0; // the difference a new discipline or student is added to
     int RecordId = 0;     // the row the dialog edits; 0 when it adds one
 
 protected:

@@ -452,7 +452,6 @@ void TForm1::ShowEditAcadDif(TRgnObject* /*Sender*/)
         return;
     ObjectPtr<TAcadDifEditWnd> window = MakeDialog<TAcadDifEditWnd>();
     window->RecordId = RowInt(*difs, QStringLiteral("id"));
-    window->DifferenceId = window->RecordId;
     TRgnComboBox& specialities = *window->SpecialityCombo();
     FillCombo(MainConnection, specialities, kSpecialitiesSql, QStringLiteral("fname"));
     TRowGuard guard;

@@ -572,7 +572,8 @@ void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
             Repaint(*name);
         }
         // A faculty's parent is NULL, which selects nothing.
-        if (auto* parent = Changed.value(1) ? DialogControl<TRgnComboBox>(w.get(), QStringLiteral("IDParent")) : nullptr) {
+        auto* parent = Changed.value(1) ? DialogControl<TRgnComboBox>(w.get(), QStringLiteral("IDParent")) : nullptr;
+        if (parent) {
             parent->SetValue(V.value(1).toInt());
             Repaint(*parent);
         }
@@ -582,7 +583,8 @@ void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
                             ParentOf(DialogComboValue(w.get(), QStringLiteral("IDParent")))};
     };
     LoadGuardedRow(MainConnection, wnd.get(), std::move(guard),
-                   {row.FieldByName(QStringLiteral("fname"))->Value(), row.FieldByName(QStringLiteral("id_parent"))->Value()});
+                   {row.FieldByName(QStringLiteral("fname"))->Value(),
+                    row.FieldByName(QStringLiteral("id_parent"))->Value()});
     wnd->OnOk = [this](TRgnObject* Sender) { ApplyEditFaculty(Sender); };
     ShowFacultyWindow(*this, std::move(wnd));
 }
@@ -780,7 +782,8 @@ void TForm1::ShowEditPosition(TRgnObject* /*Sender*/)
                             position->ControlFormCombo()->GetValue().toInt()};
     };
     // The list shows the course project as a text: "к/р" is the flag 1.
-    const QVariant listedProject = row.FieldByName(QStringLiteral("project"))->AsString().isEmpty() ? QVariant() : QVariant(1);
+    const QVariant listedProject =
+        row.FieldByName(QStringLiteral("project"))->AsString().isEmpty() ? QVariant() : QVariant(1);
     LoadGuardedRow(MainConnection, wnd.get(), std::move(guard),
                    {row.FieldByName(QStringLiteral("id_faculty"))->Value(),
                     row.FieldByName(QStringLiteral("id_discipline"))->Value(),

@@ -964,6 +964,19 @@ TEST_F(CurriculumDesks, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
     EXPECT_FALSE(Closed(*wnd));
     EXPECT_EQ(Scalar("select count(*) from discipline_to"), count);
     ClickOn(*wnd->CancelButton());
+    // Deleted before the window opened, while the list still showed it: the window shows the list's row,
+    // and its OK says the row is gone.
+    admin_->Execute("delete from discipline_to where id=4");
+    ClickRow(positions, Column(positions, "id").indexOf("4") + 1);
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Информатика");
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "2");
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kDeleted});
+    EXPECT_EQ(Scalar("select count(*) from discipline_to"), count - 1);
+    ClickOn(*wnd->CancelButton());
 
     // A speciality: renamed by the other desk while the window moves it to another faculty.
     ShowPage(kFaculties);
@@ -1074,6 +1087,21 @@ TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
              EXPECT_EQ(Column(positions, "id")[positions.List()->GetSelectedRecNo() - 1], "2");
              EXPECT_EQ(Column(Files(), "attach_fname"), QStringList{"programma.txt"});
          }},
+        {"a speciality edited",
+         [&]() -> TKVRWindow& {
+             ShowPage(kFaculties);
+             TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+             ClickRow(faculties, Column(faculties, "fname").indexOf(kFinance) + 1);
+             ClickOn(*faculties.ToolBar()->GetButton(1));
+             auto& w = Top<TKVRWindow>();
+             TypeInto(*dynamic_cast<TRgnEdit*>(w.FindObject("FName")), " и страхование");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select fname, id_parent from faculties where id=4"), kFinance + " и страхование|1");
+             TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+             EXPECT_EQ(Column(faculties, "id")[faculties.List()->GetSelectedRecNo() - 1], "4");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1083,7 +1111,9 @@ TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
         ClickOn(*w.OkButton());
         ASSERT_FALSE(Closed(w));
         ASSERT_FALSE(dialogs.calls.empty());
-        EXPECT_TRUE(dialogs.texts().last().startsWith(kSaveFailed)) << dialogs.texts().join(" | ").toStdString();
+        // The faculty windows put a blank where the others break the line.
+        EXPECT_TRUE(dialogs.texts().last().startsWith("Ошибка при сохранении данных:"))
+            << dialogs.texts().join(" | ").toStdString();
 
         ServerBack();
         dialogs.calls.clear();
