@@ -978,6 +978,25 @@ TEST_F(CurriculumDesks, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
     EXPECT_EQ(Scalar("select count(*) from discipline_to"), count - 1);
     ClickOn(*wnd->CancelButton());
 
+    // Moved to another speciality by the other desk: the list then selects another position, and the
+    // window still stores the one it was opened for.
+    ClickRow(positions, Column(positions, "id").indexOf("5") + 1); // "Статистика"
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    admin_->Execute("update discipline_to set id_faculty=4 where id=5");
+    const QString others = Rows("select * from discipline_to where id <> 5 order by id");
+    TypeInto(*wnd->SemesterEdit(), "3", kWhole);
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_FALSE(Column(positions, "id").contains("5"));
+    EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kFinance);
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Position(5), "4|6|3|NULL|3");
+    EXPECT_EQ(Rows("select * from discipline_to where id <> 5 order by id"), others);
+
     // A speciality: renamed by the other desk while the window moves it to another faculty.
     ShowPage(kFaculties);
     TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
