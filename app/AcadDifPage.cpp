@@ -108,6 +108,37 @@ const QString kAddStudentSql = QStringLiteral(R"(
 const QString kAddTestSql = QStringLiteral(R"(
     INSERT INTO test_to_ad(id_acad_dif_content, id_test)
     VALUES(:id_adc, :id_test))");
+// The rows as the edit windows show them, read again under a lock when the window stores them.
+const QString kAcadDifRowSql = QStringLiteral(R"(
+    select id_faculty, adname
+    from acad_dif_list
+    where id=:id
+    for update)");
+const QString kDisciplineRowSql = QStringLiteral(R"(
+    select id_discipline, id_mark_type
+    from acad_dif_content
+    where id=:id
+    for update)");
+// The row an add window would store, already there (another user added it meanwhile). Read under a lock
+// that holds off the same insert from another desk until this one is committed.
+const QString kSameAcadDifSql = QStringLiteral(R"(
+    select 1
+    from acad_dif_list
+    where id_faculty=:id_f and adname=:adname
+    limit 1
+    for update)");
+const QString kSameDisciplineSql = QStringLiteral(R"(
+    select 1
+    from acad_dif_content
+    where id_acad_dif=:id_ad and id_discipline=:id_d and id_mark_type=:id_mt
+    limit 1
+    for update)");
+const QString kSameStudentSql = QStringLiteral(R"(
+    select 1
+    from acad_dif_to
+    where id_acad_dif=:id_ad and id_account=:id_a
+    limit 1
+    for update)");
 const QString kDeleteAcadDifSql = QStringLiteral(R"(
     DELETE FROM acad_dif_list
     WHERE id=:id)");
@@ -153,12 +184,21 @@ void ShowBox(TKVRDBRecordListBox& Box)
         screen->UpdateObject(&Box);
 }
 
-// Opens a detail list again with its one parameter set to Value, and shows it.
+// Opens a detail list again with its one parameter set to Value, and shows it. Under the row it shows
+// already it keeps the selected row by its id (and its rows, when they cannot be read); under another
+// row it starts on the first one.
 void ReopenWith(TKVRDBRecordListBox& Box, const QVariant& Value)
 {
     TADOQuery& query = QueryOf(Box);
+    TParameter& parent = query.Parameters[0];
+    const bool known = !parent.IsNull() && Value.isValid() && !Value.isNull();
+    TRgnScreen* screen = Box.GetScreen();
+    if (query.Active() && known && parent.Value.toString() == Value.toString() && screen) {
+        ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
+        return;
+    }
     query.Close();
-    query.Parameters[0].Value = Value;
+    parent.Value = Value;
     query.Open();
     ShowBox(Box);
 }
@@ -257,6 +297,42 @@ void SelectAdded(TStaffSave& Save, int& Added)
     Save.SavedId = [&Added]() { return Added ? QVariant(Added) : QVariant(); };
 }
 
+// The row of Guard as the edit window Dialog opens: read from the database and shown there, so the window
+// starts from the row as stored and its save stores only over that. A row already gone shows the list's
+// values, and the save then says that it was deleted.
+void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed)
+{
+    Guard.Loaded = ReadGuardedRow(Conn, Guard);
+    if (Guard.Loaded) {
+        Guard.Show(*Guard.Loaded, QList<bool>(Guard.Loaded->size(), true));
+    } else {
+        Guard.Show(Listed, QList<bool>(Listed.size(), true));
+        Guard.Loaded = QVariantList{};
+    }
+    SetRowGuard(Dialog, std::move(Guard));
+}
+
+// The guard of an add: the row it would store, found already there, is the input stored by another user
+// (told, and not stored twice).
+TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind)
+{
+    TRowGuard guard;
+    guard.Sql = Sql;
+    guard.Bind = std::move(Bind);
+    guard.Input = [] { return QVariantList{1}; };
+    return guard;
+}
+
+// Puts the value of a combo column into Combo where Changed marks it, and repaints it on the screen.
+void ShowComboValue(TRgnComboBox& Combo, const QVariant& Value, bool Changed)
+{
+    if (!Changed)
+        return;
+    Combo.SetValue(Value.toInt());
+    if (TRgnScreen* screen = Combo.GetScreen())
+        screen->UpdateObject(&Combo);
+}
+
 template <class T>
 T& DialogOf(TRgnObject* Sender)
 {
@@ -287,13 +363,21 @@ bool DisciplineInputPasses(TADOConnection& Conn, TRgnObject* Sender, int Discipl
     return !checks.Refuse(Sender);
 }
 
+// The students window a tool-bar button sits in, else the last one opened, while it is open.
+TAcadDifStudentsWnd* StudentsWindowOf(TRgnObject* Sender)
+{
+    for (TRgnObject* w = Sender; w; w = w->GetParentWindow())
+        if (auto* students = dynamic_cast<TAcadDifStudentsWnd*>(w))
+            return OpenWidget(students) ? students : nullptr;
+    TKVRDBRecordListBox* list = OpenWidget(AcadDifStudentsList);
+    return list ? dynamic_cast<TAcadDifStudentsWnd*>(list->GetParentWindow()) : nullptr;
+}
+
 // The students list of the window a tool-bar button sits in, else the last students window's.
 TKVRDBRecordListBox* StudentsListOf(TRgnObject* Sender)
 {
-    for (TRgnObject* w = Sender; w; w = w->GetParentWindow())
-        if (auto* students = dynamic_cast<TKVRAcadDifStuListWnd*>(w))
-            return OpenWidget(students) ? students->StudentList() : nullptr;
-    return OpenWidget(AcadDifStudentsList);
+    TAcadDifStudentsWnd* students = StudentsWindowOf(Sender);
+    return students ? students->StudentList() : nullptr;
 }
 
 } // namespace
@@ -354,7 +438,7 @@ void TForm1::AcadDifDisciplinesListClick(TRgnObject* /*Sender*/, int /*RecNo*/)
 
 void TForm1::ShowAddAcadDif(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRAcadDifWnd> window = MakeDialog<TKVRAcadDifWnd>();
+    ObjectPtr<TAcadDifEditWnd> window = MakeDialog<TAcadDifEditWnd>();
     TRgnComboBox& specialities = *window->SpecialityCombo();
     FillCombo(MainConnection, specialities, kSpecialitiesSql, QStringLiteral("fname"));
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDif);
@@ -366,11 +450,31 @@ void TForm1::ShowEditAcadDif(TRgnObject* /*Sender*/)
     TKVRDBRecordListBox* difs = AcadDifBox();
     if (!difs)
         return;
-    ObjectPtr<TKVRAcadDifWnd> window = MakeDialog<TKVRAcadDifWnd>();
+    ObjectPtr<TAcadDifEditWnd> window = MakeDialog<TAcadDifEditWnd>();
+    window->RecordId = RowInt(*difs, QStringLiteral("id"));
     TRgnComboBox& specialities = *window->SpecialityCombo();
     FillCombo(MainConnection, specialities, kSpecialitiesSql, QStringLiteral("fname"));
-    specialities.SetValue(RowInt(*difs, QStringLiteral("id_faculty")));
-    window->NameEdit()->SetText(RowValue(*difs, QStringLiteral("adname")).toString());
+    TRowGuard guard;
+    guard.Sql = kAcadDifRowSql;
+    guard.Bind = [id = window->RecordId](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+    guard.Show = [w = WeakRef<TAcadDifEditWnd>(window.get())](const QVariantList& V, const QList<bool>& Changed) {
+        TAcadDifEditWnd* window = w.get();
+        if (!window)
+            return;
+        ShowComboValue(*window->SpecialityCombo(), V.value(0), Changed.value(0));
+        if (Changed.value(1)) {
+            window->NameEdit()->SetText(V.value(1).toString());
+            if (TRgnScreen* screen = window->GetScreen())
+                screen->UpdateObject(window->NameEdit());
+        }
+    };
+    guard.Input = [w = WeakRef<TAcadDifEditWnd>(window.get())] {
+        const TAcadDifEditWnd* window = w.get();
+        return window ? QVariantList{window->SpecialityCombo()->GetValue().toInt(), window->NameEdit()->GetText()}
+                      : QVariantList{};
+    };
+    LoadGuardedRow(MainConnection, window.get(), std::move(guard),
+                   {RowInt(*difs, QStringLiteral("id_faculty")), RowValue(*difs, QStringLiteral("adname"))});
     window->OnOk = Handler(*this, &TForm1::ApplyEditAcadDif);
     ShowStaffDialog(Screen(), std::move(window), &specialities);
 }
@@ -383,10 +487,13 @@ void TForm1::ApplyAddAcadDif(TRgnObject* Sender)
     const QString name = window.NameEdit()->GetText();
     if (!AcadDifInputPasses(MainConnection, Sender, speciality, name))
         return;
-    TStaffSave save = PageSave(kAddAcadDifSql, difs, [&](TParameters& p) {
+    const auto fill = [speciality, name](TParameters& p) {
         SetInt(p, QStringLiteral("id_f"), speciality);
         p.ParamByName(QStringLiteral("adname")).SetString(name);
-    });
+    };
+    TStaffSave save = PageSave(kAddAcadDifSql, difs, fill);
+    TRowGuard same = SameRowGuard(kSameAcadDifSql, fill);
+    save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);
     GuardedSave(*this, Sender, save);
@@ -398,17 +505,19 @@ void TForm1::ApplyEditAcadDif(TRgnObject* Sender)
     TKVRDBRecordListBox* difs = AcadDifBox();
     if (!difs)
         return;
-    const TKVRAcadDifWnd& window = DialogOf<TKVRAcadDifWnd>(Sender);
+    const TAcadDifEditWnd& window = DialogOf<TAcadDifEditWnd>(Sender);
     const int speciality = window.SpecialityCombo()->GetValue().toInt();
     const QString name = window.NameEdit()->GetText();
     if (!AcadDifInputPasses(MainConnection, Sender, speciality, name))
         return;
-    const int id = RowInt(*difs, QStringLiteral("id"));
-    GuardedSave(*this, Sender, PageSave(kEditAcadDifSql, difs, [&](TParameters& p) {
-                    SetInt(p, QStringLiteral("id_f"), speciality);
-                    p.ParamByName(QStringLiteral("adn")).SetString(name);
-                    SetInt(p, QStringLiteral("id"), id);
-                }));
+    const int id = window.RecordId;
+    TStaffSave save = PageSave(kEditAcadDifSql, difs, [&](TParameters& p) {
+        SetInt(p, QStringLiteral("id_f"), speciality);
+        p.ParamByName(QStringLiteral("adn")).SetString(name);
+        SetInt(p, QStringLiteral("id"), id);
+    });
+    save.SavedId = [id] { return QVariant(id); };
+    GuardedSave(*this, Sender, save);
     ReloadDisciplines();
 }
 
@@ -425,7 +534,11 @@ void TForm1::DeleteAcadDif(TRgnObject* /*Sender*/)
 
 void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRAcadDifDisWnd> window = MakeDialog<TKVRAcadDifDisWnd>();
+    TKVRDBRecordListBox* difs = AcadDifBox();
+    if (!difs)
+        return;
+    ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
+    window->DifferenceId = RowInt(*difs, QStringLiteral("id"));
     TRgnComboBox& disciplines = *window->DisciplineCombo();
     FillCombo(MainConnection, disciplines, kDisciplinesSql, QStringLiteral("dname"));
     FillCombo(MainConnection, *window->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
@@ -438,34 +551,51 @@ void TForm1::ShowEditAcadDifDiscipline(TRgnObject* /*Sender*/)
     TKVRDBRecordListBox* rows = DisciplinesBox();
     if (!rows)
         return;
-    ObjectPtr<TKVRAcadDifDisWnd> window = MakeDialog<TKVRAcadDifDisWnd>();
+    ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
+    window->RecordId = RowInt(*rows, QStringLiteral("id"));
     TRgnComboBox& disciplines = *window->DisciplineCombo();
-    TRgnComboBox& controlForms = *window->ControlFormCombo();
     FillCombo(MainConnection, disciplines, kDisciplinesSql, QStringLiteral("dname"));
-    FillCombo(MainConnection, controlForms, kControlFormsSql, QStringLiteral("mname"));
-    disciplines.SetValue(RowInt(*rows, QStringLiteral("id_discipline")));
-    controlForms.SetValue(RowInt(*rows, QStringLiteral("id_mark_type")));
+    FillCombo(MainConnection, *window->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
+    TRowGuard guard;
+    guard.Sql = kDisciplineRowSql;
+    guard.Bind = [id = window->RecordId](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+    guard.Show = [w = WeakRef<TAcadDifDisciplineWnd>(window.get())](const QVariantList& V, const QList<bool>& Changed) {
+        if (TAcadDifDisciplineWnd* window = w.get()) {
+            ShowComboValue(*window->DisciplineCombo(), V.value(0), Changed.value(0));
+            ShowComboValue(*window->ControlFormCombo(), V.value(1), Changed.value(1));
+        }
+    };
+    guard.Input = [w = WeakRef<TAcadDifDisciplineWnd>(window.get())] {
+        const TAcadDifDisciplineWnd* window = w.get();
+        return window ? QVariantList{window->DisciplineCombo()->GetValue().toInt(),
+                                     window->ControlFormCombo()->GetValue().toInt()}
+                      : QVariantList{};
+    };
+    LoadGuardedRow(MainConnection, window.get(), std::move(guard),
+                   {RowInt(*rows, QStringLiteral("id_discipline")), RowInt(*rows, QStringLiteral("id_mark_type"))});
     window->OnOk = Handler(*this, &TForm1::ApplyEditAcadDifDiscipline);
     ShowStaffDialog(Screen(), std::move(window), &disciplines);
 }
 
 void TForm1::ApplyAddAcadDifDiscipline(TRgnObject* Sender)
 {
-    TKVRDBRecordListBox* difs = AcadDifBox();
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!difs || !rows)
+    if (!rows)
         return;
-    const TKVRAcadDifDisWnd& window = DialogOf<TKVRAcadDifDisWnd>(Sender);
+    const TAcadDifDisciplineWnd& window = DialogOf<TAcadDifDisciplineWnd>(Sender);
     const int discipline = window.DisciplineCombo()->GetValue().toInt();
     const int controlForm = window.ControlFormCombo()->GetValue().toInt();
     if (!DisciplineInputPasses(MainConnection, Sender, discipline, controlForm))
         return;
-    const int difference = RowInt(*difs, QStringLiteral("id"));
-    TStaffSave save = PageSave(kAddDisciplineSql, rows, [&](TParameters& p) {
+    const int difference = window.DifferenceId;
+    const auto fill = [difference, discipline, controlForm](TParameters& p) {
         SetInt(p, QStringLiteral("id_ad"), difference);
         SetInt(p, QStringLiteral("id_d"), discipline);
         SetInt(p, QStringLiteral("id_mt"), controlForm);
-    });
+    };
+    TStaffSave save = PageSave(kAddDisciplineSql, rows, fill);
+    TRowGuard same = SameRowGuard(kSameDisciplineSql, fill);
+    save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);
     GuardedSave(*this, Sender, save);
@@ -477,17 +607,19 @@ void TForm1::ApplyEditAcadDifDiscipline(TRgnObject* Sender)
     TKVRDBRecordListBox* rows = DisciplinesBox();
     if (!rows)
         return;
-    const TKVRAcadDifDisWnd& window = DialogOf<TKVRAcadDifDisWnd>(Sender);
+    const TAcadDifDisciplineWnd& window = DialogOf<TAcadDifDisciplineWnd>(Sender);
     const int discipline = window.DisciplineCombo()->GetValue().toInt();
     const int controlForm = window.ControlFormCombo()->GetValue().toInt();
     if (!DisciplineInputPasses(MainConnection, Sender, discipline, controlForm))
         return;
-    const int id = RowInt(*rows, QStringLiteral("id"));
-    GuardedSave(*this, Sender, PageSave(kEditDisciplineSql, rows, [&](TParameters& p) {
-                    SetInt(p, QStringLiteral("id_d"), discipline);
-                    SetInt(p, QStringLiteral("id_mt"), controlForm);
-                    SetInt(p, QStringLiteral("id"), id);
-                }));
+    const int id = window.RecordId;
+    TStaffSave save = PageSave(kEditDisciplineSql, rows, [&](TParameters& p) {
+        SetInt(p, QStringLiteral("id_d"), discipline);
+        SetInt(p, QStringLiteral("id_mt"), controlForm);
+        SetInt(p, QStringLiteral("id"), id);
+    });
+    save.SavedId = [id] { return QVariant(id); };
+    GuardedSave(*this, Sender, save);
     ReloadTestsQuietly();
 }
 
@@ -550,6 +682,8 @@ void TForm1::ShowAcadDifStudents(TRgnObject* /*Sender*/)
     if (!difs)
         return;
     ObjectPtr<TAcadDifStudentsWnd> window = MakeDialog<TAcadDifStudentsWnd>(640, 480);
+    window->DifferenceId = RowInt(*difs, QStringLiteral("id"));
+    window->SpecialityId = RowInt(*difs, QStringLiteral("id_faculty"));
     TRgnLabel& info = *window->InfoLabel();
     info.SetText(RowValue(*difs, QStringLiteral("ADName")).toString());
     TKVRDBRecordListBox& box = *window->StudentList();
@@ -558,9 +692,7 @@ void TForm1::ShowAcadDifStudents(TRgnObject* /*Sender*/)
     list.AddColumn(QStringLiteral("sname"), QStringLiteral("ФИО студента"), 500);
     TADOQuery& query = window->NewQuery(MainConnection);
     query.SetSQL(kStudentsOfDifferenceSql);
-    TParameter& id = query.Parameters.ParamByName(QStringLiteral("id_ad"));
-    id.DataType = ftInteger;
-    id.Value = RowValue(*difs, QStringLiteral("id"));
+    SetInt(query.Parameters, QStringLiteral("id_ad"), window->DifferenceId);
     list.SetDataSet(&query);
     query.Open();
     TRgnToolBar& bar = *box.ToolBar();
@@ -571,15 +703,16 @@ void TForm1::ShowAcadDifStudents(TRgnObject* /*Sender*/)
     ShowStaffDialog(Screen(), std::move(window), &info);
 }
 
-void TForm1::ShowAddAcadDifStudent(TRgnObject* /*Sender*/)
+void TForm1::ShowAddAcadDifStudent(TRgnObject* Sender)
 {
-    TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
+    const TAcadDifStudentsWnd* students = StudentsWindowOf(Sender);
+    if (!students)
         return;
-    ObjectPtr<TKVRAcadDifStuWnd> window = MakeDialog<TKVRAcadDifStuWnd>();
+    ObjectPtr<TAcadDifStudentWnd> window = MakeDialog<TAcadDifStudentWnd>();
+    window->DifferenceId = students->DifferenceId;
     TRgnComboBox& groups = *window->GroupCombo();
     FillCombo(MainConnection, groups, kGroupsOfSpecialitySql, QStringLiteral("gname"),
-              IntParam(QStringLiteral("id_f"), RowValue(*difs, QStringLiteral("id_faculty"))));
+              IntParam(QStringLiteral("id_f"), students->SpecialityId));
     groups.OnChange = Handler(*this, &TForm1::AcadDifGroupChange);
     AcadDifStudentsCombo = window->StudentCombo();
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDifStudent);
@@ -604,21 +737,21 @@ void TForm1::AcadDifGroupChange(TRgnObject* Sender)
 
 void TForm1::ApplyAddAcadDifStudent(TRgnObject* Sender)
 {
-    TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
-        return;
-    const TKVRAcadDifStuWnd& window = DialogOf<TKVRAcadDifStuWnd>(Sender);
+    const TAcadDifStudentWnd& window = DialogOf<TAcadDifStudentWnd>(Sender);
     const TRgnListItem* student = window.StudentCombo()->GetSelectedItem();
     TInputChecks checks(MainConnection);
     checks.Chosen(QStringLiteral("Студент"), student ? student->ID : 0);
     if (checks.Refuse(Sender))
         return;
-    const int difference = RowInt(*difs, QStringLiteral("ID"));
+    const int difference = window.DifferenceId;
     const int account = student->ID;
-    TStaffSave save = PageSave(kAddStudentSql, OpenWidget(AcadDifStudentsList), [&](TParameters& p) {
+    const auto fill = [difference, account](TParameters& p) {
         SetInt(p, QStringLiteral("id_ad"), difference);
         SetInt(p, QStringLiteral("id_a"), account);
-    });
+    };
+    TStaffSave save = PageSave(kAddStudentSql, OpenWidget(AcadDifStudentsList), fill);
+    TRowGuard same = SameRowGuard(kSameStudentSql, fill);
+    save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);
     GuardedSave(*this, Sender, save);

@@ -129,6 +129,32 @@ const QString kUnlinkTestSql = QStringLiteral(R"(
     DELETE FROM test_to
     WHERE id=:id)");
 
+// The rows as the edit windows show them, read again under a lock when the window stores them.
+const QString kFacultyRowSql = QStringLiteral(R"(
+    select fname, id_parent
+    from faculties
+    where id=:id
+    for update)");
+const QString kPositionRowSql = QStringLiteral(R"(
+    select id_faculty, id_discipline, `session`, project, id_mark_type
+    from discipline_to
+    where id=:id
+    for update)");
+// The row an add window would store, already there (another user added it meanwhile). Read under a lock
+// that holds off the same insert from another desk until this one is committed.
+const QString kSameFacultySql = QStringLiteral(R"(
+    select 1
+    from faculties
+    where fname=:fname and id_parent<=>:id_parent
+    limit 1
+    for update)");
+const QString kSamePositionSql = QStringLiteral(R"(
+    select 1
+    from discipline_to
+    where id_faculty=:id_f and id_discipline=:id_d and `session`=:ses and project<=>:pr and id_mark_type=:mt
+    limit 1
+    for update)");
+
 const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохранении данных: ");
 const QString kWhere = QStringLiteral("TForm1.Curriculum");
 
@@ -173,14 +199,20 @@ TDataSet* SenderData(TRgnObject* Sender)
     return nullptr;
 }
 
-// Closes the list's query, sets its first parameter to Id and opens it again.
+// Closes the list's query, sets its first parameter to Id and opens it again. Under the position it shows
+// already it keeps the selected row by its id (and its rows, when they cannot be read).
 void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, int Id)
 {
     auto* query = dynamic_cast<TADOQuery*>(Box.List()->GetDataSet());
     if (!query)
         return;
+    TParameter& position = query->Parameters[0];
+    if (query->Active() && !position.IsNull() && position.Value.toInt() == Id) {
+        ReloadListKeeping(Screen, &Box, QStringLiteral("id"));
+        return;
+    }
     query->Close();
-    query->Parameters[0].SetInteger(Id);
+    position.SetInteger(Id);
     query->Open();
     Screen.UpdateObject(Box.List());
 }
@@ -218,12 +250,56 @@ void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, 
     ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
+// The row of Guard as the edit window Dialog opens: read from the database and shown there, so the window
+// starts from the row as stored and its save stores only over that. A row already gone shows the list's
+// values, and the save then says that it was deleted.
+void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed)
+{
+    Guard.Loaded = ReadGuardedRow(Conn, Guard);
+    if (Guard.Loaded) {
+        Guard.Show(*Guard.Loaded, QList<bool>(Guard.Loaded->size(), true));
+    } else {
+        Guard.Show(Listed, QList<bool>(Listed.size(), true));
+        Guard.Loaded = QVariantList{};
+    }
+    SetRowGuard(Dialog, std::move(Guard));
+}
+
+// The guard of an add: the row it would store, found already there, is the input stored by another user
+// (told, and not stored twice).
+TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind)
+{
+    TRowGuard guard;
+    guard.Sql = Sql;
+    guard.Bind = std::move(Bind);
+    guard.Input = [] { return QVariantList{1}; };
+    return guard;
+}
+
+// Repaints a control of an open dialog whose value was just put in.
+void Repaint(TRgnObject& Control)
+{
+    if (TRgnScreen* screen = Control.GetScreen())
+        screen->UpdateObject(&Control);
+}
+
 // --- faculties and specialities -------------------------------------------------------------------------
 
+// A faculty or speciality window, with the row it edits (0: it adds one) kept for its OK.
+class TFacultyWnd : public TKVRWindow {
+public:
+    int RowId = 0;
+
+protected:
+    using TKVRWindow::TKVRWindow;
+};
+
 // The window of a faculty or speciality: its name and the faculty it belongs to.
-ObjectPtr<TKVRWindow> MakeFacultyWindow(TForm1& Form, const QString& Caption)
+ObjectPtr<TFacultyWnd> MakeFacultyWindow(TForm1& Form, const QString& Caption)
 {
-    ObjectPtr<TKVRWindow> made = MakeStaffDialog(540, 260, Caption);
+    ObjectPtr<TFacultyWnd> made = Make<TFacultyWnd>(540, 260, 8, 8, wkModal);
+    made->SetCaption(Caption);
+    made->SetColor(0xFF404040);
     TRgnScrollBox& content = *made->Content();
 
     auto addLabel = [&](const QString& Text, int Top) -> TRgnLabel& {
@@ -252,9 +328,9 @@ ObjectPtr<TKVRWindow> MakeFacultyWindow(TForm1& Form, const QString& Caption)
     return made;
 }
 
-void ShowFacultyWindow(TForm1& Form, ObjectPtr<TKVRWindow> Made)
+void ShowFacultyWindow(TForm1& Form, ObjectPtr<TFacultyWnd> Made)
 {
-    TKVRWindow& wnd = *Made;
+    TFacultyWnd& wnd = *Made;
     for (TRgnObject* input : {wnd.FindObject(QStringLiteral("FName")), wnd.FindObject(QStringLiteral("IDParent"))})
         input->Paint();
     wnd.Content()->Paint();
@@ -262,15 +338,23 @@ void ShowFacultyWindow(TForm1& Form, ObjectPtr<TKVRWindow> Made)
     ShowStaffDialog(Form.Screen(), std::move(Made));
 }
 
-// The save of an edit: the parameters of Save and the id of the row selected in its list as ":id".
-TStaffSave EditOfSelectedRow(TStaffSave Save)
+// The save of an edit: the parameters of Save and the id of the row the window was opened for as ":id";
+// the list selects that row afterwards, wherever it went.
+TStaffSave EditOfRow(TStaffSave Save, int Id)
 {
-    const int id = RowInt(Save.List, QStringLiteral("id"));
-    Save.Fill = [fill = std::move(Save.Fill), id](TParameters& P) {
+    Save.Fill = [fill = std::move(Save.Fill), Id](TParameters& P) {
         fill(P);
-        P.ParamByName(QStringLiteral("id")).SetInteger(id);
+        P.ParamByName(QStringLiteral("id")).SetInteger(Id);
     };
+    Save.SavedId = [Id] { return QVariant(Id); };
     return Save;
+}
+
+// The parent parameter of a faculty window's choice: no choice (0) makes a faculty (NULL), a choice a
+// speciality under it.
+QVariant ParentOf(int Value)
+{
+    return Value >= 1 ? QVariant(Value) : QVariant();
 }
 
 // The faculty or speciality of a faculty window as a save: the name is required and must fit its
@@ -289,17 +373,14 @@ std::optional<TStaffSave> FacultySave(TForm1& Form, TRgnObject* Sender, const QS
     checks.Required(field, text).FitsColumn(field, text, QStringLiteral("faculties"), QStringLiteral("fname"));
     if (checks.Refuse(Sender))
         return std::nullopt;
-    const int value = parent->GetValue().toInt();
+    const QVariant value = ParentOf(parent->GetValue().toInt());
     TStaffSave save;
     save.Sql = Sql;
     save.Fill = [text, value](TParameters& P) {
         P.ParamByName(QStringLiteral("fname")).SetString(text);
         TParameter& id = P.ParamByName(QStringLiteral("id_parent"));
         id.DataType = ftInteger;
-        if (value >= 1)
-            id.SetInteger(value);
-        else
-            id.Clear();
+        id.Value = value;
     };
     save.List = Work().FacultiesList.get();
     save.Where = kWhere;
@@ -309,20 +390,29 @@ std::optional<TStaffSave> FacultySave(TForm1& Form, TRgnObject* Sender, const QS
 
 // --- positions ------------------------------------------------------------------------------------------
 
+// A position window, with the position it edits (0: it adds one) kept for its OK.
+class TPositionWnd : public TKVRDisOnSesWnd {
+public:
+    int RowId = 0;
+
+protected:
+    using TKVRDisOnSesWnd::TKVRDisOnSesWnd;
+};
+
 // The position window with its three combos filled.
-ObjectPtr<TKVRDisOnSesWnd> MakePositionWindow(TForm1& Form)
+ObjectPtr<TPositionWnd> MakePositionWindow(TForm1& Form)
 {
-    ObjectPtr<TKVRDisOnSesWnd> made = Make<TKVRDisOnSesWnd>(500, 280, 8, 8, wkModal);
+    ObjectPtr<TPositionWnd> made = Make<TPositionWnd>(500, 280, 8, 8, wkModal);
     FillCombo(Form.MainConnection, *made->SpecialityCombo(), kSpecialitiesSql, QStringLiteral("fname"));
     FillCombo(Form.MainConnection, *made->DisciplineCombo(), kDisciplinesSql, QStringLiteral("dname"));
     FillCombo(Form.MainConnection, *made->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
     return made;
 }
 
-void ShowPositionWindow(TForm1& Form, ObjectPtr<TKVRDisOnSesWnd> Made)
+void ShowPositionWindow(TForm1& Form, ObjectPtr<TPositionWnd> Made)
 {
     Made->Paint();
-    TKVRDisOnSesWnd& wnd = *Made;
+    TPositionWnd& wnd = *Made;
     ShowStaffDialog(Form.Screen(), std::move(Made), wnd.SpecialityCombo());
 }
 
@@ -366,6 +456,15 @@ std::optional<TStaffSave> PositionSave(TForm1& Form, TRgnObject* Sender, const Q
     save.Where = kWhere;
     return save;
 }
+
+// The copy window, with the position it copies into (the one selected when it opened) kept for its OK.
+class TCopyWnd : public TKVRCopyAttachWnd {
+public:
+    int PositionId = 0;
+
+protected:
+    using TKVRCopyAttachWnd::TKVRCopyAttachWnd;
+};
 
 // The copy window that holds Sender (its speciality combo), else the one kept in CopyAttachWnd.
 TKVRCopyAttachWnd* CopyWindowOf(TRgnObject* Sender)
@@ -455,7 +554,7 @@ void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int P
 
 void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRWindow> wnd = MakeFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"));
+    ObjectPtr<TFacultyWnd> wnd = MakeFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"));
     wnd->OnOk = [this](TRgnObject* Sender) { ApplyAddFaculty(Sender); };
     ShowFacultyWindow(*this, std::move(wnd));
 }
@@ -463,10 +562,30 @@ void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
 void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
 {
     TDataSet& row = DataOf(Work().FacultiesList.get());
-    ObjectPtr<TKVRWindow> wnd = MakeFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"));
-    DialogControl<TRgnEdit>(wnd.get(), QStringLiteral("FName"))->SetText(row.FieldByName(QStringLiteral("fname"))->AsString());
-    DialogControl<TRgnComboBox>(wnd.get(), QStringLiteral("IDParent"))
-        ->SetValue(row.FieldByName(QStringLiteral("id_parent"))->AsInteger());
+    ObjectPtr<TFacultyWnd> wnd = MakeFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"));
+    wnd->RowId = row.FieldByName(QStringLiteral("id"))->AsInteger();
+    TRowGuard guard;
+    guard.Sql = kFacultyRowSql;
+    guard.Bind = [id = wnd->RowId](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+    guard.Show = [w = WeakRef<TFacultyWnd>(wnd.get())](const QVariantList& V, const QList<bool>& Changed) {
+        if (auto* name = Changed.value(0) ? DialogControl<TRgnEdit>(w.get(), QStringLiteral("FName")) : nullptr) {
+            name->SetText(V.value(0).toString());
+            Repaint(*name);
+        }
+        // A faculty's parent is NULL, which selects nothing.
+        auto* parent = Changed.value(1) ? DialogControl<TRgnComboBox>(w.get(), QStringLiteral("IDParent")) : nullptr;
+        if (parent) {
+            parent->SetValue(V.value(1).toInt());
+            Repaint(*parent);
+        }
+    };
+    guard.Input = [w = WeakRef<TFacultyWnd>(wnd.get())] {
+        return QVariantList{DialogText(w.get(), QStringLiteral("FName")),
+                            ParentOf(DialogComboValue(w.get(), QStringLiteral("IDParent")))};
+    };
+    LoadGuardedRow(MainConnection, wnd.get(), std::move(guard),
+                   {row.FieldByName(QStringLiteral("fname"))->Value(),
+                    row.FieldByName(QStringLiteral("id_parent"))->Value()});
     wnd->OnOk = [this](TRgnObject* Sender) { ApplyEditFaculty(Sender); };
     ShowFacultyWindow(*this, std::move(wnd));
 }
@@ -476,6 +595,8 @@ void TForm1::ApplyAddFaculty(TRgnObject* Sender)
     std::optional<TStaffSave> save = FacultySave(*this, Sender, kAddFacultySql);
     if (!save)
         return;
+    TRowGuard same = SameRowGuard(kSameFacultySql, save->Fill);
+    save->Guard = &same;
     int added = 0;
     save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
     save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
@@ -484,10 +605,11 @@ void TForm1::ApplyAddFaculty(TRgnObject* Sender)
 
 void TForm1::ApplyEditFaculty(TRgnObject* Sender)
 {
+    const auto* wnd = dynamic_cast<const TFacultyWnd*>(Sender);
     std::optional<TStaffSave> save = FacultySave(*this, Sender, kEditFacultySql);
-    if (!save)
+    if (!save || !wnd)
         return;
-    GuardedSave(*this, Sender, EditOfSelectedRow(std::move(*save)));
+    GuardedSave(*this, Sender, EditOfRow(std::move(*save), wnd->RowId));
 }
 
 void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
@@ -609,7 +731,7 @@ void TForm1::PositionsListDblClick(TRgnObject* Sender, int /*RecNo*/)
 
 void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRDisOnSesWnd> wnd = MakePositionWindow(*this);
+    ObjectPtr<TPositionWnd> wnd = MakePositionWindow(*this);
     try {
         TKVRDBRecordListBox* positions = Work().PositionsList.get();
         auto* chosen = positions ? dynamic_cast<TRgnComboBox*>(positions->FindObject(QStringLiteral("cbFaculties")))
@@ -625,12 +747,49 @@ void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
 void TForm1::ShowEditPosition(TRgnObject* /*Sender*/)
 {
     TDataSet& row = DataOf(Work().PositionsList.get());
-    ObjectPtr<TKVRDisOnSesWnd> wnd = MakePositionWindow(*this);
-    wnd->SpecialityCombo()->SetValue(row.FieldByName(QStringLiteral("id_faculty"))->AsInteger());
-    wnd->DisciplineCombo()->SetValue(row.FieldByName(QStringLiteral("id_discipline"))->AsInteger());
-    wnd->ControlFormCombo()->SetValue(row.FieldByName(QStringLiteral("id_mark_type"))->AsInteger());
-    wnd->SemesterEdit()->SetText(row.FieldByName(QStringLiteral("session"))->AsString());
-    wnd->ProjectCheckBox()->SetChecked(!row.FieldByName(QStringLiteral("project"))->AsString().isEmpty());
+    ObjectPtr<TPositionWnd> wnd = MakePositionWindow(*this);
+    wnd->RowId = row.FieldByName(QStringLiteral("id"))->AsInteger();
+    TRowGuard guard;
+    guard.Sql = kPositionRowSql;
+    guard.Bind = [id = wnd->RowId](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+    guard.Show = [w = WeakRef<TPositionWnd>(wnd.get())](const QVariantList& V, const QList<bool>& Changed) {
+        TPositionWnd* position = w.get();
+        if (!position)
+            return;
+        TRgnComboBox* combos[] = {position->SpecialityCombo(), position->DisciplineCombo(), nullptr, nullptr,
+                                  position->ControlFormCombo()};
+        for (int i : {0, 1, 4})
+            if (Changed.value(i)) {
+                combos[i]->SetValue(V.value(i).toInt());
+                Repaint(*combos[i]);
+            }
+        if (Changed.value(2)) {
+            position->SemesterEdit()->SetText(V.value(2).toString());
+            Repaint(*position->SemesterEdit());
+        }
+        if (Changed.value(3)) {
+            position->ProjectCheckBox()->SetChecked(V.value(3).toInt() == 1);
+            Repaint(*position->ProjectCheckBox());
+        }
+    };
+    guard.Input = [w = WeakRef<TPositionWnd>(wnd.get())] {
+        const TPositionWnd* position = w.get();
+        if (!position)
+            return QVariantList{};
+        return QVariantList{position->SpecialityCombo()->GetValue().toInt(),
+                            position->DisciplineCombo()->GetValue().toInt(),
+                            position->SemesterEdit()->GetText().trimmed().toInt(),
+                            position->ProjectCheckBox()->Checked() ? QVariant(1) : QVariant(),
+                            position->ControlFormCombo()->GetValue().toInt()};
+    };
+    // The list shows the course project as a text: "к/р" is the flag 1.
+    const QVariant listedProject =
+        row.FieldByName(QStringLiteral("project"))->AsString().isEmpty() ? QVariant() : QVariant(1);
+    LoadGuardedRow(MainConnection, wnd.get(), std::move(guard),
+                   {row.FieldByName(QStringLiteral("id_faculty"))->Value(),
+                    row.FieldByName(QStringLiteral("id_discipline"))->Value(),
+                    row.FieldByName(QStringLiteral("session"))->Value(), listedProject,
+                    row.FieldByName(QStringLiteral("id_mark_type"))->Value()});
     wnd->OnOk = [this](TRgnObject* Sender) { EditPositionOk(Sender); };
     ShowPositionWindow(*this, std::move(wnd));
 }
@@ -640,6 +799,8 @@ void TForm1::ApplyAddPosition(TRgnObject* Sender)
     std::optional<TStaffSave> save = PositionSave(*this, Sender, kAddPositionSql);
     if (!save)
         return;
+    TRowGuard same = SameRowGuard(kSamePositionSql, save->Fill);
+    save->Guard = &same;
     int added = 0;
     save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
     save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
@@ -653,10 +814,11 @@ void TForm1::EditPositionOk(TRgnObject* Sender)
 
 void TForm1::ApplyEditPosition(TRgnObject* Sender)
 {
+    const auto* wnd = dynamic_cast<const TPositionWnd*>(Sender);
     std::optional<TStaffSave> save = PositionSave(*this, Sender, kEditPositionSql);
-    if (!save)
+    if (!save || !wnd)
         return;
-    GuardedSave(*this, Sender, EditOfSelectedRow(std::move(*save)));
+    GuardedSave(*this, Sender, EditOfRow(std::move(*save), wnd->RowId));
 }
 
 void TForm1::DeletePosition(TRgnObject* /*Sender*/)
@@ -712,8 +874,9 @@ void TForm1::AttachFile(TRgnObject* /*Sender*/)
 
 void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/)
 {
-    ObjectPtr<TKVRCopyAttachWnd> made = Make<TKVRCopyAttachWnd>(500, 240, 8, 8, wkModal);
-    TKVRCopyAttachWnd& wnd = *made;
+    ObjectPtr<TCopyWnd> made = Make<TCopyWnd>(500, 240, 8, 8, wkModal);
+    TCopyWnd& wnd = *made;
+    wnd.PositionId = RowInt(Work().PositionsList.get(), QStringLiteral("id"));
     CopyAttachWnd = &wnd;
     TRgnComboBox& specialities = *wnd.SpecialityCombo();
     FillCombo(MainConnection, specialities, kCopySourcesSql, QStringLiteral("fname"));
@@ -743,17 +906,16 @@ void TForm1::LoadSourcePositions(TRgnObject* Sender)
 
 void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
 {
+    auto* wnd = dynamic_cast<TCopyWnd*>(CopyWindowOf(Sender));
+    if (!wnd)
+        throw std::logic_error("the copy window is gone");
     TWorkWnd& work = Work();
-    TKVRDBRecordListBox* positions = work.PositionsList.get();
     TStaffSave save;
     save.Sql = kCopyAttachmentsSql;
     save.InTransaction = true;
-    save.Fill = [Sender, positions](TParameters& P) {
-        TKVRCopyAttachWnd* wnd = CopyWindowOf(Sender);
-        if (!wnd)
-            throw std::logic_error("the copy window is gone");
-        P.ParamByName(QStringLiteral("dt_dest")).SetInteger(RowInt(positions, QStringLiteral("id")));
-        P.ParamByName(QStringLiteral("dt_src")).SetInteger(wnd->DisciplineCombo()->GetValue().toInt());
+    save.Fill = [destination = wnd->PositionId, source = wnd->DisciplineCombo()->GetValue().toInt()](TParameters& P) {
+        P.ParamByName(QStringLiteral("dt_dest")).SetInteger(destination);
+        P.ParamByName(QStringLiteral("dt_src")).SetInteger(source);
     };
     save.List = work.FilesList.get();
     save.Where = kWhere;

@@ -551,4 +551,207 @@ TEST_F(AcadDif, AStudentWithoutAMiddleNameIsChosenAndListedByHisName)
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
+// Two desks on one academic difference: the test's own connection plays the other user.
+const QString kChanged = QStringLiteral("Запись изменена другим пользователем.\rДанные не сохранены.\rЗагрузить в окно "
+                                        "значения, сохранённые другим пользователем?");
+const QString kDeleted = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
+const QString kAlreadyStored = QStringLiteral("Эти же данные уже сохранены другим пользователем.");
+
+TEST_F(AcadDif, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+
+    // The difference renamed by the other desk while the window moves it to another speciality: nothing
+    // stored; the stored name comes into the window, the chosen speciality stays, and OK stores both.
+    ClickTool(Difs(), "Изменить текущую разницу");
+    auto& dif = Top<TKVRAcadDifWnd>();
+    admin_->Execute("update acad_dif_list set adname='Разница ЮР-26 (осень)' where id=1");
+    Choose(*dif.SpecialityCombo(), "Финансы и кредит");
+    dialogs.answers = {mrYes};
+    ClickOn(*dif.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list where id=1"), "5|Разница ЮР-26 (осень)");
+    EXPECT_FALSE(Closed(dif));
+    EXPECT_EQ(dif.NameEdit()->GetText(), "Разница ЮР-26 (осень)");
+    EXPECT_EQ(dif.SpecialityCombo()->GetText(), "Финансы и кредит");
+    dialogs.calls.clear();
+    ClickOn(*dif.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(dif));
+    EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list where id=1"), "4|Разница ЮР-26 (осень)");
+    EXPECT_EQ(Column(Difs(), "adname"), QStringList{"Разница ЮР-26 (осень)"});
+
+    // A discipline whose control form the other desk changed: the window opened before shows the stored
+    // form once the user takes it.
+    ClickRow(Disciplines(), 1); // "Информатика", a pass/fail test
+    ClickTool(Disciplines(), "Изменить дисциплину");
+    auto& discipline = Top<TKVRAcadDifDisWnd>();
+    EXPECT_EQ(discipline.ControlFormCombo()->GetText(), "Зачёт");
+    admin_->Execute("update acad_dif_content set id_mark_type=1 where id=1");
+    Choose(*discipline.DisciplineCombo(), "Высшая математика");
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*discipline.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_EQ(discipline.ControlFormCombo()->GetText(), "Экзамен");
+    EXPECT_EQ(discipline.DisciplineCombo()->GetText(), "Высшая математика");
+    EXPECT_EQ(Rows("select id_discipline, id_mark_type from acad_dif_content where id=1"), "5|1");
+    ClickOn(*discipline.OkButton());
+    EXPECT_TRUE(Closed(discipline));
+    EXPECT_EQ(Rows("select id_discipline, id_mark_type from acad_dif_content where id=1"), "1|1");
+
+    // Deleted meanwhile: told; nothing comes back.
+    ClickRow(Disciplines(), Column(Disciplines(), "id").indexOf("2") + 1);
+    ClickTool(Disciplines(), "Изменить дисциплину");
+    auto& gone = Top<TKVRAcadDifDisWnd>();
+    EXPECT_EQ(gone.DisciplineCombo()->GetText(), "Статистика");
+    admin_->Execute("delete from acad_dif_content where id=2");
+    Choose(*gone.ControlFormCombo(), "Зачёт");
+    dialogs.calls.clear();
+    ClickOn(*gone.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kDeleted});
+    EXPECT_FALSE(Closed(gone));
+    EXPECT_EQ(Rows("select id from acad_dif_content"), "1");
+    ClickOn(*gone.CancelButton());
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+TEST_F(AcadDif, WhatAnotherUserJustAddedIsToldAndNotStoredTwice)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    // The same difference of the same speciality.
+    ClickTool(Difs(), "Добавить разницу");
+    auto& dif = Top<TKVRAcadDifWnd>();
+    Choose(*dif.SpecialityCombo(), "Финансы и кредит");
+    TypeInto(*dif.NameEdit(), "Разница ФК-25");
+    admin_->Execute("insert into acad_dif_list(id_faculty, adname) values (4, 'Разница ФК-25')");
+    ClickOn(*dif.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_TRUE(Closed(dif));
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_list where adname='Разница ФК-25'"), 1);
+
+    // The same discipline with the same control form in the same difference.
+    ClickRow(Difs(), Column(Difs(), "adname").indexOf(kLaw) + 1);
+    ClickTool(Disciplines(), "Добавить дисциплину");
+    auto& discipline = Top<TKVRAcadDifDisWnd>();
+    Choose(*discipline.DisciplineCombo(), "Высшая математика");
+    Choose(*discipline.ControlFormCombo(), "Экзамен");
+    admin_->Execute("insert into acad_dif_content(id_acad_dif, id_discipline, id_mark_type) values (1, 1, 1)");
+    dialogs.calls.clear();
+    ClickOn(*discipline.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_content where id_acad_dif=1 and id_discipline=1"), 1);
+    EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика", "Высшая математика"}));
+
+    // A student who already takes the difference.
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
+    auto& students = Top<TAcadDifStudentsWnd>();
+    ClickTool(*students.StudentList(), "Добавить студента в список");
+    auto& add = Top<TKVRAcadDifStuWnd>();
+    Choose(*add.GroupCombo(), "ЮР-26");
+    Choose(*add.StudentCombo(), "Кузнецова Мария Алексеевна");
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_to"), 1);
+    EXPECT_EQ(Column(*students.StudentList(), "sname"), QStringList{"Кузнецова Мария Алексеевна"});
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// The server is lost with a window open and the user gives the reconnection up; once the server answers
+// again, one OK stores what the window holds for the record it was opened for, and the lists show it.
+TEST_F(AcadDif, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    ClickRow(Disciplines(), 2);
+    const struct {
+        const char* name;
+        std::function<TKVRWindow&()> open; // opens the window and gives it the input
+        std::function<void()> expect;      // after the one OK
+    } cases[] = {
+        {"a discipline edited",
+         [&]() -> TKVRWindow& {
+             ClickTool(Disciplines(), "Изменить дисциплину");
+             auto& w = Top<TKVRAcadDifDisWnd>();
+             Choose(*w.ControlFormCombo(), "Зачёт");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select id_discipline, id_mark_type from acad_dif_content where id=2"), "6|2");
+             EXPECT_EQ(Current(Disciplines(), "id"), "2");
+             EXPECT_EQ(Disciplines().List()->GetSelectedRecNo(), 2);
+         }},
+        {"a discipline added",
+         [&]() -> TKVRWindow& {
+             ClickTool(Disciplines(), "Добавить дисциплину");
+             auto& w = Top<TKVRAcadDifDisWnd>();
+             Choose(*w.DisciplineCombo(), "Высшая математика");
+             Choose(*w.ControlFormCombo(), "Экзамен");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select id_acad_dif, id_discipline, id_mark_type from acad_dif_content where id=3"),
+                       "1|1|1");
+             EXPECT_EQ(Current(Disciplines(), "id"), "3");
+             EXPECT_EQ(Column(Disciplines(), "dname").size(), 3);
+         }},
+        {"the difference edited",
+         [&]() -> TKVRWindow& {
+             ClickTool(Difs(), "Изменить текущую разницу");
+             auto& w = Top<TKVRAcadDifWnd>();
+             TypeInto(*w.NameEdit(), " (весна)");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list where id=1"), "5|" + kLaw + " (весна)");
+             EXPECT_EQ(Current(Difs(), "id"), "1");
+             // The disciplines of the difference, still on the row selected before.
+             EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика", "Высшая математика"}));
+             EXPECT_EQ(Current(Disciplines(), "id"), "3");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKVRWindow& w = c.open();
+        LoseTheServer();
+        dialogs.calls.clear();
+        ClickOn(*w.OkButton());
+        ASSERT_FALSE(Closed(w));
+        ASSERT_FALSE(dialogs.calls.empty());
+        EXPECT_TRUE(dialogs.texts().last().startsWith(kSaveFailed)) << dialogs.texts().join(" | ").toStdString();
+
+        DBConnectionString = testdb::ConnectionString(server_, kDb);
+        dialogs.onShow = nullptr;
+        dialogs.calls.clear();
+        ClickOn(*w.OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Closed(w));
+        c.expect();
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+
+    // A student added from the students window.
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
+    auto& students = Top<TAcadDifStudentsWnd>();
+    admin_->Execute("update group_struct set id_group=3 where id_account=6"); // Иванов to ЮР-26
+    ClickTool(*students.StudentList(), "Добавить студента в список");
+    auto& add = Top<TKVRAcadDifStuWnd>();
+    Choose(*add.GroupCombo(), "ЮР-26");
+    Choose(*add.StudentCombo(), "Иванов Сергей Николаевич");
+    LoseTheServer();
+    ClickOn(*add.OkButton());
+    ASSERT_FALSE(Closed(add));
+    DBConnectionString = testdb::ConnectionString(server_, kDb);
+    dialogs.onShow = nullptr;
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(add));
+    EXPECT_EQ(Rows("select id_acad_dif, id_account from acad_dif_to order by id"), "1|9;1|6");
+    EXPECT_EQ(Current(*students.StudentList(), "id_account"), "6");
+}
+
 } // namespace

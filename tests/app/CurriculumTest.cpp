@@ -892,4 +892,274 @@ TEST_F(CurriculumInput, TheSelectorsRefreshShowingAnotherSpecialityReloadsThePos
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
+// Two desks on one curriculum: the test's own connection plays the other user. Each case starts from the
+// demo data as loaded.
+class CurriculumDesks : public CurriculumInput {
+protected:
+    static inline const QString kChanged = QStringLiteral(
+        "Запись изменена другим пользователем.\rДанные не сохранены.\rЗагрузить в окно значения, сохранённые "
+        "другим пользователем?");
+    static inline const QString kDeleted = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
+    static inline const QString kAlreadyStored = QStringLiteral("Эти же данные уже сохранены другим пользователем.");
+
+    static QString Position(int Id)
+    {
+        return Rows(QStringLiteral("select id_faculty, id_discipline, `session`, project, id_mark_type from "
+                                   "discipline_to where id=%1").arg(Id));
+    }
+    // The server answers again, as the connection string names it.
+    void ServerBack()
+    {
+        DBConnectionString = testdb::ConnectionString(server_, kCurriculumDb);
+        dialogs.onShow = nullptr;
+    }
+};
+
+TEST_F(CurriculumDesks, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    Choose(Specialities(), kAccounting);
+    ClickRow(positions, 3); // "Бухгалтерский учёт": term 2, a course project, an examination
+    ASSERT_EQ(Position(3), "3|2|2|1|1");
+
+    // Changed by the other desk after the list was read: the window shows the row as stored.
+    admin_->Execute("update discipline_to set `session`=3 where id=3");
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    auto* wnd = &Top<TKVRDisOnSesWnd>();
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "3");
+    EXPECT_EQ(wnd->ControlFormCombo()->GetText(), "Экзамен");
+    EXPECT_TRUE(wnd->ProjectCheckBox()->Checked());
+
+    // Changed again while the window is open: nothing is stored, the window keeps what was typed; the user
+    // takes the stored values of what the other desk changed and keeps the rest of the input.
+    admin_->Execute("update discipline_to set id_mark_type=3, project=null where id=3");
+    TypeInto(*wnd->SemesterEdit(), "4", kWhole);
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd->OkButton());
+    ASSERT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_EQ(dialogs.calls[0].buttons, unsigned(mbYes | mbNo));
+    EXPECT_EQ(Position(3), "3|2|3|NULL|3");
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "4");
+    EXPECT_EQ(wnd->ControlFormCombo()->GetText(), "Дифференцированный зачёт");
+    EXPECT_FALSE(wnd->ProjectCheckBox()->Checked());
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    // Now the window holds the stored row, and OK stores over it.
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Position(3), "3|2|4|NULL|3");
+    EXPECT_EQ(Column(positions, "id")[positions.List()->GetSelectedRecNo() - 1], "3");
+
+    // Declined, the stored values stay out of the window.
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    admin_->Execute("update discipline_to set id_discipline=7 where id=3");
+    dialogs.calls.clear();
+    dialogs.answers = {mrNo};
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Бухгалтерский учёт");
+    EXPECT_EQ(Position(3), "3|7|4|NULL|3");
+    // The other desk then stored just what the window holds: nothing is left to store.
+    admin_->Execute("update discipline_to set id_discipline=2, `session`=5 where id=3");
+    TypeInto(*wnd->SemesterEdit(), "5", kWhole);
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_TRUE(Closed(*wnd));
+
+    // Deleted meanwhile: told, and nothing comes back.
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    admin_->Execute("delete from discipline_to where id=3");
+    const int count = Scalar("select count(*) from discipline_to");
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kDeleted});
+    EXPECT_FALSE(Closed(*wnd));
+    EXPECT_EQ(Scalar("select count(*) from discipline_to"), count);
+    ClickOn(*wnd->CancelButton());
+    // Deleted before the window opened, while the list still showed it: the window shows the list's row,
+    // and its OK says the row is gone.
+    admin_->Execute("delete from discipline_to where id=4");
+    ClickRow(positions, Column(positions, "id").indexOf("4") + 1);
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    EXPECT_EQ(wnd->DisciplineCombo()->GetText(), "Информатика");
+    EXPECT_EQ(wnd->SemesterEdit()->GetText(), "2");
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kDeleted});
+    EXPECT_EQ(Scalar("select count(*) from discipline_to"), count - 1);
+    ClickOn(*wnd->CancelButton());
+
+    // Moved to another speciality by the other desk: the list then selects another position, and the
+    // window still stores the one it was opened for.
+    ClickRow(positions, Column(positions, "id").indexOf("5") + 1); // "Статистика"
+    ClickOn(*positions.ToolBar()->GetButton(1));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    admin_->Execute("update discipline_to set id_faculty=4 where id=5");
+    const QString others = Rows("select * from discipline_to where id <> 5 order by id");
+    TypeInto(*wnd->SemesterEdit(), "3", kWhole);
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_FALSE(Column(positions, "id").contains("5"));
+    EXPECT_EQ(wnd->SpecialityCombo()->GetText(), kFinance);
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Position(5), "4|6|3|NULL|3");
+    EXPECT_EQ(Rows("select * from discipline_to where id <> 5 order by id"), others);
+
+    // A speciality: renamed by the other desk while the window moves it to another faculty.
+    ShowPage(kFaculties);
+    TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+    ClickRow(faculties, Column(faculties, "fname").indexOf(kLaw) + 1);
+    ClickOn(*faculties.ToolBar()->GetButton(1));
+    TKVRWindow* faculty = &Top<TKVRWindow>();
+    admin_->Execute("update faculties set fname='Юриспруденция (очно)' where id=5");
+    Choose(*dynamic_cast<TRgnComboBox*>(faculty->FindObject("IDParent")), "Экономический факультет");
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*faculty->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kChanged});
+    EXPECT_EQ(Rows("select fname, id_parent from faculties where id=5"), "Юриспруденция (очно)|2");
+    EXPECT_EQ(dynamic_cast<TRgnEdit*>(faculty->FindObject("FName"))->GetText(), "Юриспруденция (очно)");
+    EXPECT_EQ(dynamic_cast<TRgnComboBox*>(faculty->FindObject("IDParent"))->GetText(), "Экономический факультет");
+    dialogs.calls.clear();
+    ClickOn(*faculty->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Rows("select fname, id_parent from faculties where id=5"), "Юриспруденция (очно)|1");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+TEST_F(CurriculumDesks, WhatAnotherUserJustAddedIsToldAndNotStoredTwice)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    ClickOn(*positions.ToolBar()->GetButton(0));
+    auto* wnd = &Top<TKVRDisOnSesWnd>();
+    Choose(*wnd->DisciplineCombo(), "Информатика");
+    Choose(*wnd->ControlFormCombo(), "Зачёт");
+    TypeInto(*wnd->SemesterEdit(), "2");
+    admin_->Execute("insert into discipline_to(id_faculty, id_discipline, `session`, project, id_mark_type) "
+                    "values (5, 5, 2, null, 2)");
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Scalar("select count(*) from discipline_to where id_faculty=5 and id_discipline=5"), 1);
+    EXPECT_TRUE(Column(positions, "dname").contains("Информатика"));
+
+    // A position that differs (here only in its course project) is another one.
+    ClickOn(*positions.ToolBar()->GetButton(0));
+    wnd = &Top<TKVRDisOnSesWnd>();
+    Choose(*wnd->DisciplineCombo(), "Информатика");
+    Choose(*wnd->ControlFormCombo(), "Зачёт");
+    TypeInto(*wnd->SemesterEdit(), "2");
+    ClickOn(*wnd->ProjectCheckBox());
+    dialogs.calls.clear();
+    ClickOn(*wnd->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Rows("select project from discipline_to where id_faculty=5 and id_discipline=5 order by id"), "NULL;1");
+
+    // A speciality of the same name under the same faculty.
+    ShowPage(kFaculties);
+    TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+    ClickOn(*faculties.ToolBar()->GetButton(0));
+    TKVRWindow* faculty = &Top<TKVRWindow>();
+    TypeInto(*dynamic_cast<TRgnEdit*>(faculty->FindObject("FName")), "Таможенное дело");
+    Choose(*dynamic_cast<TRgnComboBox*>(faculty->FindObject("IDParent")), "Юридический факультет");
+    admin_->Execute("insert into faculties(fname, id_parent) values ('Таможенное дело', 2)");
+    dialogs.calls.clear();
+    ClickOn(*faculty->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_EQ(Scalar("select count(*) from faculties where fname='Таможенное дело'"), 1);
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// The server is lost with a window open and the user gives the reconnection up; once the server answers
+// again, one OK stores what the window holds, for the record it was opened for, and the lists under it
+// show that record.
+TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    Choose(Specialities(), kAccounting);
+    const struct {
+        const char* name;
+        std::function<TKVRWindow&()> open; // opens the window and gives it the input
+        std::function<void()> expect;      // after the one OK
+    } cases[] = {
+        {"a position edited",
+         [&]() -> TKVRWindow& {
+             ClickRow(positions, 1); // "Высшая математика", with a file and a test
+             ClickOn(*positions.ToolBar()->GetButton(1));
+             auto& w = Top<TKVRDisOnSesWnd>();
+             TypeInto(*w.SemesterEdit(), "3", kWhole);
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Position(1), "3|1|3|NULL|1");
+             // Moved to the end of the list, and still the selected row.
+             EXPECT_EQ(Column(positions, "id").last(), "1");
+             EXPECT_EQ(positions.List()->GetSelectedRecNo(), 5);
+             EXPECT_EQ(Column(Files(), "attach_fname"), QStringList{"programma.txt"});
+             EXPECT_EQ(Column(Tests(), "test_name"), QStringList{"Пределы и производные"});
+         }},
+        {"files copied into a position",
+         [&]() -> TKVRWindow& {
+             ClickRow(positions, 1); // "Экономическая теория", without files
+             ClickOn(*Files().ToolBar()->GetButton(1));
+             auto& w = Top<TKVRCopyAttachWnd>();
+             Choose(*w.SpecialityCombo(), kAccounting);
+             Choose(*w.DisciplineCombo(), "[3] Высшая математика");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select attach_fname from discipline_attach where id_discipline_to=2"), "programma.txt");
+             EXPECT_EQ(Column(positions, "id")[positions.List()->GetSelectedRecNo() - 1], "2");
+             EXPECT_EQ(Column(Files(), "attach_fname"), QStringList{"programma.txt"});
+         }},
+        {"a speciality edited",
+         [&]() -> TKVRWindow& {
+             ShowPage(kFaculties);
+             TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+             ClickRow(faculties, Column(faculties, "fname").indexOf(kFinance) + 1);
+             ClickOn(*faculties.ToolBar()->GetButton(1));
+             auto& w = Top<TKVRWindow>();
+             TypeInto(*dynamic_cast<TRgnEdit*>(w.FindObject("FName")), " и страхование");
+             return w;
+         },
+         [&] {
+             EXPECT_EQ(Rows("select fname, id_parent from faculties where id=4"), kFinance + " и страхование|1");
+             TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+             EXPECT_EQ(Column(faculties, "id")[faculties.List()->GetSelectedRecNo() - 1], "4");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKVRWindow& w = c.open();
+        LoseTheServer();
+        dialogs.calls.clear();
+        ClickOn(*w.OkButton());
+        ASSERT_FALSE(Closed(w));
+        ASSERT_FALSE(dialogs.calls.empty());
+        // The faculty windows put a blank where the others break the line.
+        EXPECT_TRUE(dialogs.texts().last().startsWith("Ошибка при сохранении данных:"))
+            << dialogs.texts().join(" | ").toStdString();
+
+        ServerBack();
+        dialogs.calls.clear();
+        ClickOn(*w.OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Closed(w));
+        c.expect();
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+}
+
 } // namespace
