@@ -250,32 +250,6 @@ void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, 
     ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
-// The row of Guard as the edit window Dialog opens: read from the database and shown there, so the window
-// starts from the row as stored and its save stores only over that. A row already gone shows the list's
-// values, and the save then says that it was deleted.
-void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed)
-{
-    Guard.Loaded = ReadGuardedRow(Conn, Guard);
-    if (Guard.Loaded) {
-        Guard.Show(*Guard.Loaded, QList<bool>(Guard.Loaded->size(), true));
-    } else {
-        Guard.Show(Listed, QList<bool>(Listed.size(), true));
-        Guard.Loaded = QVariantList{};
-    }
-    SetRowGuard(Dialog, std::move(Guard));
-}
-
-// The guard of an add: the row it would store, found already there, is the input stored by another user
-// (told, and not stored twice).
-TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind)
-{
-    TRowGuard guard;
-    guard.Sql = Sql;
-    guard.Bind = std::move(Bind);
-    guard.Input = [] { return QVariantList{1}; };
-    return guard;
-}
-
 // Repaints a control of an open dialog whose value was just put in.
 void Repaint(TRgnObject& Control)
 {

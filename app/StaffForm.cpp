@@ -254,6 +254,27 @@ TRowGuard* RowGuardOf(TRgnObject* Dialog)
     return nullptr;
 }
 
+void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed)
+{
+    Guard.Loaded = ReadGuardedRow(Conn, Guard);
+    if (Guard.Loaded) {
+        Guard.Show(*Guard.Loaded, QList<bool>(Guard.Loaded->size(), true));
+    } else {
+        Guard.Show(Listed, QList<bool>(Listed.size(), true));
+        Guard.Loaded = QVariantList{};
+    }
+    SetRowGuard(Dialog, std::move(Guard));
+}
+
+TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind)
+{
+    TRowGuard guard;
+    guard.Sql = Sql;
+    guard.Bind = std::move(Bind);
+    guard.Input = [] { return QVariantList{1}; };
+    return guard;
+}
+
 // --- the guarded save --------------------------------------------------------------------------------------
 
 bool IsConnectionLost(const std::exception& E)

@@ -132,6 +132,13 @@ struct TRowGuard {
 void SetRowGuard(TRgnObject* Dialog, TRowGuard Guard);
 // The guard kept with the dialog; nullptr when it has none.
 [[nodiscard]] TRowGuard* RowGuardOf(TRgnObject* Dialog);
+// Reads Guard's row as the edit dialog Dialog opens, shows it there and keeps Guard with the dialog, so
+// that the dialog starts from the row as stored and its save stores only over that. A row already gone
+// shows Listed (the list's values), and the save then says that it was deleted.
+void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed);
+// The guard of an add: Sql finds the row the add would store; found already there, it is the input
+// another user stored (told, and not stored twice).
+[[nodiscard]] TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind);
 
 // --- the guarded save --------------------------------------------------------------------------------------
 
