@@ -28,7 +28,7 @@ QString TableText(const Table& table)
 
 QString Dead()
 {
-    return "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
+    return OfficeDiedMessage();
 }
 
 } // namespace ortelan::fake_detail
@@ -71,19 +71,32 @@ bool FakeOffice::HasFile(const QString& path) const
 
 void FakeOffice::SimulateCrash()
 {
+    for (const auto& entry : m_open)
+        m_lost.insert(entry.first);
     m_open.clear();
     m_crashed = true;
+    m_crashCountdown = 0;
+}
+
+void FakeOffice::CrashAtCall(int calls)
+{
+    m_crashCountdown = std::max(0, calls);
 }
 
 FakeOffice::Document& FakeOffice::Live(DocumentId id)
 {
+    if (m_crashCountdown > 0 && --m_crashCountdown == 0)
+        SimulateCrash();
     if (m_crashed) {
         m_crashed = false;
-        throw OfficeError(Dead());
+        throw OfficeError(Dead(), OfficeFailure::Stopped);
     }
     auto it = m_open.find(id);
-    if (it == m_open.end())
+    if (it == m_open.end()) {
+        if (m_lost.contains(id))
+            throw OfficeError(Dead(), OfficeFailure::Stopped);
         throw OfficeError("Документ закрыт.");
+    }
     return *it->second;
 }
 
@@ -113,7 +126,8 @@ DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, Open
     if (!it->second->Damaged && it->second->Kind != kind)
         throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
                                                              : "Файл %1 не является электронной таблицей.")
-                              .arg(path));
+                              .arg(path),
+                          OfficeFailure::BadFile);
     // As LibreOffice is asked to: read with the format the extension names, or not at all.
     const QString format = OfficeFormatFor(path, kind);
     if (it->second->Damaged || format.isEmpty() || (!it->second->Format.isEmpty() && it->second->Format != format))

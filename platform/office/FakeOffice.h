@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <memory>
 
 namespace ortelan {
@@ -35,8 +36,11 @@ public:
     void PutDamagedFile(const QString& path);
     // Sheet reads so far (a block of values or one cell's text, each one office call).
     [[nodiscard]] int CellReads() const { return m_cellReads; }
-    // As if the office died: every open document is lost and the next call fails once.
+    // As if the office died: every open document is lost and the next call fails once; later calls on
+    // the lost documents fail as calls on a dead office do (OfficeFailure::Stopped).
     void SimulateCrash();
+    // The office dies in the calls-th call on a document from now (1: the next one), before it is done.
+    void CrashAtCall(int calls);
     // An embedded object (a formula, a sheet) set as one character in place of [start, end), shown as
     // the given picture: it reads back as that picture, as LibreOffice gives an object's replacement
     // image.
@@ -112,6 +116,8 @@ private:
     DocumentId m_nextId = 1;
     int m_nextShape = 1;
     bool m_crashed = false;
+    int m_crashCountdown = 0;
+    std::set<DocumentId> m_lost;
     int m_cellReads = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "office/uMsgDialogs.h"
 
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/CanvasOps.h"
 #include "platform/system/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,22 @@ TEST(MsgDialog, CreateMsgDialogConfiguresAnUnshownDialog)
     EXPECT_EQ(d->Lines, (QStringList{QStringLiteral("Строка 1"), QStringLiteral("Строка 2")}));
     EXPECT_EQ(DialogFont.Name, QStringLiteral("Verdana"));
     EXPECT_EQ(DialogFont.Size, 10);
+}
+TEST(MsgDialogScratch, Render)
+{
+    for (const char* m : {"Ошибка при выводе поля \"GrName\":\rLibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.",
+                          "Повторите действие. Повторите действие. Повторите действие. Повторите действие. Повторите действие.",
+                          "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"}) {
+    DriveModal<TMsgDialog> drive([&](TMsgDialog& d) {
+        d.grab();
+        int right = -1;
+        for (int x = 0; x < d.TextMask.Width(); ++x)
+            for (int y = 0; y < d.TextMask.Height(); ++y)
+                if (qRed(d.TextMask.Image().pixel(x, y)) > 40) right = x;
+        for (auto& l : d.Lines) printf("line [%s]\n", qPrintable(l));
+        printf("mw=%d ink right=%d end=%d\n", d.MessageWidth, right, 64 + d.MessageWidth);
+        d.SetModalResult(mrOk);
+    });
+    ShowErrorDialog(QString::fromUtf8(m), QStringLiteral("Ошибка!"));
+    }
 }
