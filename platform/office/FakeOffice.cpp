@@ -83,10 +83,27 @@ void FakeOffice::CrashAtCall(int calls)
     m_crashCountdown = std::max(0, calls);
 }
 
+bool FakeOffice::DiesNow()
+{
+    if (m_crashCountdown <= 0 || --m_crashCountdown > 0)
+        return false;
+    SimulateCrash();
+    return true;
+}
+
+void FakeOffice::StartsDocument()
+{
+    // A document that is being made or opened when the office dies is lost with it; the next call
+    // starts a new office.
+    const bool dies = DiesNow();
+    m_crashed = false;
+    if (dies)
+        throw OfficeError(Dead(), OfficeFailure::Stopped);
+}
+
 FakeOffice::Document& FakeOffice::Live(DocumentId id)
 {
-    if (m_crashCountdown > 0 && --m_crashCountdown == 0)
-        SimulateCrash();
+    (void)DiesNow();
     if (m_crashed) {
         m_crashed = false;
         throw OfficeError(Dead(), OfficeFailure::Stopped);
@@ -110,7 +127,7 @@ FakeOffice::Document& FakeOffice::Doc(DocumentId id, DocumentKind kind)
 
 DocumentId FakeOffice::NewDocument(DocumentKind kind)
 {
-    m_crashed = false;
+    StartsDocument();
     auto doc = std::make_shared<Document>();
     doc->Kind = kind;
     m_open[m_nextId] = doc;
@@ -119,7 +136,7 @@ DocumentId FakeOffice::NewDocument(DocumentKind kind)
 
 DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
 {
-    m_crashed = false;
+    StartsDocument();
     auto it = m_files.find(Key(path));
     if (it == m_files.end())
         throw OfficeError(QString("Файл не найден: %1.").arg(path));
