@@ -128,8 +128,8 @@ void TForm1::FormShow()
         FScreen->Render(false);
 
     // The driver lookup and the first open wait for the server, longer than everything before them:
-    // they run right after the window's first paint, so the login window shows at once. Input reaches
-    // the window only after they have run.
+    // they run right after the window's first paint, so the login window shows at once. Input that
+    // comes while they run is dropped (FinishStartUp).
     FStartUpPending = true;
     FHost->installEventFilter(this);
 }
