@@ -19,6 +19,30 @@
 #include <cstdio>
 
 namespace ortelan {
+namespace {
+
+bool IsUserInput(QEvent::Type T)
+{
+    switch (T) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
 {
@@ -104,14 +128,16 @@ void TForm1::FormShow()
         FScreen->Render(false);
 
     // The driver lookup and the first open wait for the server, longer than everything before them:
-    // they run right after the window's first paint, so the login window shows at once. Input reaches
-    // the window only after they have run.
+    // they run right after the window's first paint, so the login window shows at once. Input that
+    // comes while they run is dropped (FinishStartUp).
     FStartUpPending = true;
     FHost->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* E)
 {
+    if (FDiscardInput && IsUserInput(E->type()))
+        return true;
     if (FStartUpPending && Watched == FHost && E->type() == QEvent::Paint) {
         // Two turns of the event loop: the first lets the painted picture reach the display.
         QMetaObject::invokeMethod(
@@ -131,7 +157,17 @@ void TForm1::FinishStartUp()
     const QString driver = settings.ConnectionType.toUpper() == QLatin1String("AUTO")
         ? FindOdbcDriver(QStringLiteral("MySQL")) : QString();
     MainConnection.SetConnectionString(ChooseConnectionString(settings, driver));
+    // The program does not answer while the open waits for the server: the window says so first, and
+    // what is typed or clicked meanwhile is dropped when the open is over, since it was aimed at a
+    // window that could not take it (Enter would be a sign-in nobody meant).
+    if (TWndLogin* login = WndLogin.get())
+        login->ShowConnecting();
+    FDiscardInput = true;
+    QCoreApplication::instance()->installEventFilter(this);
     OpenMainConnection();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    FDiscardInput = false;
 }
 
 void TForm1::OpenMainConnection()
@@ -141,7 +177,12 @@ void TForm1::OpenMainConnection()
         // open fails.
         DBConnectionString = MainConnection.ConnectionString();
         const TSecretSettings& s = SecretSettings();
+        // An address where nothing answers would otherwise hold the program for the driver's own
+        // bound; this one also serves every later reconnection.
+        MainConnection.SetConnectionTimeout(ConnectSeconds);
         MainConnection.Open(s.DbUserName, s.DbPassword);
+        if (TWndLogin* login = WndLogin.get())
+            login->ShowConnected();
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const EDatabaseError*>(&e);
         const QString reason = db ? db->Message() : QString::fromLocal8Bit(e.what());

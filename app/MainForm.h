@@ -190,6 +190,9 @@ public:
     // The work area the form is placed in; the primary screen's available area unless a test set one.
     void SetWorkArea(const QRect& Area) { FWorkArea = Area; }
 
+    // Seconds the opens of MainConnection wait for the server before they give up.
+    static constexpr int ConnectSeconds = 5;
+
     // The designed client size, replaced at show time.
     static constexpr int DesignedWidth = 584;
     static constexpr int DesignedHeight = 400;
@@ -210,6 +213,7 @@ private:
     std::unique_ptr<TRgnScreen> FScreen;
     int FFormShowRuns = 0;
     bool FStartUpPending = false; // FormShow ran, FinishStartUp has not
+    bool FDiscardInput = false;   // the first open is running: input queued meanwhile is dropped
 };
 
 } // namespace ortelan

@@ -273,7 +273,7 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
     } catch (const DocumentNotOpened& e) {
         TellReportNotOpened(e);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:") + ErrorText(e, QStringLiteral("PrintStudentCard")));
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
     }
 }
 

@@ -15,6 +15,7 @@ namespace {
 // Class-library colours ($00BBGGRR).
 constexpr TColor kStatusGreen = 0xB0FFB0;
 constexpr TColor kStatusRed = 0xB0B0FF;
+constexpr TColor kStatusGrey = 0xD0D0D0;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kVersionGrey = 0xD0D0D0;
 
@@ -69,7 +70,9 @@ void TWndLogin::Init()
 
     // Faces first, texts after: at start-up the first text waits for the font database, which a worker
     // thread is still reading, and the faces need no font.
-    ObjectPtr<TRgnLabel> status = MakeLabel(240, 28, 12, 28, kStatusGreen, 10);
+    // Nothing is claimed before the first open has an outcome: the line says the window is connecting
+    // and "Вход" waits for the connection.
+    ObjectPtr<TRgnLabel> status = MakeLabel(240, 28, 12, 28, kStatusGrey, 10);
     ObjectPtr<TRgnLabel> userLabel = MakeFieldLabel(16, 60);
     ObjectPtr<TRgnLabel> passwordLabel = MakeFieldLabel(16, 90);
     ObjectPtr<TRgnLabel> version = MakeLabel(120, 20, 204, 8, kVersionGrey, 9);
@@ -78,6 +81,7 @@ void TWndLogin::Init()
     login->SetLeft(Width() - 224);
     login->SetTop(Height() - login->Height() - 24);
     login->OnClick = [this](TRgnObject* Sender) { LoginClick(Sender); };
+    login->SetVisible(false);
 
     ObjectPtr<TRgnButton> cancel = MakeButton(96, userLabel->Font().Spec(), BlendARGB(0xFF800000, 0xFF404040, 50));
     cancel->SetLeft(login->GetRight() + 8);
@@ -85,7 +89,7 @@ void TWndLogin::Init()
     cancel->OnClick = [this](TRgnObject* Sender) { CancelClick(Sender); };
 
     SetCaption(QStringLiteral("Вход в систему ЮЛК"));
-    status->SetText(StatusConnected);
+    status->SetText(StatusConnecting);
     userLabel->SetText(QStringLiteral("Имя пользователя:"));
     passwordLabel->SetText(QStringLiteral("Пароль:"));
     version->SetText(QStringLiteral("версия ") + GetFileVersionStr(QString()));
@@ -159,14 +163,33 @@ void TWndLogin::WindowClose(TRgnObject* /*Sender*/)
         Form1->close();
 }
 
+void TWndLogin::ShowConnecting()
+{
+    ShowStatus(StatusConnecting, kStatusGrey, false);
+}
+
+void TWndLogin::ShowConnected()
+{
+    ShowStatus(StatusConnected, kStatusGreen, true);
+}
+
 void TWndLogin::ShowNoConnection()
 {
-    if (FLoginButton)
-        FLoginButton->SetVisible(false);
+    ShowStatus(StatusNoConnection, kStatusRed, false);
+}
+
+void TWndLogin::ShowStatus(const QString& Text, TColor Color, bool LoginShown)
+{
+    TRgnScreen* screen = GetScreen();
+    if (FLoginButton && FLoginButton->Visible() != LoginShown) {
+        FLoginButton->SetVisible(LoginShown);
+        if (screen)
+            screen->UpdateObject(FLoginButton.get());
+    }
     if (TRgnLabel* status = FStatusLabel.get()) {
-        status->SetText(StatusNoConnection);
-        status->Font().SetColor(kStatusRed);
-        if (TRgnScreen* screen = GetScreen())
+        status->Font().SetColor(Color);
+        status->SetText(Text);
+        if (screen)
             screen->UpdateObject(status);
         else
             Paint();

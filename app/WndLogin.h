@@ -21,6 +21,8 @@ inline const QString MsgLockedPrefix = QStringLiteral("Пользователь 
 inline const QString MsgAuthFailed = QStringLiteral("Ошибка авторизации! Проверьте сетевое соединение.");
 inline const QString StatusConnected = QStringLiteral("соединение с БД установлено");
 inline const QString StatusNoConnection = QStringLiteral("нет соединения с сервером");
+// Shown from the start until the first open has an outcome.
+inline const QString StatusConnecting = QStringLiteral("соединение с сервером...");
 
 class TWndLogin : public TRgnWindow {
 public:
@@ -30,6 +32,11 @@ public:
     void CancelClick(TRgnObject* Sender);
     // OnClose: without a sign-in the main form closes.
     void WindowClose(TRgnObject* Sender);
+    // The status line tells only what the first open has shown. Until its outcome the window says that
+    // it is connecting and "Вход" is hidden; each call repaints the line at once.
+    void ShowConnecting();
+    // The first open succeeded: the status line turns green and "Вход" is shown.
+    void ShowConnected();
     // The first open failed: the status line turns red and "Вход" is hidden (Enter still signs in).
     void ShowNoConnection();
 
@@ -56,6 +63,8 @@ private:
     WeakRef<TRgnEdit> FPasswordEdit;
     WeakRef<TRgnButton> FLoginButton;
     WeakRef<TRgnButton> FCancelButton;
+    void ShowStatus(const QString& Text, TColor Color, bool LoginShown);
+
     bool FLoggedIn = false;
 };
 

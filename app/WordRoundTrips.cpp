@@ -17,6 +17,9 @@
 #include "toolkit/ErrorText.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <optional>
 
@@ -32,6 +35,45 @@ const QString kPlusNote = QStringLiteral(
 QString ErrorText(const std::exception& e)
 {
     return UserErrorText(e, QStringLiteral("WordRoundTrips"));
+}
+
+// Why the documents handed to the user cannot be stored in their folder, as downloads say it; empty when
+// they can. A file is written there and removed: the folder's rights alone do not tell (a read-only
+// disk, an administrator's rule). The system's own words go to the error log.
+QString DocumentsFolderFailure()
+{
+    const QString folder = QFileInfo(UserDocumentsFolder()).absoluteFilePath();
+    const QString where = QDir::toNativeSeparators(folder);
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return QStringLiteral("«%1» не является папкой.").arg(where);
+    if (!QDir().mkpath(folder)) {
+        // The nearest part of the path that is there says why the folder cannot be made.
+        QFileInfo existing(folder);
+        while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath())
+            existing.setFile(existing.absolutePath());
+        const QString part = QDir::toNativeSeparators(existing.absoluteFilePath());
+        if (existing.exists() && !existing.isDir())
+            return QStringLiteral("Папку «%1» нельзя создать: «%2» не является папкой.").arg(where, part);
+        return QStringLiteral("Папку «%1» нельзя создать: нет прав на запись в папку «%2».").arg(where, part);
+    }
+    QTemporaryFile probe(folder + QStringLiteral("/.ortelan-XXXXXX"));
+    if (probe.open())
+        return {};
+    AppendSysErrLog(QStringLiteral("WordRoundTrips"), folder + QStringLiteral(": ") + probe.errorString());
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("Нет прав на запись в папку «%1».").arg(where);
+    return QStringLiteral("Не удалось записать файл в папку «%1».").arg(where);
+}
+
+// An export goes to Word only when its document can be stored for the user: otherwise the user is told
+// which folder is in the way and why, before anything is written.
+bool DocumentsFolderWritable()
+{
+    const QString failure = DocumentsFolderFailure();
+    if (failure.isEmpty())
+        return true;
+    Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении документа: ") + failure);
+    return false;
 }
 
 // Word is told to quit after a failure; a quit that fails has nothing more to close.
@@ -143,7 +185,8 @@ void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
     } catch (const DocumentNotOpened& e) {
         TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
+        const QString folder = DocumentsFolderFailure();
+        Dialogs().ShowMessage(folder.isEmpty() ? ErrorText(e) : QStringLiteral("Ошибка при сохранении документа: ") + folder);
     }
 }
 
@@ -180,7 +223,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* box = TestsListBox();
     TDataSet* row = box ? SelectedRecord(*box->List()) : nullptr;
-    if (!row)
+    if (!row || !DocumentsFolderWritable())
         return;
     TProgressScope progress(Screen(), QStringLiteral("Выгрузка теста в Word..."));
     const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -274,6 +317,8 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
 {
     auto* wnd = dynamic_cast<TQuestionWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
     if (!wnd)
+        return;
+    if (!DocumentsFolderWritable())
         return;
     TProgressScope progress(Screen(), QStringLiteral("Выгрузка вопроса в Word..."));
     std::optional<WordApplication>& word = wnd->WordApp;

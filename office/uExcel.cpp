@@ -300,8 +300,10 @@ private:
             }
             try {
                 SetCells(row, first, run);
-            } catch (const std::exception&) {
-                // the cells keep what the template had
+            } catch (const std::exception& e) {
+                // The cells keep what the template had; an office that stopped has lost the workbook.
+                if (IsOfficeFailure(e, OfficeFailure::Stopped))
+                    throw;
             }
         }
     }
@@ -436,6 +438,10 @@ void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Que
     try {
         book = excel.Workbooks().Add(TemplateFile);
     } catch (const std::exception& e) {
+        // The template is blamed only when the office read it and found no workbook in it; an office that
+        // stopped or could not start is the caller's to report.
+        if (!IsOfficeFailure(e, OfficeFailure::BadFile))
+            throw;
         // The window names the file only; why the office refused it goes to the log.
         const auto* office = dynamic_cast<const OfficeError*>(&e);
         AppendSysErrLog(QStringLiteral("ExcelReport"),

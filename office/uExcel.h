@@ -24,9 +24,10 @@ struct TConst {
 
 // Builds the report from TemplateFile. The queries are open and on their first record; they are moved
 // forward and may be closed. With KeepOpen the finished workbook is handed to the user's office;
-// otherwise its print preview is. A missing or unreadable template shows the error window and starts no
-// report. Any other failure closes the half-built workbook unsaved and leaves as an exception for the
-// caller to show; nothing else of the office is touched. The workbook reaches the user as a file named
+// otherwise its print preview is. A missing template, or one the office reads and finds no workbook in,
+// shows the error window and starts no report. Any other failure (an office that stops or cannot start
+// among them, at its first failing call) closes the half-built workbook unsaved and leaves as an
+// exception for the caller to show; nothing else of the office is touched. The workbook reaches the user as a file named
 // DocumentName (what it holds; the template's name when empty).
 void ExcelReport(const QString& TemplateFile, const std::vector<TADOQuery*>& Queries,
                  std::span<const TConst> Params, bool KeepOpen, const QString& DocumentName = {});

@@ -7,6 +7,7 @@
 #include "platform/system/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -85,6 +86,20 @@ void TfMessageWnd::closeEvent(QCloseEvent* Event)
     Event->accept();
 }
 
+void TfMessageWnd::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (!button || button->parent() != this)
+            button = findChild<QPushButton*>(QStringLiteral("Btn0"), Qt::FindDirectChildrenOnly);
+        if (button) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
+}
+
 void TfMessageWnd::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
@@ -129,6 +144,9 @@ int MessageWnd(int Icon, const QString& Caption, const QString& Text, const std:
             const int result = item.ModalResult;
             QObject::connect(button, &QPushButton::clicked, wnd.get(),
                              [w = wnd.get(), button, result] { w->ButtonClick(button, result); });
+            // The first button has the focus as the window opens: Enter presses it.
+            if (i == 0)
+                button->setFocus();
         }
         return wnd->ShowModal();
     } catch (const std::exception& e) {

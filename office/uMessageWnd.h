@@ -65,6 +65,9 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override; // centres the window on its first show
+    // Enter that reaches the window itself (no button has the focus, as when the window was never made
+    // active) presses the first button.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     gfx::DC m_canvas;

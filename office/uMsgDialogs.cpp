@@ -4,6 +4,7 @@
 
 #include "foundation/BitmapEffects.h"
 #include "foundation/CanvasText.h"
+#include "foundation/TextLines.h"
 #include "platform/graphics/CanvasOps.h"
 #include "platform/system/Dialogs.h"
 
@@ -54,9 +55,15 @@ void TMsgDialog::SetMessage(const QString& Text)
     m_message = Text;
     const int limit = std::min(ScreenWidth() / 2, gfx::CanvasTextWidth(Canvas(), Text));
     Lines = WrapTextToWidth(Canvas(), Text, limit);
+    // Smooth text is laid out at three times the size and scaled down, and at that size a line comes out
+    // a little wider than three times its width here: measured only here, its end would be cut off.
+    gfx::DC big;
+    gfx::FontSpec bigFont = Canvas().Font();
+    bigFont.Size *= 3;
+    big.SetFont(bigFont);
     int widest = 0;
     for (const QString& line : Lines)
-        widest = std::max(widest, gfx::CanvasTextWidth(Canvas(), line));
+        widest = std::max({widest, gfx::CanvasTextWidth(Canvas(), line), (gfx::CanvasTextWidth(big, line) + 2) / 3});
     MessageWidth = widest + 8;
     MessageHeight = static_cast<int>(Lines.size()) * gfx::CanvasTextHeight(Canvas(), QStringLiteral("Qq"));
     update();
@@ -72,6 +79,8 @@ void TMsgDialog::FormKeyPress(QWidget*, QChar& Key)
 {
     if (Key == QChar(27))
         SetModalResult(mrCancel);
+    else if (Key == QChar(13) && DefaultButton)
+        SetModalResult(DefaultButton->ResultTag);
 }
 
 void TMsgDialog::Paint()
@@ -87,7 +96,10 @@ void TMsgDialog::Paint()
         gfx::FontSpec white = Font;
         white.Color = skin::White;
         TextMask.Canvas().SetFont(white);
-        DrawSmoothText(TextMask.Canvas(), m_kind != 0 ? 64 : 16, CaptionHeight() + 16, MessageWidth, m_message, true, 100);
+        // The lines as measured, not wrapped again: at the width that also fits the smooth text, a
+        // second wrapping could join them differently.
+        DrawSmoothText(TextMask.Canvas(), m_kind != 0 ? 64 : 16, CaptionHeight() + 16, MessageWidth, LinesToText(Lines),
+                       false, 100);
         RenderedMessage = m_message;
     }
     const auto solid = skin::Solid(g->Width(), g->Height(), Font.Color);
@@ -140,6 +152,7 @@ int MsgDialog(std::uint8_t Kind, const QString& Caption, const QString& Message,
         x = b->Left() - 4;
         made.push_back(b);
     }
+    d->DefaultButton = made.back();
     // Keep at least 64 pixels left of the leftmost button: the dialog widens and the row keeps its
     // right margin.
     if (x < 64) {

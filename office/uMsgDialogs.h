@@ -29,7 +29,9 @@ public:
     explicit TMsgDialog(QWidget* Owner = nullptr);
     ~TMsgDialog() override;
 
-    // The width (widest line + 8) and height (lines x text height of "Qq") of the wrapped message.
+    // The width (widest line + 8) and height (lines x text height of "Qq") of the wrapped message. A
+    // line's width is the larger of its width in the dialog's font and its width as smooth text draws it
+    // (at three times the size, scaled down), so that no line is cut at the right.
     int MessageWidth = 8;
     int MessageHeight = 0;
     QStringList Lines;
@@ -49,9 +51,12 @@ public:
     [[nodiscard]] TColor TextColor() const { return Font.Color; }
     void SetTextColor(TColor Value);
 
+    // The button Enter presses: the first of the buttons given (the leftmost), or the only one.
+    tSensBtn* DefaultButton = nullptr;
+
     // Every button's click: the dialog ends with the button's ResultTag.
     void ButtonClick(QWidget* Sender);
-    // Esc (27) ends the dialog with Cancel (2).
+    // Esc (27) ends the dialog with Cancel (2); Enter (13) presses the default button.
     void FormKeyPress(QWidget* Sender, QChar& Key);
 
     void Paint() override;

@@ -40,6 +40,10 @@ private:
 
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// An office that stopped has lost the document: nothing more of the report can be written, and the one
+// message the user gets is the caller's.
+bool OfficeStopped(const std::exception& e) { return IsOfficeFailure(e, OfficeFailure::Stopped); }
+
 // A cell's text as it is compared with the marker: without its end-of-cell marks.
 QString WithoutCellEnds(QString s)
 {
@@ -170,9 +174,11 @@ void Fill(const WordDocument& doc, const QString& TemplateFile, const std::vecto
             doc.FormFields().Item(field.Name).SetResult(FieldText(field.Value));
             log.Line(QStringLiteral("=> OK"));
         } catch (const std::exception& e) {
+            log.Line(ErrorText(e));
+            if (OfficeStopped(e))
+                throw;
             ShowErrorDialog(QStringLiteral("Ошибка при выводе поля \"%1\":\r%2").arg(field.Name, ErrorText(e)),
                             QStringLiteral("Ошибка!"));
-            log.Line(ErrorText(e));
         }
     }
 
@@ -198,6 +204,8 @@ void Fill(const WordDocument& doc, const QString& TemplateFile, const std::vecto
                 }
             } catch (const std::exception& e) {
                 log.Line(QStringLiteral("Строка\\Колонка (%1\\%2): \"%3\" - %4").arg(r).arg(1).arg(s, ErrorText(e)));
+                if (OfficeStopped(e))
+                    throw;
             }
         }
         if (markerRow == 0)
@@ -220,6 +228,8 @@ void Fill(const WordDocument& doc, const QString& TemplateFile, const std::vecto
             FillTable(table, markerRow, rows, cols, *DataSets[index - 1], list);
         } catch (const std::exception& e) {
             log.Line(QStringLiteral("Ошибка при выводе таблицы: %1").arg(ErrorText(e)));
+            if (OfficeStopped(e))
+                throw;
         }
     }
     doc.FormFields().SetShaded(false);

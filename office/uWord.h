@@ -15,8 +15,9 @@ class TDataSet;
 
 // Fills TemplateFile. Marked tables take their records from DataSets (numbered from 1), each data set
 // walked from its first record and left on the record it was on. A missing template or one the office
-// cannot open raises before any office document stays open; other failures are shown and logged, and the
-// rest of the document is still filled. The filled document reaches the user as a file named DocumentName
+// cannot open raises before any office document stays open; so does an office that stops during the
+// report (OfficeFailure::Stopped), at its first failing call. Other failures are shown and logged, and
+// the rest of the document is still filled. The filled document reaches the user as a file named DocumentName
 // (what it holds; the template's name when empty).
 void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataSets, std::span<const TConst> Fields,
                 const QString& DocumentName = {});

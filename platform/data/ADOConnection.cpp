@@ -54,7 +54,13 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
 
     QByteArray connect;
     try {
-        connect = BuildDriverConnectString(connectionString_, userId, password, withCredentials).toUtf8();
+        QString odbc = BuildDriverConnectString(connectionString_, userId, password, withCredentials);
+        // The MariaDB driver bounds its connect by its own keyword only; the login timeout attribute
+        // below is what other drivers read.
+        if (connectionTimeout_ > 0 && !odbc.contains(QLatin1String("CONN_TIMEOUT="), Qt::CaseInsensitive))
+            odbc += QStringLiteral("CONN_TIMEOUT=%1;").arg(connectionTimeout_);
+        connect = odbc.toUtf8();
+        odbc.fill(QLatin1Char(' '));
     } catch (const EDatabaseError& e) {
         errors_ = e.Records();
         throw;

@@ -28,7 +28,7 @@ QString TableText(const Table& table)
 
 QString Dead()
 {
-    return "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
+    return OfficeDiedMessage();
 }
 
 } // namespace ortelan::fake_detail
@@ -71,19 +71,49 @@ bool FakeOffice::HasFile(const QString& path) const
 
 void FakeOffice::SimulateCrash()
 {
+    for (const auto& entry : m_open)
+        m_lost.insert(entry.first);
     m_open.clear();
     m_crashed = true;
+    m_crashCountdown = 0;
+}
+
+void FakeOffice::CrashAtCall(int calls)
+{
+    m_crashCountdown = std::max(0, calls);
+}
+
+bool FakeOffice::DiesNow()
+{
+    if (m_crashCountdown <= 0 || --m_crashCountdown > 0)
+        return false;
+    SimulateCrash();
+    return true;
+}
+
+void FakeOffice::StartsDocument()
+{
+    // A document that is being made or opened when the office dies is lost with it; the next call
+    // starts a new office.
+    const bool dies = DiesNow();
+    m_crashed = false;
+    if (dies)
+        throw OfficeError(Dead(), OfficeFailure::Stopped);
 }
 
 FakeOffice::Document& FakeOffice::Live(DocumentId id)
 {
+    (void)DiesNow();
     if (m_crashed) {
         m_crashed = false;
-        throw OfficeError(Dead());
+        throw OfficeError(Dead(), OfficeFailure::Stopped);
     }
     auto it = m_open.find(id);
-    if (it == m_open.end())
+    if (it == m_open.end()) {
+        if (m_lost.contains(id))
+            throw OfficeError(Dead(), OfficeFailure::Stopped);
         throw OfficeError("Документ закрыт.");
+    }
     return *it->second;
 }
 
@@ -97,7 +127,7 @@ FakeOffice::Document& FakeOffice::Doc(DocumentId id, DocumentKind kind)
 
 DocumentId FakeOffice::NewDocument(DocumentKind kind)
 {
-    m_crashed = false;
+    StartsDocument();
     auto doc = std::make_shared<Document>();
     doc->Kind = kind;
     m_open[m_nextId] = doc;
@@ -106,14 +136,15 @@ DocumentId FakeOffice::NewDocument(DocumentKind kind)
 
 DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
 {
-    m_crashed = false;
+    StartsDocument();
     auto it = m_files.find(Key(path));
     if (it == m_files.end())
         throw OfficeError(QString("Файл не найден: %1.").arg(path));
     if (!it->second->Damaged && it->second->Kind != kind)
         throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
                                                              : "Файл %1 не является электронной таблицей.")
-                              .arg(path));
+                              .arg(path),
+                          OfficeFailure::BadFile);
     // As LibreOffice is asked to: read with the format the extension names, or not at all.
     const QString format = OfficeFormatFor(path, kind);
     if (it->second->Damaged || format.isEmpty() || (!it->second->Format.isEmpty() && it->second->Format != format))

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <memory>
 
 namespace ortelan {
@@ -35,8 +36,12 @@ public:
     void PutDamagedFile(const QString& path);
     // Sheet reads so far (a block of values or one cell's text, each one office call).
     [[nodiscard]] int CellReads() const { return m_cellReads; }
-    // As if the office died: every open document is lost and the next call fails once.
+    // As if the office died: every open document is lost and the next call fails once; later calls on
+    // the lost documents fail as calls on a dead office do (OfficeFailure::Stopped).
     void SimulateCrash();
+    // The office dies in the calls-th call from now (1: the next one) that makes, opens or uses a
+    // document, before that call is done; 0 takes back a crash still to come.
+    void CrashAtCall(int calls);
     // An embedded object (a formula, a sheet) set as one character in place of [start, end), shown as
     // the given picture: it reads back as that picture, as LibreOffice gives an object's replacement
     // image.
@@ -106,12 +111,16 @@ public:
 private:
     Document& Doc(DocumentId id, DocumentKind kind);
     Document& Live(DocumentId id); // of either kind
+    bool DiesNow();                // counts a call towards CrashAtCall's crash
+    void StartsDocument();         // the start of a new or opened document
     std::map<DocumentId, std::shared_ptr<Document>> m_open;
     std::map<QString, std::shared_ptr<Document>> m_files; // by file name
     QStringList m_shown;
     DocumentId m_nextId = 1;
     int m_nextShape = 1;
     bool m_crashed = false;
+    int m_crashCountdown = 0;
+    std::set<DocumentId> m_lost;
     int m_cellReads = 0;
 };
 

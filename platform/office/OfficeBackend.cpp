@@ -13,15 +13,28 @@
 
 namespace ortelan {
 
-OfficeError::OfficeError(const QString& message)
+OfficeError::OfficeError(const QString& message, OfficeFailure failure)
     : std::runtime_error(message.toStdString())
+    , m_failure(failure)
 {
 }
 
-OfficeError::OfficeError(const QString& message, const QString& detail)
+OfficeError::OfficeError(const QString& message, const QString& detail, OfficeFailure failure)
     : std::runtime_error(message.toStdString())
     , m_detail(detail)
+    , m_failure(failure)
 {
+}
+
+bool IsOfficeFailure(const std::exception& E, OfficeFailure Failure)
+{
+    const auto* office = dynamic_cast<const OfficeError*>(&E);
+    return office && office->Failure() == Failure;
+}
+
+QString OfficeDiedMessage()
+{
+    return "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
 }
 
 DocumentNotOpened::DocumentNotOpened(const QString& path)
@@ -161,9 +174,11 @@ OfficeError FileNotOfFormat(const QString& path, DocumentKind kind)
     if (OfficeFormatFor(path, kind).isEmpty())
         return OfficeError(QString(kind == DocumentKind::Text ? "Файл «%1» не является текстовым документом."
                                                               : "Файл «%1» не является электронной таблицей.")
-                               .arg(info.fileName()));
+                               .arg(info.fileName()),
+                           OfficeFailure::BadFile);
     return OfficeError(QString("Файл «%1» повреждён или не является документом формата .%2.")
-                           .arg(info.fileName(), info.suffix().toLower()));
+                           .arg(info.fileName(), info.suffix().toLower()),
+                       OfficeFailure::BadFile);
 }
 
 QString UserDocumentFileName(const QString& name, DocumentKind kind, const QString& sourcePath)

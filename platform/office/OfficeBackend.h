@@ -23,19 +23,36 @@
 
 namespace ortelan {
 
+// What an office failure says about the office and the document.
+enum class OfficeFailure {
+    Call,    // one call failed; the office goes on and so may the work
+    Stopped, // the office stopped (it died, was stopped when it hung, or could not be started): every
+             // document it had open is lost, nothing further of the work can succeed, and the whole
+             // action may be tried again on a new office
+    BadFile, // the office read a file and found in it no document of the kind asked for
+};
+
 // A failure of the office or of an office call; what() is UTF-8 text fit for a message box: a short
 // Russian sentence on what failed. The office's own text, when there was one, is kept apart in Detail()
 // (and written to "sys_err.log" where the failure was caught); it never reaches the message.
 class OfficeError : public std::runtime_error {
 public:
-    explicit OfficeError(const QString& message);
-    OfficeError(const QString& message, const QString& detail);
+    explicit OfficeError(const QString& message, OfficeFailure failure = OfficeFailure::Call);
+    OfficeError(const QString& message, const QString& detail, OfficeFailure failure = OfficeFailure::Call);
     [[nodiscard]] QString Message() const { return QString::fromUtf8(what()); }
     [[nodiscard]] QString Detail() const { return m_detail; }
+    [[nodiscard]] OfficeFailure Failure() const { return m_failure; }
 
 private:
     QString m_detail;
+    OfficeFailure m_failure = OfficeFailure::Call;
 };
+
+// Whether E is an office failure of that kind.
+[[nodiscard]] bool IsOfficeFailure(const std::exception& E, OfficeFailure Failure);
+
+// The sentence for an office that died under the work.
+[[nodiscard]] QString OfficeDiedMessage();
 
 // The document was stored for the user but the desktop has no program to open it with: not a failure of
 // the document, which the user finds at Path().

@@ -8,8 +8,16 @@
 #include "platform/host/HostWidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace ortelan;
@@ -103,9 +111,11 @@ TEST_F(MainForm, LoginWindowLayout)
         previous = index;
     }
 
-    EXPECT_EQ(w.StatusLabel()->Text(), "соединение с БД установлено");
+    // Nothing is claimed before the first open: the line says the window is connecting, "Вход" waits.
+    EXPECT_EQ(w.StatusLabel()->Text(), StatusConnecting);
     EXPECT_EQ(w.StatusLabel()->Font().Size(), 10);
-    EXPECT_EQ(w.StatusLabel()->Font().Color(), TColor(0xB0FFB0));
+    EXPECT_EQ(w.StatusLabel()->Font().Color(), TColor(0xD0D0D0));
+    EXPECT_FALSE(w.LoginButton()->Visible());
     EXPECT_EQ(w.UserLabel()->Text(), "Имя пользователя:");
     EXPECT_EQ(w.PasswordLabel()->Text(), "Пароль:");
     for (TRgnLabel* l : {w.UserLabel(), w.PasswordLabel()}) {
@@ -199,7 +209,7 @@ TEST_F(MainForm, TheFirstOpenFollowsTheFirstPaint)
     form->show();
     EXPECT_TRUE(form->StartUpPending());
     EXPECT_TRUE(DBConnectionString.isEmpty());
-    EXPECT_EQ(Login().StatusLabel()->Text(), StatusConnected);
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusConnecting);
 
     for (int i = 0; i < 100 && form->StartUpPending(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -219,6 +229,108 @@ TEST_F(MainForm, AMissingIniTriesTheDefaultsAndFails)
     EXPECT_FALSE(form->MainConnection.Connected());
     EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
     EXPECT_TRUE(DBConnectionString.contains("SERVER={};DATABASE=girm;PORT=3306;"));
+}
+
+// A port on the loopback whose server does not answer, as a host that is down or cut off: its queue of
+// connections waiting to be accepted is full, so the system drops every new connection request unanswered
+// and the client waits for a reply that never comes.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(listener_, 0) != 0
+            || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        // The queue takes one connection more than its length: two fill it.
+        for (int& c : fillers_) {
+            c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)connect(c, reinterpret_cast<sockaddr*>(&a), size);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentPort()
+    {
+        for (int c : fillers_)
+            if (c >= 0)
+                close(c);
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    [[nodiscard]] int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int fillers_[2] = {-1, -1};
+    int port_ = 0;
+};
+
+// A server that does not answer: until the open has an outcome the window says it is connecting and
+// offers no "Вход"; the open gives up within the connection's bound; what the user typed while the
+// program waited (a name, Tab, a password, Enter) is dropped, not turned into a sign-in.
+TEST_F(MainForm, AServerThatDoesNotAnswerIsWaitedForBrieflyAndInputMeanwhileIsDropped)
+{
+    SilentPort silent;
+    ASSERT_GT(silent.Port(), 0);
+    testdb::Server server;
+    server.port = silent.Port();
+    WriteIniFor(server, QStringLiteral("girm"));
+    form = std::make_unique<TForm1>(dir.path());
+    form->SetWorkArea(QRect(0, 0, 1366, 728));
+    form->show();
+    ASSERT_TRUE(form->StartUpPending());
+
+    std::atomic<bool> typedBeforeTheEnd{false};
+    std::atomic<bool> opening{true};
+    QString statusMeanwhile;
+    bool loginShownMeanwhile = true;
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The main thread is held in the open: what it painted before stays as it is.
+        statusMeanwhile = Login().StatusLabel()->Text();
+        loginShownMeanwhile = Login().LoginButton()->Visible();
+        const struct { int key; const char* text; } keys[] = {
+            {Qt::Key_A, "a"}, {Qt::Key_B, "b"}, {Qt::Key_Tab, "\t"}, {Qt::Key_C, "c"}, {Qt::Key_Return, "\r"}};
+        for (const auto& k : keys) {
+            const QString text = QString::fromLatin1(k.text);
+            QCoreApplication::postEvent(&form->Host(), new QKeyEvent(QEvent::KeyPress, k.key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(&form->Host(), new QKeyEvent(QEvent::KeyRelease, k.key, Qt::NoModifier, text));
+        }
+        typedBeforeTheEnd = opening.load();
+    });
+    ::testing::internal::CaptureStderr();
+    QElapsedTimer clock;
+    clock.start();
+    form->FinishStartUp();
+    const qint64 waited = clock.elapsed();
+    opening = false;
+    typist.join();
+    (void)::testing::internal::GetCapturedStderr();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(typedBeforeTheEnd) << "the open gave up before the keys were typed: " << waited << " ms";
+    EXPECT_LT(waited, (TForm1::ConnectSeconds + 3) * 1000);
+    EXPECT_EQ(statusMeanwhile, StatusConnecting);
+    EXPECT_FALSE(loginShownMeanwhile);
+    EXPECT_FALSE(form->MainConnection.Connected());
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_FALSE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Login().UserEdit()->GetText(), QString());
+    EXPECT_EQ(Login().PasswordEdit()->GetText(), QString());
+    EXPECT_TRUE(Login().UserEdit()->Focused());
+
+    // Keys typed once the outcome is shown reach the window as usual.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(&form->Host(), &down);
+    EXPECT_EQ(Login().UserEdit()->GetText(), QStringLiteral("d"));
 }
 
 // The server goes away after start-up: a server of the test's own, stopped while the form runs.

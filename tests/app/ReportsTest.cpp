@@ -8,6 +8,7 @@
 #include "office/uMessageWnd.h"
 #include "office/uWord.h"
 #include "platform/office/Excel.h"
+#include "platform/office/FakeOffice.h"
 #include "platform/office/UnoOffice.h"
 #include "platform/office/Word.h"
 #include "tests/engine/OpenDocuments.h" // DocumentMark
@@ -341,6 +342,88 @@ TEST_F(Reports, MissingTemplatesGiveTheirMessageAndStartNoOffice)
     EXPECT_NE(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
     EXPECT_EQ(officeStarts, 0);
     EXPECT_TRUE(handed.isEmpty());
+}
+
+// The office dies under a report, on the in-memory office with templates of its own: the user is told
+// once, whole, that the office stopped; the intact template is not blamed, and no field gets a box of its
+// own.
+class ReportsOfficeDies : public Reports {
+protected:
+    void SetUp() override
+    {
+        Reports::SetUp();
+        ASSERT_TRUE(templates.isValid());
+        SetOfficeBackendFactory([this] { return std::shared_ptr<OfficeBackend>(fake); });
+        SetReportTemplatesFolder(templates.path());
+        const QString card = templates.filePath(QStringLiteral("rep_stu.xls"));
+        {
+            const ExcelApplication excel(fake);
+            const ExcelWorkbook book = excel.Workbooks().Add();
+            book.WorkSheets(1).Cells(1, 1).SetValues({{T("{B}[FullName]{C}[Spec]")}, {T("<END>")}});
+            book.SaveAs(card);
+            book.Close();
+        }
+        const QString sheet = templates.filePath(QStringLiteral("rep_exsheet.doc"));
+        {
+            const WordApplication word(fake);
+            const WordDocument doc = word.Documents().Add();
+            for (const char* field : {"GrName", "FacName", "SpecName", "DisName"}) {
+                const int start = doc.Range().End() - 1;
+                word.Selection().TypeText(QStringLiteral("____ "));
+                doc.Bookmarks().Add(QString::fromLatin1(field), doc.Range(start, start + 4));
+            }
+            doc.SaveAs(sheet);
+            doc.Close();
+        }
+        for (const QString& path : {card, sheet}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // the engines look on disk first
+        }
+    }
+
+    std::shared_ptr<FakeOffice> fake = std::make_shared<FakeOffice>();
+    QTemporaryDir templates;
+};
+
+TEST_F(ReportsOfficeDies, TheUserIsToldOnceAndWholeAndNoTemplateIsBlamed)
+{
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(Students(), 1);
+    int windows = 0;
+    test::DriveModal<QWidget> drive([&](QWidget& W) {
+        ++windows; // the template's error window, or an error dialog of a field
+        W.close();
+    });
+
+    // The office dies as the card's template is opened.
+    fake->CrashAtCall(1);
+    ClickTool(Students(), kCardHint);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ошибка при формировании отчёта:\r") + OfficeDiedMessage()});
+
+    // The office dies at one step after another of the exam sheet.
+    for (const int crashAt : {1, 2, 3, 6}) {
+        SCOPED_TRACE(crashAt);
+        dialogs.calls.clear();
+        fake->CrashAtCall(crashAt);
+        ClickTool(Students(), kExamHint);
+        ChooseDiscipline(QStringLiteral("Статистика"));
+        fake->CrashAtCall(0);
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.calls[0].text, OfficeDiedMessage());
+        // The discipline dialog stays for another try.
+        auto* dialog = dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow());
+        ASSERT_NE(dialog, nullptr);
+        ClickOn(*dialog->CancelButton());
+    }
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(handed.isEmpty());
+
+    // The office is back: the same report goes through.
+    dialogs.calls.clear();
+    ClickTool(Students(), kExamHint);
+    ChooseDiscipline(QStringLiteral("Статистика"));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(handed.size(), 1);
 }
 
 // The group sheet's layout rules on the in-memory office, from records given here.

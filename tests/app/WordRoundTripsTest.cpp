@@ -543,6 +543,62 @@ TEST_P(WordRoundTripRules, ANewTestThatFailsHalfwayLeavesNothingStored)
     EXPECT_EQ(TopmostOf<TKVRTestLoaderWnd>(), loader);
 }
 
+// The folder the exports are stored in for the user cannot be written: each export says so once, naming
+// the folder and why, before Word is started; nothing is handed over, and the question keeps its
+// "Править в Word".
+TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
+{
+    QTemporaryDir spot;
+    const QString file = spot.filePath(QStringLiteral("Документы"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString folder;
+        QString says;
+    };
+    const QString native = QDir::toNativeSeparators(file);
+    std::vector<Case> cases = {
+        {file, QStringLiteral("«%1» не является папкой.").arg(native)},
+        {file + QStringLiteral("/Ortelan"),
+         QStringLiteral("Папку «%1» нельзя создать: «%2» не является папкой.")
+             .arg(QDir::toNativeSeparators(file + QStringLiteral("/Ortelan")), native)},
+    };
+    QDir(spot.path()).mkdir(QStringLiteral("закрытая"));
+    const QString closed = spot.filePath(QStringLiteral("закрытая"));
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(closed).isWritable()) // the superuser writes everywhere
+        cases.push_back({closed, QStringLiteral("Нет прав на запись в папку «%1».").arg(QDir::toNativeSeparators(closed))});
+
+    const QString prefix = QStringLiteral("Ошибка при сохранении документа: ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        SetUserDocumentsFolder(c.folder);
+        dialogs.calls.clear();
+        ClickAt(RowOf(*Tests().List(), 1), 20);
+        ClickOn(*Tests().ToolBar()->GetButton(1));
+        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+    TQuestionWnd* question = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        SetUserDocumentsFolder(c.folder);
+        dialogs.calls.clear();
+        if (!question)
+            question = &QuestionInWord(1, 1);
+        else
+            ClickOn(*question->WordEditButton());
+        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_EQ(question->WordEditButton()->Caption(), "Править в Word");
+        EXPECT_FALSE(question->WordApp.has_value());
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+    EXPECT_TRUE(handed.isEmpty());
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -244,4 +244,42 @@ TEST_F(ExcelReportTest, MissingOrUnreadableTemplateShowsTheErrorWindow)
     }
 }
 
+// The office dies at one call of the report after another, from the template's opening to the hand-over:
+// the report stops there and the failure reaches the caller once, as the office's stopping; the intact
+// template is never blamed and no workbook stays open. Once the crash comes after the report, it is
+// filled as usual.
+TEST_F(ExcelReportTest, AnOfficeThatDiesStopsTheReportAndBlamesNoTemplate)
+{
+    MakeTemplate({{T("{B}[a]")}, {T("<OutTbl>{B}[name]{C}[mark]")}, {T("<END>")}});
+    int crashAt = 1;
+    for (; crashAt < 200; ++crashAt) {
+        SCOPED_TRACE(crashAt);
+        RecordsQuery q({{1, QStringLiteral("x"), 5}, {1, QStringLiteral("y"), 4}, {2, QStringLiteral("z"), 3}});
+        q.Open();
+        int windows = 0;
+        DriveModal<TfMessageWnd> drive([&](TfMessageWnd& w) {
+            ++windows;
+            w.SetModalResult(1);
+        });
+        m_office->CrashAtCall(crashAt);
+        const int shownBefore = static_cast<int>(m_office->ShownFiles().size());
+        bool finished = false;
+        try {
+            ExcelReport(path, {&q}, std::vector<TConst>{{QStringLiteral("a"), QStringLiteral("v")}}, true);
+            finished = true;
+        } catch (const OfficeError& e) {
+            EXPECT_EQ(e.Failure(), OfficeFailure::Stopped);
+            EXPECT_EQ(e.Message(), OfficeDiedMessage());
+        }
+        m_office->CrashAtCall(0);
+        EXPECT_EQ(windows, 0);
+        if (finished)
+            break;
+        EXPECT_EQ(m_office->ShownFiles().size(), shownBefore);
+        EXPECT_FALSE(AnyReportOpen());
+    }
+    EXPECT_GT(crashAt, 3);
+    EXPECT_EQ(Shown(4, 2), (Grid{{T("v"), N}, {T("x"), 5.0}, {T("y"), 4.0}, {T("z"), 3.0}}));
+}
+
 } // namespace

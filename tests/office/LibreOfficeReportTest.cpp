@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -152,6 +157,62 @@ TEST_F(LibreOfficeReport, WordTemplateGetsItsFieldAndTableRows)
                                   {QStringLiteral("Анна\r\a"), QStringLiteral("\r\a")},
                                   {QStringLiteral("Борис\r\a"), QStringLiteral("зач\r\a")}}));
     doc.Close();
+}
+
+// The office is killed while the report writes its table: the report stops at the first call that
+// finds it gone and raises that once, as the office's stopping (no error dialog, no "closed document");
+// nothing is handed over, and the next report runs on a new office.
+TEST_F(LibreOfficeReport, AnOfficeKilledMidReportStopsItWithOneClearFailure)
+{
+    const QString path = m_dir.filePath(QStringLiteral("exam.doc"));
+    {
+        const WordApplication app(LibreOfficeBackend());
+        const WordDocument doc = app.Documents().Add();
+        app.Selection().TypeText(QStringLiteral("Группа: XXX"));
+        doc.Bookmarks().Add(QStringLiteral("Group"), doc.Range(8, 11));
+        app.Selection().TypeParagraph();
+        const int end = doc.Range().End() - 1;
+        const WordTable t = doc.Tables().Add(doc.Range(end, end), 1, 1);
+        WordRange marker = t.Cell(1, 1).Range();
+        marker.SetText(QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME)"));
+        doc.SaveAs(path);
+        doc.Close();
+    }
+    MemoryQuery q({{QStringLiteral("Full_Name"), ftString}},
+                  {{QStringLiteral("Анна")}, {QStringLiteral("Борис")}, {QStringLiteral("Вера")}});
+    q.Open();
+    bool killed = false;
+    q.AfterScroll = [&killed](TDataSet* d) {
+        if (killed || d->RecNo() != 2)
+            return;
+        killed = true;
+        const long long pid = LibreOfficePid();
+        ASSERT_GT(pid, 0);
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        for (int i = 0; i < 250 && kill(static_cast<pid_t>(pid), 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    int dialogs = 0;
+    DriveModal<QWidget> drive([&dialogs](QWidget& w) {
+        ++dialogs;
+        w.close();
+    });
+    const std::vector<TConst> fields{{QStringLiteral("Group"), QStringLiteral("ИС-21")}};
+    try {
+        WordReport(path, {&q}, fields);
+        ADD_FAILURE() << "the report went on without its office";
+    } catch (const OfficeError& e) {
+        EXPECT_EQ(e.Failure(), OfficeFailure::Stopped);
+        EXPECT_EQ(e.Message(), OfficeDiedMessage());
+    }
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(opened.isEmpty());
+
+    q.AfterScroll = nullptr;
+    WordReport(path, {&q}, fields);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs, 0);
 }
 
 } // namespace

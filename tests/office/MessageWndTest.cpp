@@ -146,6 +146,22 @@ TEST_F(MessageWndRun, EnterPressesTheFocusedButtonAndEscIsIgnored)
     EXPECT_EQ(MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия файла."), MsgBtnsOK), mrOk);
 }
 
+// A window that was never made active (no button took the focus from the system) still answers Enter:
+// the first button has the focus from the start, and Enter that reaches the window itself presses it.
+TEST_F(MessageWndRun, EnterOnTheWindowPressesItsFirstButton)
+{
+    const std::vector<TMsgBtn> set = {{QStringLiteral("Да"), mrYes}, {QStringLiteral("Нет"), mrNo}};
+    for (const auto& buttons : {MsgBtnsOK, set}) {
+        DriveModal<TfMessageWnd> drive([&](TfMessageWnd& w) {
+            EXPECT_EQ(w.focusWidget(), w.findChild<QPushButton*>(QStringLiteral("Btn0")));
+            Key(&w, Qt::Key_Return, QStringLiteral("\r"));
+        });
+        EXPECT_EQ(MessageWnd(0, QStringLiteral("Ошибка!"), QStringLiteral("Ошибка открытия файла."), buttons),
+                  buttons.front().ModalResult);
+        EXPECT_EQ(drive.shown, 1);
+    }
+}
+
 TEST_F(MessageWndRun, ALongTextIsShownLineByLine)
 {
     QString text;

@@ -6,6 +6,7 @@
 #include "office/uMsgDialogs.h"
 
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/CanvasOps.h"
 #include "platform/system/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -190,8 +191,8 @@ TEST_F(MsgDialogRun, ButtonsWiderThanTheDialogWidenItAndKeepTheRightMargin)
 TEST_F(MsgDialogRun, EscAndTheCloseButtonCancelOtherKeysDoNothing)
 {
     EXPECT_EQ(Run(4, QStringLiteral("Ошибка"), {}, [](TMsgDialog& d) {
-                  Key(&d, Qt::Key_Return, QStringLiteral("\r"));
                   Key(&d, Qt::Key_A, QStringLiteral("a"));
+                  Key(&d, Qt::Key_B, QStringLiteral("b"));
                   EXPECT_EQ(d.ModalResult(), 0);
                   Key(&d, Qt::Key_Escape, QStringLiteral("\x1b"));
               }),
@@ -201,6 +202,17 @@ TEST_F(MsgDialogRun, EscAndTheCloseButtonCancelOtherKeysDoNothing)
                   Click(d.CloseButton);
               }),
               mrCancel);
+}
+
+// Enter presses the dialog's default button: the only one of the error dialog, else the first given.
+TEST_F(MsgDialogRun, EnterPressesTheDefaultButton)
+{
+    EXPECT_EQ(Run(4, QStringLiteral("Ошибка"), {}, [](TMsgDialog& d) { Key(&d, Qt::Key_Return, QStringLiteral("\r")); }),
+              mrOk);
+    const std::vector<TMDBtn> set = {{QStringLiteral("Да"), mrYes, 0x404040, 0xFFFFFF},
+                                     {QStringLiteral("Нет"), mrNo, 0x404040, 0xFFFFFF}};
+    EXPECT_EQ(Run(0, QStringLiteral("Продолжить?"), set, [](TMsgDialog& d) { Key(&d, Qt::Key_Return, QStringLiteral("\r")); }),
+              mrYes);
 }
 
 TEST_F(MsgDialogRun, TheMessageStandsRightOfTheKindPicture)
@@ -245,4 +257,32 @@ TEST(MsgDialog, CreateMsgDialogConfiguresAnUnshownDialog)
     EXPECT_EQ(d->Lines, (QStringList{QStringLiteral("Строка 1"), QStringLiteral("Строка 2")}));
     EXPECT_EQ(DialogFont.Name, QStringLiteral("Verdana"));
     EXPECT_EQ(DialogFont.Size, 10);
+}
+
+// With the program's own fonts: smooth text comes out a little wider than the text measured in the
+// dialog's font, and the place measured for each line still holds it whole, its last letters too.
+TEST(MsgDialog, NoLineOfTheMessageIsCutAtTheRight)
+{
+    const QString messages[] = {
+        QStringLiteral("Ошибка при выводе поля \"GrName\":\rLibreOffice неожиданно завершил работу; открытые "
+                       "документы закрыты. Повторите действие."),
+        QString(90, QChar(0x0416)), // "Ж" after "Ж": three full lines
+    };
+    for (const QString& message : messages) {
+        DriveModal<TMsgDialog> drive([&](TMsgDialog& d) {
+            d.grab();
+            int rightmostInk = -1;
+            for (int x = 0; x < d.TextMask.Width(); ++x)
+                for (int y = 0; y < d.TextMask.Height(); ++y)
+                    if (qRed(d.TextMask.Image().pixel(x, y)) > 40)
+                        rightmostInk = x;
+            // The text starts at 64; its place is MessageWidth wide, of which 8 are margin.
+            EXPECT_GT(rightmostInk, 64 + d.MessageWidth / 2) << message.toStdString();
+            EXPECT_LT(rightmostInk, 64 + d.MessageWidth - 5) << message.toStdString();
+            EXPECT_LE(d.MessageWidth + 88, d.Width());
+            d.SetModalResult(mrOk);
+        });
+        ShowErrorDialog(message, QStringLiteral("Ошибка!"));
+        EXPECT_EQ(drive.shown, 1);
+    }
 }

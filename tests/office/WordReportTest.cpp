@@ -224,4 +224,45 @@ TEST_F(WordReportTest, OfficeThatCannotStartGivesTheMessage)
     EXPECT_FALSE(QFile::exists(WordLogPath()));
 }
 
+// The office dies at one call of the report after another, from its first to its last: the report stops
+// at the failure, which reaches the caller once, as the office's stopping (no error dialog of its own per
+// field, no "closed document" after it); nothing stays open and nothing is handed over. Once the crash
+// comes after the report, it is filled as usual.
+TEST_F(WordReportTest, AnOfficeThatDiesStopsTheReportAtItsFirstFailure)
+{
+    MakeTemplate({{{QStringLiteral("№"), QStringLiteral("ФИО"), QStringLiteral("Оценка")},
+                   {QStringLiteral("#outinfo=dataset(1) fields(id,full_name,e)"), QString(), QString()}}});
+    const std::vector<TConst> fields{{QStringLiteral("Group"), QStringLiteral("ЮР-26")},
+                                     {QStringLiteral("Nope"), 1},
+                                     {QStringLiteral("group"), QStringLiteral("ЮР-27")}};
+    int crashAt = 1;
+    for (; crashAt < 200; ++crashAt) {
+        SCOPED_TRACE(crashAt);
+        MemoryQuery q = Students(3);
+        q.Open();
+        int errorDialogs = 0;
+        DriveModal<TMsgDialog> drive([&](TMsgDialog& d) {
+            ++errorDialogs;
+            d.SetModalResult(mrOk);
+        });
+        m_office->CrashAtCall(crashAt);
+        bool finished = false;
+        try {
+            WordReport(path, {&q}, fields);
+            finished = true;
+        } catch (const OfficeError& e) {
+            EXPECT_EQ(e.Failure(), OfficeFailure::Stopped);
+            EXPECT_EQ(e.Message(), OfficeDiedMessage());
+        }
+        m_office->CrashAtCall(0);
+        EXPECT_EQ(errorDialogs, 0);
+        if (finished)
+            break;
+        EXPECT_TRUE(m_office->ShownFiles().isEmpty());
+        EXPECT_FALSE(AnyReportOpen());
+    }
+    EXPECT_GT(crashAt, 8); // the crash came at every call of the report before it was filled
+    EXPECT_EQ(Table(1).size(), 4);
+}
+
 } // namespace

@@ -154,9 +154,9 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
             doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
         } catch (const css::lang::IllegalArgumentException& e) {
             // the filter refused the file's bytes
-            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message));
+            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
         } catch (const css::io::IOException& e) {
-            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message));
+            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
         }
         // The filter gives nothing for bytes that are not its format; an empty result also comes for a
         // file still locked by an office that was killed, which leaves its lock file beside it.
@@ -169,7 +169,8 @@ DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenA
             CloseComponent(doc.Component);
             throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
                                                                  : "Файл %1 не является электронной таблицей.")
-                                  .arg(path));
+                                  .arg(path),
+                              OfficeFailure::BadFile);
         }
         if (how == OpenAs::UserFile)
             doc.Url = url;

@@ -81,7 +81,8 @@ void SeedProfile(const QString& folder)
     QDir().mkpath(user);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw OfficeError(QString("Не удаётся создать профиль LibreOffice в папке %1.").arg(folder));
+        throw OfficeError(QString("Не удаётся создать профиль LibreOffice в папке %1.").arg(folder),
+                          OfficeFailure::Stopped);
     QTextStream s(&out);
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
@@ -305,6 +306,7 @@ OfficeError UnoSession::Translate(std::exception_ptr error)
     // The user reads one short sentence on what failed; the office's own text (often with its source
     // paths and error codes) goes to the log only.
     QString message;
+    OfficeFailure failure = OfficeFailure::Stopped;
     if (m_hung.exchange(false)) {
         m_died = true;
         DropOffice();
@@ -313,20 +315,23 @@ OfficeError UnoSession::Translate(std::exception_ptr error)
     } else if (dead || (m_child != 0 && !OfficeAlive())) {
         m_died = true;
         DropOffice();
-        message = "LibreOffice неожиданно завершил работу; открытые документы закрыты. Повторите действие.";
+        message = OfficeDiedMessage();
     } else if (m_kind == CallKind::Create) {
+        failure = OfficeFailure::Call;
         message = "Не удаётся создать новый документ.";
-    } else if (m_kind == CallKind::Open) {
-        message = QString("Не удаётся открыть файл «%1».").arg(m_file);
-    } else if (m_kind == CallKind::Save) {
-        message = QString("Не удаётся сохранить файл «%1».").arg(m_file);
-    } else if (!m_file.isEmpty()) {
-        message = QString("Не удаётся прочитать или изменить документ «%1».").arg(m_file);
     } else {
-        message = "Не удаётся прочитать или изменить новый документ.";
+        failure = OfficeFailure::Call;
+        if (m_kind == CallKind::Open)
+            message = QString("Не удаётся открыть файл «%1».").arg(m_file);
+        else if (m_kind == CallKind::Save)
+            message = QString("Не удаётся сохранить файл «%1».").arg(m_file);
+        else if (!m_file.isEmpty())
+            message = QString("Не удаётся прочитать или изменить документ «%1».").arg(m_file);
+        else
+            message = "Не удаётся прочитать или изменить новый документ.";
     }
     AppendSysErrLog("LibreOffice", message + " " + detail);
-    return OfficeError(message, detail);
+    return OfficeError(message, detail, failure);
 }
 
 bool UnoSession::OfficeAlive() const
@@ -437,11 +442,13 @@ void UnoSession::StartOffice()
                 continue;
             }
             DropOffice();
-            throw OfficeError("LibreOffice завершился при запуске (установлены ли пакеты LibreOffice Writer и Calc?).");
+            throw OfficeError("LibreOffice завершился при запуске (установлены ли пакеты LibreOffice Writer и Calc?).",
+                              OfficeFailure::Stopped);
         }
         if (NowMs() > deadline) {
             DropOffice();
-            throw OfficeError(QString("LibreOffice не запустился за %1 с.").arg(m_settings.ConnectTimeoutMs / 1000));
+            throw OfficeError(QString("LibreOffice не запустился за %1 с.").arg(m_settings.ConnectTimeoutMs / 1000),
+                              OfficeFailure::Stopped);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
@@ -475,7 +482,7 @@ void UnoSession::SpawnOffice(const QString& profile)
     if (child < 0) {
         if (devNull >= 0)
             close(devNull);
-        throw OfficeError("Не удаётся запустить LibreOffice: ошибка создания процесса.");
+        throw OfficeError("Не удаётся запустить LibreOffice: ошибка создания процесса.", OfficeFailure::Stopped);
     }
     if (child == 0) {
         // Only async-signal-safe calls here. SIGKILL cannot be caught or blocked: the office ends with
@@ -536,8 +543,10 @@ void UnoSession::DropOffice()
     for (auto it = m_documents.begin(); it != m_documents.end();) {
         it->second.Component.clear();
         it->second.ForgetTables();
-        if (it->second.HandedPath.isEmpty())
+        if (it->second.HandedPath.isEmpty()) {
+            m_lost.insert(it->first);
             it = m_documents.erase(it);
+        }
         else
             ++it;
     }
@@ -571,8 +580,11 @@ void UnoSession::Forget(DocumentId id)
 LiveDocument& UnoSession::Document(DocumentId id)
 {
     auto it = m_documents.find(id);
-    if (it == m_documents.end())
+    if (it == m_documents.end()) {
+        if (m_lost.contains(id))
+            throw OfficeError(OfficeDiedMessage(), OfficeFailure::Stopped);
         throw OfficeError("Документ закрыт.");
+    }
     LiveDocument& doc = it->second;
     if (!m_fileKnown) {
         m_file = doc.Name();

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -202,6 +203,7 @@ private:
     Reference<css::uno::XComponentContext> m_remote;
     Reference<css::frame::XDesktop2> m_desktop;
     std::map<DocumentId, LiveDocument> m_documents;
+    std::set<DocumentId> m_lost; // documents that went with an office that died
     DocumentId m_nextId = 1;
     pid_t m_child = 0; // soffice.bin, our own child, leading a process group of its own
     std::atomic<long long> m_officePid{0}; // the same, readable from any thread
