@@ -831,8 +831,8 @@ TEST_F(Statements, Lists)
     });
 }
 
-// Academic differences: the speciality, discipline, control form, student and test combos may be left
-// empty (0); deleting a difference takes its disciplines, students and their test links along, even
+// Academic differences: the speciality, discipline, control form and student combos may be left
+// empty (0), while a test link must name a test; deleting a difference takes its disciplines, students and their test links along, even
 // when marks were given.
 TEST_F(Statements, AcademicDifferences)
 {
@@ -876,7 +876,7 @@ TEST_F(Statements, AcademicDifferences)
             VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 1)}, 1},
         {"test link without a test", QStringLiteral(R"(
             INSERT INTO test_to_ad(id_acad_dif_content, id_test)
-            VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 0)}, 1},
+            VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 0)}, -1, nullptr, 0, 1452},
         {"delete difference", QStringLiteral(R"(
             DELETE FROM acad_dif_list
             WHERE id=:id)"), {Int("id", 1)}, 1,
@@ -946,12 +946,13 @@ TEST_F(Statements, FinishingAndEditingTests)
         {"delete a plain question", QStringLiteral(R"(
             DELETE FROM test_quests
             WHERE id=:id)"), {Int("id", 1)}, 1, "select count(*) from tq_answers where id_quest=1", 1},
-        // A test goes alone, with edited questions, links and attempts.
-        {"delete a test", QStringLiteral(R"(
+        // A linked or attempted test stays, with its questions (the schema test deletes one that is neither).
+        {"delete an attempted, linked test", QStringLiteral(R"(
             DELETE FROM tests
-            WHERE id=:id)"), {Int("id", 1)}, 1,
-         "select (select count(*) from test_quests where id_test=1) * 100 + (select count(*) from test_to "
-         "where id_test=1) * 10 + (select count(*) from log_test_passing where id_test=1)", 411},
+            WHERE id=:id)"), {Int("id", 1)}, -1, nullptr, 0, 1451},
+        {"delete a test linked to an academic difference", QStringLiteral(R"(
+            DELETE FROM tests
+            WHERE id=:id)"), {Int("id", 2)}, -1, nullptr, 0, 1451},
     });
 }
 
@@ -1124,7 +1125,7 @@ TEST_F(Statements, Curriculum)
             VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 1)}, 1},
         {"link with no test chosen", QStringLiteral(R"(
             INSERT INTO test_to(id_discipline_to, id_test)
-            VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 0)}, 1},
+            VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 0)}, -1, nullptr, 0, 1452},
         {"unlink a test", QStringLiteral(R"(
             DELETE FROM test_to
             WHERE id=:id)"), {Int("id", 1)}, 1},
