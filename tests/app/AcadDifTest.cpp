@@ -257,15 +257,19 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
     EXPECT_EQ(Rows("select id_discipline, id_mark_type from acad_dif_content where id = 2"), "6|3");
     EXPECT_EQ(Column(Disciplines(), "mname"), QStringList({"Зачёт", "Дифференцированный зачёт"}));
 
-    // A test link without a test chosen sends 0 as the test.
+    // A test link without a test chosen is refused by the server (a link must name a test): the standard
+    // exception box, and the window stays.
     ClickRow(Disciplines(), 2);
     ClickTool(Tests(), "Добавить тест");
     auto& choice = Top<TKVRAddTestWnd>();
     EXPECT_TRUE(Items(*choice.TestCombo()).isEmpty()); // no test is written for statistics itself
     ClickOn(*choice.OkButton());
-    EXPECT_TRUE(Closed(choice));
-    EXPECT_EQ(Rows("select id_acad_dif_content, id_test from test_to_ad where id > 1"), "2|0");
-    EXPECT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls.back().kind, ScriptedDialogs::Kind::Exception);
+    EXPECT_FALSE(Closed(choice));
+    ClickOn(*choice.CancelButton());
+    EXPECT_EQ(Scalar("select count(*) from test_to_ad where id > 1"), 0);
+    EXPECT_TRUE(Column(Tests(), "id_test").isEmpty());
 
     // The first discipline's test goes, after the question.
     ClickRow(Disciplines(), 1);
@@ -278,7 +282,7 @@ TEST_F(AcadDif, DisciplinesAndTestsOfADifferenceAreEditedAndRemoved)
 
     // Deleting the discipline whose test list shows leaves no test of it on the page.
     ClickRow(Disciplines(), 2);
-    ASSERT_EQ(Column(Tests(), "id_test"), QStringList{"0"});
+    ASSERT_TRUE(Column(Tests(), "id_test").isEmpty());
     ClickTool(Disciplines(), "Удалить дисциплину");
     EXPECT_EQ(dialogs.texts().back(), "Удалить выбранную дисциплину?");
     EXPECT_EQ(Rows("select id from acad_dif_content"), "1");

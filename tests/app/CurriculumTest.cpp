@@ -628,22 +628,23 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     EXPECT_EQ(AddTestWnd.get(), nullptr);
     EXPECT_EQ(OpenTestChoice(), nullptr);
 
-    // A position of the discipline itself offers its own tests; no test chosen links test 0, and the
-    // same test may be linked twice.
+    // A position of the discipline itself offers its own tests; no test chosen is refused by the
+    // server (a link must name a test) and the window stays; the same test may be linked twice.
     ClickRow(positions, 1); // "Высшая математика"
     ClickOn(*bar.GetButton(0));
     choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(Items(*choice->TestCombo()), QStringList({"Пределы и производные"}));
     ClickOn(*choice->OkButton());
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0");
-    ClickOn(*bar.GetButton(0));
-    choice = &Top<TKVRAddTestWnd>();
-    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::Exception);
+    EXPECT_FALSE(Closed(*choice));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1");
+    dialogs.calls.clear();
     Choose(*choice->TestCombo(), "Пределы и производные");
     ClickOn(*choice->OkButton());
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;0;1");
-    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "", "Пределы и производные"}));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "Пределы и производные"}));
     EXPECT_TRUE(dialogs.calls.empty());
 
     // A refused link: the standard exception box, the window stays open, nothing is left open.
