@@ -946,6 +946,35 @@ TEST_F(Statements, FinishingAndEditingTests)
         {"delete a plain question", QStringLiteral(R"(
             DELETE FROM test_quests
             WHERE id=:id)"), {Int("id", 1)}, 1, "select count(*) from tq_answers where id_quest=1", 1},
+        {"test settings as stored", QStringLiteral(R"(
+            select test_name, test_note, qcount, test_time, id_discipline
+            from tests
+            where id=:id)"), {Int("id", 1)}, 1},
+        {"test settings held for the save", QStringLiteral(R"(
+            select test_name, test_note, qcount, test_time, id_discipline
+            from tests
+            where id=:id
+            for update)"), {Int("id", 1)}, 1},
+        {"the edit lock", QStringLiteral(R"(
+            select GET_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test), 0) as got)"), {Int("id_test", 1)}, 1,
+         "select IS_USED_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 1)) = CONNECTION_ID()", 1},
+        {"the edit lock given back", QStringLiteral(R"(
+            select RELEASE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test)) as released)"), {Int("id_test", 1)}, 1,
+         "select IS_FREE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 1))", 1},
+        {"why a test stays", QStringLiteral(R"(
+            select
+              exists (select 1 from log_test_passing where id_test=:id)
+                or exists (select 1
+                           from test_quests_to tqt
+                           join test_quests tq on tqt.id_test_quests=tq.id
+                           where tq.id_test=:id)
+                or exists (select 1
+                           from test_answers_from taf
+                           join tq_answers ta on taf.id_answer=ta.id
+                           join test_quests tq on ta.id_quest=tq.id
+                           where tq.id_test=:id) as attempted,
+              exists (select 1 from test_to where id_test=:id)
+                or exists (select 1 from test_to_ad where id_test=:id) as linked)"), {Int("id", 2)}, 1},
         // A linked or attempted test stays, with its questions (the schema test deletes one that is neither).
         {"delete an attempted, linked test", QStringLiteral(R"(
             DELETE FROM tests
