@@ -9,6 +9,8 @@
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
 
+#include <QElapsedTimer>
+
 namespace ortelan::apptest {
 namespace {
 
@@ -731,6 +733,33 @@ TEST_F(TestEditing, ATestOpenForEditingInAnotherCopyIsNeitherOpenedNorDeletedHer
     DeleteTest(own);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tests where id=%1").arg(own)), 0);
+}
+
+// A student starts the test (variants drawn, the attempt logged) while it is open for editing with
+// changes pending: nothing the window holds makes the student wait, and the window still stores.
+TEST_F(TestEditing, StudentsTakeATestWhileItIsBeingEdited)
+{
+    TEditTestWnd& wnd = OpenTest(1);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
+    ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, 2));
+
+    std::unique_ptr<TADOConnection> student = OtherUser();
+    TRgnWindow& view = Screen().Add<TRgnWindow>(880, 620, 8, 8, wkNormal);
+    TKVRTest& test = view.Add<TKVRTest>(840, 560);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(GenerateVariants(*student, 1, 7), 1);
+    EXPECT_TRUE(LoadTest(test, *student, 1, 7, 1, true));
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(test.QuestionCount(), 4);
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where id_account=7 and id_test=1"), 1);
+    view.Close();
+
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
 }
 
 // The window shows the test as it is stored when it opens, not as the (older) tests list shows it.
