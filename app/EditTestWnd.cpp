@@ -21,6 +21,33 @@ long long ConnectionIdOf(TADOConnection& Conn)
 
 } // namespace
 
+// --- the edit lock -------------------------------------------------------------------------------------
+
+// Named locks are the server's, not the database's: the name carries the database, so that tests of
+// different databases on one server never hold each other.
+bool TakeTestEditLock(TADOConnection& Conn, int TestId)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+        select GET_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test), 0) as got)"));
+    q.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
+    q.Open();
+    return q.Fields(0)->AsInteger() == 1;
+}
+
+void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept
+{
+    try {
+        TADOQuery q(&Conn);
+        q.SetSQL(QStringLiteral(R"(
+            select RELEASE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test)) as released)"));
+        q.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
+        q.Open();
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("ReleaseTestEditLock"), WithoutSecrets(QString::fromUtf8(e.what())));
+    }
+}
+
 // --- the session ---------------------------------------------------------------------------------------
 
 std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& ConnectionString)
@@ -42,6 +69,14 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     return session;
 }
 
+bool TEditTestSession::LockTest(int TestId)
+{
+    if (!TakeTestEditLock(FConn, TestId))
+        return false;
+    FLockedTestId = TestId;
+    return true;
+}
+
 bool TEditTestSession::Alive()
 {
     if (FLost)
@@ -60,16 +95,21 @@ bool TEditTestSession::Finish(bool Commit)
 {
     bool kept = Alive();
     if (kept && FConn.InTransaction()) {
-        if (Commit) {
-            try {
+        try {
+            if (Commit)
                 FConn.CommitTrans();
-            } catch (const std::exception& e) {
-                AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
-                kept = false;
-            }
+            else
+                FConn.RollbackTrans();
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
+            kept = false;
         }
     }
-    // Close rolls back whatever is still pending.
+    // Given back only once the transaction has ended, so that the next editor reads what was committed.
+    if (FLockedTestId != 0 && !FLost && FConn.Connected() && !FConn.InTransaction())
+        ReleaseTestEditLock(FConn, FLockedTestId);
+    FLockedTestId = 0;
+    // Close rolls back whatever is still pending, and the server drops the lock with the connection.
     FConn.Close();
     return kept;
 }

@@ -6,6 +6,11 @@
 // commits it, Cancel and the close button roll it back, so no window ever keeps or discards another
 // window's changes. The transaction reads committed rows only and waits a few seconds at most for rows
 // that someone else is changing; the connection closes when the window is done with it.
+//
+// While the window is open its connection holds the server's named lock of the test (the edit lock), so
+// no copy of the program opens the test for editing a second time or deletes it. The lock lives on the
+// server with that connection: a program that dies or loses the server leaves no test locked. Students
+// never take it, so their attempts never wait for an editor.
 #include "engine/KvrWindow.h"
 
 #include "platform/data/ADOConnection.h"
@@ -24,6 +29,23 @@ class TRgnScreen;
 // Seconds a statement of an edit window waits for a row that another transaction holds.
 inline constexpr int kEditLockWaitSeconds = 5;
 
+// Takes the edit lock of test TestId on Conn without waiting: true when Conn holds it now, false when
+// another connection does. The lock stays until released or until Conn closes. Failures throw.
+[[nodiscard]] bool TakeTestEditLock(TADOConnection& Conn, int TestId);
+// Gives the edit lock of test TestId back; a failure is only logged (the lock dies with Conn anyway).
+void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept;
+
+// A test's settings as the edit-test window shows them (an empty note or no discipline as "" and 0).
+struct TTestSettings {
+    QString Name;
+    QString Note;
+    int QuestionCount = 0;
+    int Minutes = 0;
+    int DisciplineId = 0;
+
+    bool operator==(const TTestSettings&) const = default;
+};
+
 class TEditTestSession {
 public:
     TEditTestSession() = default;
@@ -35,6 +57,9 @@ public:
     static std::unique_ptr<TEditTestSession> Open(const QString& ConnectionString);
 
     [[nodiscard]] TADOConnection& Conn() { return FConn; }
+    // Takes the edit lock of TestId on the session's connection (see TakeTestEditLock); Finish gives it
+    // back after the transaction has ended.
+    [[nodiscard]] bool LockTest(int TestId);
     // Asks the server whether it still holds this connection (the same connection id answers), and with
     // it the transaction. Once lost, always lost.
     [[nodiscard]] bool Alive();
@@ -47,6 +72,7 @@ public:
 private:
     TADOConnection FConn;
     long long FConnectionId = 0;
+    int FLockedTestId = 0;
     bool FLost = false;
 };
 
@@ -62,7 +88,8 @@ protected:
 
 class TEditTestWnd : private detail::TEditTestData, public TKVRWindow {
 public:
-    int TestId = 0; // the test being edited
+    int TestId = 0;        // the test being edited
+    TTestSettings Loaded;  // its settings as read from the database when the window opened (or reloaded)
 
     [[nodiscard]] TADOConnection& Conn() const { return FSession->Conn(); }
     [[nodiscard]] TEditTestSession& Session() const { return *FSession; }

@@ -2,7 +2,9 @@
 // windows and the deletion of a question. Everything the windows change runs in the transaction of the
 // edit-test window's own connection: OK commits it, Cancel (or the window's close button) rolls it back.
 // A step that fails (a row someone else holds past the lock wait, a lost connection) leaves nothing of
-// itself behind and the window open with what it still holds.
+// itself behind and the window open with what it still holds. The window holds the test's edit lock, and
+// its OK stores the settings only over the row it loaded: one changed or deleted meanwhile is left as it
+// is, and the user is told.
 #include "AppState.h"
 #include "EditTestWnd.h"
 #include "InputChecks.h"
@@ -20,6 +22,8 @@
 #include "toolkit/ErrorText.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <optional>
+
 namespace ortelan {
 namespace {
 
@@ -29,6 +33,53 @@ const QString kLostText = QStringLiteral(
 const QString kBusyText = QStringLiteral(
     "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
     "повторите попытку позже.");
+const QString kEditedElsewhereText = QStringLiteral(
+    "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
+const QString kTestGoneText = QStringLiteral("Тест не найден: он удалён другим пользователем.");
+const QString kSettingsChangedText = QStringLiteral(
+    "Настройки теста изменены другим пользователем, пока окно было открыто.\rНичего не сохранено. Показать в окне "
+    "сохранённые настройки?");
+const QString kTestDeletedText =
+    QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
+
+// The stored settings of test TestId on Conn; none when the test is gone. ForUpdate locks the row for
+// the rest of Conn's transaction.
+std::optional<TTestSettings> ReadTestSettings(TADOConnection& Conn, int TestId, bool ForUpdate)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(ForUpdate ? QStringLiteral(R"(
+                             select test_name, test_note, qcount, test_time, id_discipline
+                             from tests
+                             where id=:id
+                             for update)")
+                       : QStringLiteral(R"(
+                             select test_name, test_note, qcount, test_time, id_discipline
+                             from tests
+                             where id=:id)"));
+    q.Parameters.ParamByName(QStringLiteral("id")).SetInteger(TestId);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    return TTestSettings{q.FieldByName(QStringLiteral("test_name"))->AsString(),
+                         q.FieldByName(QStringLiteral("test_note"))->AsString(),
+                         q.FieldByName(QStringLiteral("qcount"))->AsInteger(),
+                         q.FieldByName(QStringLiteral("test_time"))->AsInteger(),
+                         q.FieldByName(QStringLiteral("id_discipline"))->AsInteger()};
+}
+
+// Shows Settings in the window's settings panel and discipline combo.
+void ShowSettings(TEditTestWnd& Wnd, const TTestSettings& Settings)
+{
+    if (auto* combo = dynamic_cast<TRgnComboBox*>(Wnd.FindObject(QStringLiteral("CBDis"))))
+        combo->SetValue(Settings.DisciplineId);
+    if (auto* panel = dynamic_cast<TKVRTestConfigPanel*>(Wnd.FindObject(QStringLiteral("ConfigPnl")))) {
+        panel->SetTestName(Settings.Name);
+        panel->SetTestNote(Settings.Note);
+        panel->SetQuestionCount(Settings.QuestionCount);
+        panel->SetTestTime(Settings.Minutes);
+        panel->Paint();
+    }
+}
 
 template <class W>
 W* WindowOf(TRgnObject* Sender)
@@ -211,6 +262,26 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         Dialogs().ShowMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
         return;
     }
+    // The edit lock first, then the settings as they are stored now: the tests list may be older.
+    std::optional<TTestSettings> settings;
+    try {
+        if (!session->LockTest(testId)) {
+            session->Finish(false);
+            Dialogs().ShowMessage(kEditedElsewhereText);
+            return;
+        }
+        settings = ReadTestSettings(session->Conn(), testId, false);
+    } catch (const std::exception& e) {
+        session->Finish(false);
+        Dialogs().ShowMessage(ErrorText(e));
+        return;
+    }
+    if (!settings) {
+        session->Finish(false);
+        Dialogs().ShowMessage(kTestGoneText);
+        ReloadTests(screen, testId);
+        return;
+    }
 
     ObjectPtr<TEditTestWnd> owned = Make<TEditTestWnd>(800, 600, 8, 8, wkNormal);
     TEditTestWnd& wnd = *owned;
@@ -218,6 +289,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     WidenOk(wnd, QStringLiteral("Сохранить"));
     wnd.Attach(std::move(session));
     wnd.TestId = testId;
+    wnd.Loaded = *settings;
     wnd.Paint();
     wnd.OnOk = Handler(*this, &TForm1::ApplyEditTest);
     wnd.OnCancel = Handler(*this, &TForm1::CancelEditTest);
@@ -254,7 +326,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     combo->SetTop(labelTop);
     combo->Font().SetSize(11);
     combo->LoadFromDataSet(disciplines, QStringLiteral("id"), QStringLiteral("dname"));
-    combo->SetValue(row->FieldByName(QStringLiteral("id_discipline"))->AsInteger());
+    combo->SetValue(settings->DisciplineId);
     disciplines.Close();
     content.AddObject(ObjectPtr<TRgnObject>(std::move(combo)));
 
@@ -262,10 +334,10 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     panel->SetName(QStringLiteral("ConfigPnl"));
     panel->SetLeft(4);
     panel->SetTop(labelBottom + 8);
-    panel->SetTestName(row->FieldByName(QStringLiteral("test_name"))->AsString());
-    panel->SetTestNote(row->FieldByName(QStringLiteral("test_note"))->AsString());
-    panel->SetQuestionCount(row->FieldByName(QStringLiteral("qcount"))->AsInteger());
-    panel->SetTestTime(row->FieldByName(QStringLiteral("test_time"))->AsInteger());
+    panel->SetTestName(settings->Name);
+    panel->SetTestNote(settings->Note);
+    panel->SetQuestionCount(settings->QuestionCount);
+    panel->SetTestTime(settings->Minutes);
     panel->Paint();
     const int panelBottom = panel->GetBottom();
 
@@ -342,23 +414,48 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     TInputChecks checks(wnd->Conn());
     if (CheckTestSettings(checks, combo ? combo->GetValue().toInt() : 0, *panel).Refuse(wnd))
         return;
+    // The settings go over the row the window loaded, or not at all. The first read takes no lock, so a
+    // refusal leaves nothing held that a student's attempt would wait for; the locked read keeps the row
+    // as it is from the comparison to the commit. Danger: a change that slips in between the two reads is
+    // refused all the same, but the row then stays locked until the window ends.
+    std::optional<TTestSettings> stored;
     try {
-        TADOCommand cmd(&wnd->Conn());
-        cmd.SetCommandText(QStringLiteral(R"(
-            UPDATE tests
-            SET test_name = :test_name, test_note = :test_note, qcount = :qcount, test_time = :test_time,
-                id_discipline = :id_discipline
-            WHERE id = :id)"));
-        cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel->GetTestName());
-        cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel->GetTestNote());
-        cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel->GetQuestionCount());
-        cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel->GetTestTime());
-        cmd.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(combo ? combo->GetValue().toInt() : 0);
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(testId);
-        cmd.Execute();
+        stored = ReadTestSettings(wnd->Conn(), testId, false);
+        if (stored == wnd->Loaded)
+            stored = ReadTestSettings(wnd->Conn(), testId, true);
+        if (stored == wnd->Loaded) {
+            TADOCommand cmd(&wnd->Conn());
+            cmd.SetCommandText(QStringLiteral(R"(
+                UPDATE tests
+                SET test_name = :test_name, test_note = :test_note, qcount = :qcount, test_time = :test_time,
+                    id_discipline = :id_discipline
+                WHERE id = :id)"));
+            cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel->GetTestName());
+            cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel->GetTestNote());
+            cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel->GetQuestionCount());
+            cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel->GetTestTime());
+            cmd.Parameters.ParamByName(QStringLiteral("id_discipline"))
+                .SetInteger(combo ? combo->GetValue().toInt() : 0);
+            cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(testId);
+            cmd.Execute();
+        }
     } catch (const std::exception& e) {
         // Nothing is committed: the settings and the question changes stay pending in the open window.
         Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
+        return;
+    }
+    // Changed or deleted meanwhile: nothing is committed, the window stays open with what it holds.
+    if (!stored) {
+        Dialogs().ShowMessage(kTestDeletedText);
+        return;
+    }
+    if (*stored != wnd->Loaded) {
+        if (Dialogs().MessageDlg(kSettingsChangedText, TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes) {
+            // From now on the window stores over what it shows.
+            wnd->Loaded = *stored;
+            ShowSettings(*wnd, *stored);
+            Screen().UpdateObject(wnd);
+        }
         return;
     }
     wnd->CloseQuestionWnds();

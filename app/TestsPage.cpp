@@ -4,11 +4,14 @@
 #include "EditTestWnd.h"
 #include "InputChecks.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "TestsPage.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
+#include "platform/data/DbError.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 
 namespace ortelan {
@@ -40,6 +43,56 @@ void FillDisciplineItems(TRgnComboBox& Combo, TADOConnection& Conn)
         Combo.List()->AddItem(q.FieldByName(QStringLiteral("id"))->AsInteger(),
                               q.FieldByName(QStringLiteral("dname"))->AsString());
     Combo.List()->ItemsChanged();
+}
+
+// The edit lock of a test held on the main connection for the length of a scope.
+class TEditLockScope {
+public:
+    TEditLockScope(TADOConnection& Conn, int TestId) : FConn(Conn), FTestId(TestId) {}
+    ~TEditLockScope() { ReleaseTestEditLock(FConn, FTestId); }
+    TEditLockScope(const TEditLockScope&) = delete;
+    TEditLockScope& operator=(const TEditLockScope&) = delete;
+
+private:
+    TADOConnection& FConn;
+    int FTestId;
+};
+
+// Why the server refused to delete test TestId (error 1451), as the user is told.
+QString DeleteRefusalText(TADOConnection& Conn, int TestId)
+{
+    bool attempted = false;
+    bool linked = false;
+    try {
+        TADOQuery q(&Conn);
+        q.SetSQL(QStringLiteral(R"(
+            select
+              exists (select 1 from log_test_passing where id_test=:id)
+                or exists (select 1
+                           from test_quests_to tqt
+                           join test_quests tq on tqt.id_test_quests=tq.id
+                           where tq.id_test=:id)
+                or exists (select 1
+                           from test_answers_from taf
+                           join tq_answers ta on taf.id_answer=ta.id
+                           join test_quests tq on ta.id_quest=tq.id
+                           where tq.id_test=:id) as attempted,
+              exists (select 1 from test_to where id_test=:id)
+                or exists (select 1 from test_to_ad where id_test=:id) as linked)"));
+        q.Parameters.ParamByName(QStringLiteral("id")).SetInteger(TestId);
+        q.Open();
+        attempted = q.FieldByName(QStringLiteral("attempted"))->AsInteger() != 0;
+        linked = q.FieldByName(QStringLiteral("linked"))->AsInteger() != 0;
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("TForm1.DeleteTest"), QString::fromUtf8(e.what()));
+    }
+    // Unlinking does not help a test that students have taken, so that reason goes first.
+    if (attempted)
+        return QStringLiteral("Данный тест невозможно удалить, т.к. его уже проходили студенты.");
+    if (linked)
+        return QStringLiteral("Данный тест невозможно удалить, т.к. он привязан к дисциплинам учебного плана или "
+                              "академической разницы. Уберите тест из этих дисциплин и повторите попытку.");
+    return QStringLiteral("Данный тест невозможно удалить, т.к. он используется.");
 }
 
 template <class Loader>
@@ -231,14 +284,22 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
     if (!row)
         return;
     const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
-    // A test open for editing would be stored again by that window's OK, questions and all.
+    // A test open for editing is not deleted under its window, in this copy or in any other.
     if (OpenEditTestWnd(Screen(), id)) {
         Dialogs().ShowMessage(QStringLiteral(
             "Тест открыт для изменения в другом окне и не удалён.\rЗакройте окно изменения теста и повторите удаление."));
         return;
     }
-    {
-        // Only the tests row goes; a failure rolls back and reaches the standard box.
+    // Held around the delete, the edit lock keeps every edit window from opening on the test meanwhile.
+    if (!TakeTestEditLock(MainConnection, id)) {
+        Dialogs().ShowMessage(QStringLiteral("Тест открыт для изменения другим пользователем и не удалён.\rПовторите "
+                                             "удаление, когда он закроет окно изменения теста."));
+        return;
+    }
+    TEditLockScope lock(MainConnection, id);
+    try {
+        // The test's questions go with it; a linked or attempted test is refused by the server. Any other
+        // failure rolls back and reaches the standard box.
         TADOTransaction transaction(MainConnection);
         TADOCommand cmd(&MainConnection);
         cmd.SetCommandText(QStringLiteral(R"(
@@ -247,6 +308,13 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
         cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
         cmd.Execute();
         transaction.Commit();
+    } catch (const EDatabaseError& e) {
+        if (e.NativeError() != 1451)
+            throw;
+        AppendSysErrLog(QStringLiteral("TForm1.DeleteTest"), e.Message());
+        Dialogs().ShowMessage(DeleteRefusalText(MainConnection, id));
+        ReloadList(Screen(), box, QStringLiteral("id"), id);
+        return;
     }
     const int recNo = row->RecNo();
     row->Close();

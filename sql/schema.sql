@@ -16,17 +16,24 @@
 --   fails (error 1062), while INSERT ... ON DUPLICATE KEY UPDATE replaces the mark. An emptied mark
 --   is NULL and keeps its row.
 -- * The client writes 0 for "nothing chosen" (a group without a speciality, a move to no group, an
---   unknown control form, a link without a test...) and NULL for an empty value (no course project,
---   no mark, no start date). So a column that the client fills from a choice has no foreign key;
---   foreign keys stay only on links that every statement fills from a row it has just read or made
---   (the account of personal data, marks, attempts and answers; the pictures of an answer).
--- * Deletes: a test row goes alone (its questions, links and attempts stay), a question row goes
---   alone (its answers, pictures and older releases stay, so an older release never becomes current
---   again). Rows that only describe their parent go with it, by the triggers at the end: the files
---   and test links of a curriculum position, the disciplines and students of an academic
---   difference, the test links of such a discipline. A faculty or speciality that groups, positions,
---   academic differences or specialities still use, and a group that still has students, refuse
---   their delete with error 1451, which the client reports.
+--   unknown control form...) and NULL for an empty value (no course project, no mark, no start
+--   date). So a column that the client fills from a choice has no foreign key; foreign keys stay on
+--   links that every statement fills from a row it has just read or made (the account of personal
+--   data, marks, attempts and answers; the pictures of an answer; the questions of a test), and on
+--   the test of a test link and of an attempt, which must name a test that exists: a link to test 0
+--   is refused (error 1452), and the test dialogs refuse to send it.
+-- * Deletes: a test takes its questions (every release, with their answers and pictures) and its
+--   further disciplines (test_on_dis) along. A test that is linked to a curriculum position or an
+--   academic-difference discipline, or that a student has attempted (attempt log, drawn variants,
+--   ticked answers), refuses its delete with error 1451, which the tests page explains.
+--   A question row goes alone: its answers, pictures and older releases stay, so an older release
+--   never becomes current again and the answers students ticked keep their rows. Hence answers and
+--   pictures hold their question by no key; a test's delete takes them by its trigger at the end,
+--   and its questions by their key. Rows that only describe their parent go with it, by the
+--   triggers at the end: the files and test links of a curriculum position, the disciplines and
+--   students of an academic difference, the test links of such a discipline. A faculty or
+--   speciality that groups, positions, academic differences or specialities still use, and a group
+--   that still has students, refuse their delete with error 1451, which the client reports.
 -- * An empty start-date text of a group is stored as NULL (STR_TO_DATE makes a zero date of "").
 
 SET NAMES utf8mb4;
@@ -201,7 +208,8 @@ CREATE TABLE tests (
 CREATE TABLE test_on_dis (
   id_test        INT NOT NULL,
   id_discipline  INT NOT NULL,
-  PRIMARY KEY (id_test, id_discipline)
+  PRIMARY KEY (id_test, id_discipline),
+  CONSTRAINT fk_test_on_dis_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests (
@@ -211,7 +219,8 @@ CREATE TABLE test_quests (
   gr_num        INT NOT NULL DEFAULT 1,
   next_release  INT NULL,
   KEY ix_test_quests_test (id_test, next_release),
-  KEY ix_test_quests_next (next_release)
+  KEY ix_test_quests_next (next_release),
+  CONSTRAINT fk_test_quests_test FOREIGN KEY (id_test) REFERENCES tests (id) ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests_img (
@@ -244,7 +253,8 @@ CREATE TABLE test_to (
   id_discipline_to  INT NOT NULL,
   id_test           INT NOT NULL,
   KEY ix_test_to_discipline_to (id_discipline_to),
-  KEY ix_test_to_test (id_test)
+  KEY ix_test_to_test (id_test),
+  CONSTRAINT fk_test_to_test FOREIGN KEY (id_test) REFERENCES tests (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_to_ad (
@@ -252,7 +262,8 @@ CREATE TABLE test_to_ad (
   id_acad_dif_content  INT NOT NULL,
   id_test              INT NOT NULL,
   KEY ix_test_to_ad_content (id_acad_dif_content),
-  KEY ix_test_to_ad_test (id_test)
+  KEY ix_test_to_ad_test (id_test),
+  CONSTRAINT fk_test_to_ad_test FOREIGN KEY (id_test) REFERENCES tests (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE marks_ad (
@@ -282,7 +293,8 @@ CREATE TABLE log_test_passing (
   tdate       DATETIME NULL,
   KEY ix_log_test_passing (id_test, id_account),
   KEY ix_log_test_passing_account (id_account),
-  CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
+  CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
+  CONSTRAINT fk_log_test_passing_test FOREIGN KEY (id_test) REFERENCES tests (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_answers_from (
@@ -419,6 +431,27 @@ END //
 CREATE TRIGGER acad_dif_content_parts AFTER DELETE ON acad_dif_content FOR EACH ROW
 BEGIN
   DELETE FROM test_to_ad WHERE id_acad_dif_content = OLD.id;
+END //
+
+-- A test that a student has attempted refuses its delete: the variants drawn from its questions
+-- and the answers ticked in them would otherwise point at nothing (the attempt log itself holds the
+-- test by its key). Otherwise the answers and pictures of its questions go here, and the questions
+-- by their key after this trigger. A refused delete takes nothing: the whole statement is undone.
+CREATE TRIGGER tests_parts BEFORE DELETE ON tests FOR EACH ROW
+BEGIN
+  IF @@foreign_key_checks = 1 THEN
+    IF EXISTS (SELECT 1 FROM log_test_passing WHERE id_test = OLD.id)
+       OR EXISTS (SELECT 1 FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
+                   WHERE tq.id_test = OLD.id)
+       OR EXISTS (SELECT 1 FROM test_answers_from taf JOIN tq_answers ta ON ta.id = taf.id_answer
+                   JOIN test_quests tq ON tq.id = ta.id_quest WHERE tq.id_test = OLD.id) THEN
+      SIGNAL SQLSTATE '23000'
+        SET MYSQL_ERRNO = 1451,
+            MESSAGE_TEXT = 'Cannot delete or update a parent row: the test has been attempted';
+    END IF;
+    DELETE FROM test_quests_img WHERE id_quest IN (SELECT id FROM test_quests WHERE id_test = OLD.id);
+    DELETE FROM tq_answers WHERE id_quest IN (SELECT id FROM test_quests WHERE id_test = OLD.id);
+  END IF;
 END //
 
 DELIMITER ;

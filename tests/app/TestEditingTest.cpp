@@ -9,6 +9,8 @@
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
 
+#include <QElapsedTimer>
+
 namespace ortelan::apptest {
 namespace {
 
@@ -20,6 +22,19 @@ const QString kBusy = QStringLiteral(
     "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
     "повторите попытку позже.");
 const QString kNotSaved = QStringLiteral("\rДанные не сохранены.");
+const QString kOpenElsewhere = QStringLiteral(
+    "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
+const QString kDeleteOpenElsewhere = QStringLiteral(
+    "Тест открыт для изменения другим пользователем и не удалён.\rПовторите удаление, когда он закроет окно "
+    "изменения теста.");
+const QString kSettingsChanged = QStringLiteral(
+    "Настройки теста изменены другим пользователем, пока окно было открыто.\rНичего не сохранено. Показать в окне "
+    "сохранённые настройки?");
+const QString kTestDeleted = QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
+const QString kLinked = QStringLiteral(
+    "Данный тест невозможно удалить, т.к. он привязан к дисциплинам учебного плана или академической разницы. "
+    "Уберите тест из этих дисциплин и повторите попытку.");
+const QString kAttempted = QStringLiteral("Данный тест невозможно удалить, т.к. его уже проходили студенты.");
 
 class TestEditing : public DemoFormWithTestTables {
 protected:
@@ -41,6 +56,52 @@ protected:
     }
 
     TKVRDBRecordListBox& Tests() { return *Work().TestsList.get(); }
+    // The id of the test the tests list has selected.
+    int SelectedTest()
+    {
+        TRgnDBRecordList& list = *Tests().List();
+        list.GetDataSet()->SetRecNo(list.GetSelectedRecNo());
+        return list.GetDataSet()->FieldByName("id")->AsInteger();
+    }
+    // Clicks the test's row and the delete button (its question answered as queued, else OK).
+    void DeleteTest(int TestId)
+    {
+        ClickOn(*RowOf(*Tests().List(), "id", TestId));
+        ClickOn(*Tests().ToolBar()->GetButton(2));
+    }
+
+    // A test of its own, neither linked nor attempted, listed first: a question edited once (two releases)
+    // with an answer each, a picture in the current question and in its answer. The list is refreshed.
+    int AddOwnTest()
+    {
+        admin_->Execute("insert into tests(test_name, test_note, qcount, test_time, id_discipline) "
+                        "values ('Арифметика', 'Сложение', 1, 15, 1)");
+        const int test = Scalar("select max(id) from tests");
+        const auto insert = [](const QString& Sql) {
+            admin_->Execute(Sql);
+            return Scalar("select LAST_INSERT_ID()");
+        };
+        const int old = insert(QStringLiteral("insert into test_quests(id_test, qtext) values (%1, '2+2?')").arg(test));
+        const int q = insert(QStringLiteral("insert into test_quests(id_test, qtext) values (%1, '2+2=?')").arg(test));
+        admin_->Execute(QStringLiteral("update test_quests set next_release=%1 where id=%2").arg(q).arg(old));
+        const int a1 = insert(QStringLiteral("insert into tq_answers(id_quest, atext, is_true) values (%1, '4', 1)").arg(old));
+        const int a2 = insert(QStringLiteral("insert into tq_answers(id_quest, atext, is_true) values (%1, '4', 1)").arg(q));
+        admin_->Execute(QStringLiteral("insert into test_quests_img(id_quest, img, letter) values (%1, 'BM', 1)").arg(q));
+        admin_->Execute(QStringLiteral("insert into tq_answers_img(id_answer, img, letter) values (%1, 'BM', 1)").arg(a2));
+        ownParts = QStringLiteral(R"(
+            select (select count(*) from test_quests where id in (%1, %2))
+              + (select count(*) from tq_answers where id in (%3, %4))
+              + (select count(*) from test_quests_img where id_quest=%2)
+              + (select count(*) from tq_answers_img where id_answer=%4))")
+                       .arg(old)
+                       .arg(q)
+                       .arg(a1)
+                       .arg(a2);
+        ClickTool(Tests(), "Обновить список");
+        return test;
+    }
+    // The rows of the own test's questions, answers and pictures that are stored: 6 as made.
+    int OwnParts() { return Scalar(ownParts); }
 
     // A double click near the left end of the test's row of the tests list.
     void DoubleClickTest(int TestId)
@@ -166,6 +227,7 @@ protected:
     }
 
     std::shared_ptr<FakeOffice> office;
+    QString ownParts;
 };
 
 TEST_F(TestEditing, TheTestsPageListsEveryTestWithItsCommands)
@@ -473,10 +535,10 @@ TEST_F(TestEditing, RowsHeldElsewhereAreWaitedForBrieflyAndNothingIsStoredHalf)
     ASSERT_GT(added, 0);
     Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral("!"));
 
-    // Another user holds the test's row and question 3.
+    // Another user holds the test's row (as storing a link to it would) and question 3.
     std::unique_ptr<TADOConnection> other = OtherUser();
     other->BeginTrans();
-    other->Execute("select id from tests where id=1 for update");
+    other->Execute("select id from tests where id=1 lock in share mode");
     other->Execute("select id from test_quests where id=3 for update");
 
     ClickOn(*RowOf(*wnd.QuestionsList(), "id", 3));
@@ -591,22 +653,198 @@ TEST_F(TestEditing, DeletingAQuestionTakesItsRowAlone)
     EXPECT_EQ(Scalar("select count(*) from tq_answers where id_quest=2"), 3);
 }
 
-TEST_F(TestEditing, DeletingATestKeepsTheCursorOnItsRecordNumber)
+TEST_F(TestEditing, DeletingATestKeepsTheCursorOnItsRecordNumberAndTakesItsQuestions)
 {
+    const int own = AddOwnTest();
+    ASSERT_EQ(OwnParts(), 6);
     TRgnDBRecordList& list = *Tests().List();
-    ClickOn(*RowOf(list, "id", 1));
+    ClickOn(*RowOf(list, "id", own));
+    ASSERT_EQ(list.GetSelectedRecNo(), 1);
     dialogs.answers = {mrCancel};
     ClickOn(*Tests().ToolBar()->GetButton(2));
-    EXPECT_EQ(Scalar("select count(*) from tests"), 2);
+    EXPECT_EQ(Scalar("select count(*) from tests"), 3);
     ClickOn(*Tests().ToolBar()->GetButton(2));
     EXPECT_EQ(dialogs.calls.back().text, "Удалить выбранный тест?");
-    EXPECT_EQ(Scalar("select count(*) from tests"), 1);
-    // Only the tests row goes.
-    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1"), 7);
-    EXPECT_EQ(Column(Tests(), "id"), QStringList{"2"});
+    EXPECT_EQ(Scalar("select count(*) from tests"), 2);
+    // Its questions go with it, every release, with their answers and pictures.
+    EXPECT_EQ(OwnParts(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id_test=%1").arg(own)), 0);
+    EXPECT_EQ(Column(Tests(), "id"), (QStringList{"1", "2"}));
     EXPECT_EQ(list.GetSelectedRecNo(), 1);
-    EXPECT_EQ(list.GetDataSet()->FieldByName("id")->AsInteger(), 2);
+    EXPECT_EQ(list.GetDataSet()->FieldByName("id")->AsInteger(), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+}
+
+// A test that is linked, or that a student has attempted, stays with all of it; the user is told why
+// and the list stays on it.
+TEST_F(TestEditing, ALinkedOrAttemptedTestIsNotDeletedAndTheListStaysOnIt)
+{
+    const int own = AddOwnTest();
+    const QString questions = QStringLiteral("select count(*) from test_quests where id_test=%1");
+    const struct {
+        const char* what;
+        int test;
+        const char* setup; // %1 the test
+        const char* undo;
+        QString message;
+    } cases[] = {
+        {"linked to curriculum positions", 1, "", "", kLinked},
+        {"linked and attempted", 2, "", "", kAttempted},
+        {"linked to an academic difference", own, "insert into test_to_ad(id_acad_dif_content, id_test) values (1, %1)",
+         "delete from test_to_ad where id_test=%1", kLinked},
+        {"variants drawn for a student", own,
+         "insert into test_quests_to(id_test_quests, id_account, try_num) "
+         "select id, 6, 1 from test_quests where id_test=%1 and next_release is null",
+         "delete from test_quests_to where id_account=6 and try_num=1 and id_test_quests in "
+         "(select id from test_quests where id_test=%1)",
+         kAttempted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.setup)
+            admin_->Execute(QString::fromUtf8(c.setup).arg(c.test));
+        const int before = Scalar(questions.arg(c.test));
+        dialogs.calls.clear();
+        DeleteTest(c.test);
+        EXPECT_EQ(Messages(), QStringList{c.message});
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tests where id=%1").arg(c.test)), 1);
+        EXPECT_EQ(Scalar(questions.arg(c.test)), before);
+        EXPECT_EQ(Column(Tests(), "id").size(), 3);
+        EXPECT_EQ(SelectedTest(), c.test);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        if (*c.undo)
+            admin_->Execute(QString::fromUtf8(c.undo).arg(c.test));
+    }
+    EXPECT_EQ(OwnParts(), 6);
+}
+
+// Another copy of the program has the test open for editing (a second connection holds its edit lock):
+// here it is neither opened for editing nor deleted. The lock dies with that program's connection, and
+// the window opened here then keeps the other copies out until it closes.
+TEST_F(TestEditing, ATestOpenForEditingInAnotherCopyIsNeitherOpenedNorDeletedHere)
+{
+    const int own = AddOwnTest();
+    std::unique_ptr<TADOConnection> other = OtherUser();
+    ASSERT_TRUE(TakeTestEditLock(*other, own));
+
+    DeleteTest(own);
+    EXPECT_EQ(Messages(), QStringList{kDeleteOpenElsewhere});
+    EXPECT_EQ(OwnParts(), 6);
+    EXPECT_EQ(SelectedTest(), own);
+    dialogs.calls.clear();
+    DoubleClickTest(own);
+    EXPECT_EQ(Messages(), QStringList{kOpenElsewhere});
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+
+    other.reset();
+    dialogs.calls.clear();
+    TEditTestWnd& wnd = OpenTest(own);
+    other = OtherUser();
+    EXPECT_FALSE(TakeTestEditLock(*other, own));
+    ClickOn(*wnd.CancelButton());
+    ASSERT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_TRUE(TakeTestEditLock(*other, own));
+    ReleaseTestEditLock(*other, own);
+
+    DeleteTest(own);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tests where id=%1").arg(own)), 0);
+}
+
+// A student starts the test (variants drawn, the attempt logged) while it is open for editing with
+// changes pending: nothing the window holds makes the student wait, and the window still stores.
+TEST_F(TestEditing, StudentsTakeATestWhileItIsBeingEdited)
+{
+    TEditTestWnd& wnd = OpenTest(1);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
+    ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, 2));
+
+    std::unique_ptr<TADOConnection> student = OtherUser();
+    TRgnWindow& view = Screen().Add<TRgnWindow>(880, 620, 8, 8, wkNormal);
+    TKVRTest& test = view.Add<TKVRTest>(840, 560);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(GenerateVariants(*student, 1, 7), 1);
+    EXPECT_TRUE(LoadTest(test, *student, 1, 7, 1, true));
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(test.QuestionCount(), 4);
+    EXPECT_EQ(Scalar("select count(*) from log_test_passing where id_account=7 and id_test=1"), 1);
+    view.Close();
+
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
+}
+
+// The window shows the test as it is stored when it opens, not as the (older) tests list shows it.
+TEST_F(TestEditing, TheEditWindowShowsTheSettingsAsStoredWhenItOpens)
+{
+    admin_->Execute("update tests set test_note='Описание другого пользователя', test_time=33, id_discipline=2 "
+                    "where id=1");
+    ASSERT_EQ(Column(Tests(), "test_time").first(), "20");
+    TEditTestWnd& wnd = OpenTest(1);
+    EXPECT_EQ(Panel(wnd).NoteEdit()->GetText(), "Описание другого пользователя");
+    EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "33");
+    EXPECT_EQ(dynamic_cast<TRgnComboBox*>(wnd.FindObject("CBDis"))->GetText(), "Бухгалтерский учёт");
+    ClickOn(*wnd.CancelButton());
+}
+
+// Settings that someone stored while the window was open are not overwritten: OK stores nothing, says
+// so and offers the stored settings; shown, they are what the next OK stores over.
+TEST_F(TestEditing, SettingsStoredElsewhereMeanwhileAreNotOverwritten)
+{
+    TEditTestWnd& wnd = OpenTest(2);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    admin_->Execute("update tests set test_note='Описание другого пользователя' where id=2");
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
+    TKVRTestConfigPanel& panel = Panel(wnd);
+    Retype(*panel.TimeEdit(), 2, QStringLiteral("45"));
+    const QString stored = Snapshot();
+
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        dialogs.calls.clear();
+        dialogs.answers = {answer};
+        ClickOn(*wnd.OkButton());
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
+        EXPECT_EQ(dialogs.calls[0].text, kSettingsChanged);
+        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        EXPECT_EQ(Snapshot(), stored);
+        EXPECT_TRUE(Column(*wnd.QuestionsBox(), "id").contains(QString::number(added)));
+    }
+    EXPECT_EQ(panel.NoteEdit()->GetText(), "Описание другого пользователя");
+    EXPECT_EQ(panel.TimeEdit()->GetText(), "10");
+
+    Retype(*panel.TimeEdit(), 2, QStringLiteral("45"));
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Rows("select test_note, test_time from tests where id=2"), "Описание другого пользователя|45");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
+}
+
+// OK on a test that someone deleted while the window was open stores nothing and says so; the window
+// stays until the user closes it.
+TEST_F(TestEditing, OkOnATestDeletedMeanwhileStoresNothingAndSaysSo)
+{
+    const int own = AddOwnTest();
+    TEditTestWnd& wnd = OpenTest(own);
+    Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral("!"));
+    // Another user goes round the edit lock.
+    admin_->Execute(QStringLiteral("delete from tests where id=%1").arg(own));
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Messages(), QStringList{kTestDeleted});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    ClickOn(*wnd.CancelButton());
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tests where id=%1").arg(own)), 0);
 }
 
 TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)

@@ -7,7 +7,10 @@
 
 namespace ortelan::apptest {
 
-inline const char* const kTestTableNames[] = {"tests", "test_quests", "test_quests_img", "tq_answers", "tq_answers_img"};
+// With the links and the attempt logs, which hold a test against its delete.
+inline const char* const kTestTableNames[] = {"tests",          "test_quests",      "test_quests_img",   "tq_answers",
+                                              "tq_answers_img", "test_on_dis",      "test_to",           "test_to_ad",
+                                              "log_test_passing", "test_quests_to", "test_answers_from"};
 
 inline void KeepTestTables(TADOConnection& Conn)
 {

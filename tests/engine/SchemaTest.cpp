@@ -162,4 +162,89 @@ TEST_F(Schema, ASpecialityInUseRefusesItsDeleteWithError1451)
     EXPECT_EQ(testdb::ScalarInt(*conn_, "select count(*) from faculties"), 2);
 }
 
+// A test takes its questions (every release) with their answers and pictures, and its further
+// disciplines, along; a test that is linked or that a student has attempted refuses its delete with
+// error 1451 and keeps all of it.
+TEST_F(Schema, ATestGoesWithItsQuestionsUnlessItIsLinkedOrAttempted)
+{
+    const struct {
+        const char* what;
+        const char* extra; // %1 the test, %2 its current question, %3 that question's answer
+        int error;
+    } cases[] = {
+        {"neither linked nor attempted", "", 0},
+        {"linked to a curriculum position", "insert into test_to(id_discipline_to, id_test) values (1,%1)", 1451},
+        {"linked to an academic difference",
+         "insert into test_to_ad(id_acad_dif_content, id_test) values (1,%1)", 1451},
+        {"an attempt logged",
+         "insert into log_test_passing(id_account, id_test, try_num, tdate) values (10,%1,1,now())", 1451},
+        {"variants drawn, no attempt logged",
+         "insert into test_quests_to(id_test_quests, id_account, try_num) values (%2,10,1)", 1451},
+        {"an answer ticked, no attempt logged",
+         "insert into test_answers_from(id_answer, try_num, id_account) values (%3,1,10)", 1451},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn_->BeginTrans();
+        // A question edited once (two releases), answers with a picture, a question picture, a
+        // further discipline.
+        const int test = Insert("insert into tests(test_name, qcount, test_time, id_discipline) values ('Т',1,5,1)");
+        const int old = Insert(QStringLiteral("insert into test_quests(id_test, qtext) values (%1,'в1')").arg(test));
+        const int q = Insert(QStringLiteral("insert into test_quests(id_test, qtext) values (%1,'в2')").arg(test));
+        conn_->Execute(QStringLiteral("update test_quests set next_release=%1 where id=%2").arg(q).arg(old));
+        Insert(QStringLiteral("insert into tq_answers(id_quest, atext) values (%1,'о1')").arg(old));
+        const int a = Insert(QStringLiteral("insert into tq_answers(id_quest, atext, is_true) values (%1,'о2',1)").arg(q));
+        Insert(QStringLiteral("insert into tq_answers_img(id_answer, img) values (%1,'BM')").arg(a));
+        Insert(QStringLiteral("insert into test_quests_img(id_quest, img) values (%1,'BM')").arg(q));
+        conn_->Execute(QStringLiteral("insert into test_on_dis(id_test, id_discipline) values (%1,1)").arg(test));
+        if (*c.extra)
+            conn_->Execute(QString::fromUtf8(c.extra)
+                               .replace(QStringLiteral("%1"), QString::number(test))
+                               .replace(QStringLiteral("%2"), QString::number(q))
+                               .replace(QStringLiteral("%3"), QString::number(a)));
+        const QString parts = QStringLiteral(R"(
+            select (select count(*) from test_quests where id_test=%1)
+              + (select count(*) from tq_answers where id_quest in (%2, %3))
+              + (select count(*) from tq_answers_img where id_answer=%4)
+              + (select count(*) from test_quests_img where id_quest=%3)
+              + (select count(*) from test_on_dis where id_test=%1))")
+                                  .arg(test)
+                                  .arg(old)
+                                  .arg(q)
+                                  .arg(a);
+        ASSERT_EQ(testdb::ScalarInt(*conn_, parts), 7);
+
+        TADOCommand del(conn_.get());
+        del.SetCommandText("DELETE FROM tests WHERE id=:id");
+        del.Parameters.ParamByName("id").SetInteger(test);
+        int error = 0;
+        try {
+            del.Execute();
+        } catch (const EDatabaseError& e) {
+            error = e.NativeError();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(testdb::ScalarInt(*conn_, QStringLiteral("select count(*) from tests where id=%1").arg(test)),
+                  c.error ? 1 : 0);
+        EXPECT_EQ(testdb::ScalarInt(*conn_, parts), c.error ? 7 : 0);
+        conn_->RollbackTrans();
+    }
+}
+
+// A test link must name a test that exists: "nothing chosen" (0) is refused.
+TEST_F(Schema, ATestLinkToNoTestIsRefused)
+{
+    for (const char* sql : {"insert into test_to(id_discipline_to, id_test) values (1,0)",
+                            "insert into test_to_ad(id_acad_dif_content, id_test) values (1,0)"}) {
+        SCOPED_TRACE(sql);
+        try {
+            conn_->Execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "a link to test 0 was stored";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.NativeError(), 1452);
+        }
+    }
+    EXPECT_EQ(testdb::ScalarInt(*conn_, "select (select count(*) from test_to) + (select count(*) from test_to_ad)"), 0);
+}
+
 } // namespace

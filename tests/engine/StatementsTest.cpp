@@ -831,8 +831,8 @@ TEST_F(Statements, Lists)
     });
 }
 
-// Academic differences: the speciality, discipline, control form, student and test combos may be left
-// empty (0); deleting a difference takes its disciplines, students and their test links along, even
+// Academic differences: the speciality, discipline, control form and student combos may be left
+// empty (0), while a test link must name a test; deleting a difference takes its disciplines, students and their test links along, even
 // when marks were given.
 TEST_F(Statements, AcademicDifferences)
 {
@@ -876,7 +876,7 @@ TEST_F(Statements, AcademicDifferences)
             VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 1)}, 1},
         {"test link without a test", QStringLiteral(R"(
             INSERT INTO test_to_ad(id_acad_dif_content, id_test)
-            VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 0)}, 1},
+            VALUES(:id_adc, :id_test))"), {Untyped("id_adc", 1), Untyped("id_test", 0)}, -1, nullptr, 0, 1452},
         {"delete difference", QStringLiteral(R"(
             DELETE FROM acad_dif_list
             WHERE id=:id)"), {Int("id", 1)}, 1,
@@ -946,12 +946,42 @@ TEST_F(Statements, FinishingAndEditingTests)
         {"delete a plain question", QStringLiteral(R"(
             DELETE FROM test_quests
             WHERE id=:id)"), {Int("id", 1)}, 1, "select count(*) from tq_answers where id_quest=1", 1},
-        // A test goes alone, with edited questions, links and attempts.
-        {"delete a test", QStringLiteral(R"(
+        {"test settings as stored", QStringLiteral(R"(
+            select test_name, test_note, qcount, test_time, id_discipline
+            from tests
+            where id=:id)"), {Int("id", 1)}, 1},
+        {"test settings held for the save", QStringLiteral(R"(
+            select test_name, test_note, qcount, test_time, id_discipline
+            from tests
+            where id=:id
+            for update)"), {Int("id", 1)}, 1},
+        {"the edit lock", QStringLiteral(R"(
+            select GET_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test), 0) as got)"), {Int("id_test", 1)}, 1,
+         "select IS_USED_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 1)) = CONNECTION_ID()", 1},
+        {"the edit lock given back", QStringLiteral(R"(
+            select RELEASE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test)) as released)"), {Int("id_test", 1)}, 1,
+         "select IS_FREE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 1))", 1},
+        {"why a test stays", QStringLiteral(R"(
+            select
+              exists (select 1 from log_test_passing where id_test=:id)
+                or exists (select 1
+                           from test_quests_to tqt
+                           join test_quests tq on tqt.id_test_quests=tq.id
+                           where tq.id_test=:id)
+                or exists (select 1
+                           from test_answers_from taf
+                           join tq_answers ta on taf.id_answer=ta.id
+                           join test_quests tq on ta.id_quest=tq.id
+                           where tq.id_test=:id) as attempted,
+              exists (select 1 from test_to where id_test=:id)
+                or exists (select 1 from test_to_ad where id_test=:id) as linked)"), {Int("id", 2)}, 1},
+        // A linked or attempted test stays, with its questions (the schema test deletes one that is neither).
+        {"delete an attempted, linked test", QStringLiteral(R"(
             DELETE FROM tests
-            WHERE id=:id)"), {Int("id", 1)}, 1,
-         "select (select count(*) from test_quests where id_test=1) * 100 + (select count(*) from test_to "
-         "where id_test=1) * 10 + (select count(*) from log_test_passing where id_test=1)", 411},
+            WHERE id=:id)"), {Int("id", 1)}, -1, nullptr, 0, 1451},
+        {"delete a test linked to an academic difference", QStringLiteral(R"(
+            DELETE FROM tests
+            WHERE id=:id)"), {Int("id", 2)}, -1, nullptr, 0, 1451},
     });
 }
 
@@ -1124,7 +1154,7 @@ TEST_F(Statements, Curriculum)
             VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 1)}, 1},
         {"link with no test chosen", QStringLiteral(R"(
             INSERT INTO test_to(id_discipline_to, id_test)
-            VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 0)}, 1},
+            VALUES(:id_dis_to, :id_test))"), {Int("id_dis_to", 2), Int("id_test", 0)}, -1, nullptr, 0, 1452},
         {"unlink a test", QStringLiteral(R"(
             DELETE FROM test_to
             WHERE id=:id)"), {Int("id", 1)}, 1},

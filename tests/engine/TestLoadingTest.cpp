@@ -265,6 +265,7 @@ TEST_F(TestLoading, DrawFailuresWriteNothing)
 TEST_F(TestLoading, NextTryNumFollowsTheLoggedAttempts)
 {
     EXPECT_EQ(NextTryNum(*m_conn, 1, kStudent), 1);
+    Exec("insert into tests(id, test_name) values (2,'Тест 2')");
     Exec("insert into log_test_passing(id_test, id_account, try_num, tdate) values (1,10,1,now()), (1,10,2,now()), "
          "(1,11,5,now()), (2,10,7,now())");
     EXPECT_EQ(NextTryNum(*m_conn, 1, kStudent), 3);
@@ -373,8 +374,12 @@ TEST_P(LoadFailures, LeaveTheTestEmptyAndLogNothing)
     const FailedLoad& c = GetParam();
     ASSERT_TRUE(LoadTest(*m_test, *m_conn, 1, kStudent, 1, false));
     ASSERT_EQ(m_test->QuestionCount(), 2);
-    if (*c.prepare)
+    // The rows are broken behind the schema's back, as a damaged database would hold them.
+    if (*c.prepare) {
+        Exec("SET foreign_key_checks = 0");
         Exec(c.prepare);
+        Exec("SET foreign_key_checks = 1");
+    }
     EXPECT_FALSE(LoadTest(*m_test, *m_conn, c.testId, kStudent, c.tryNum, true));
     EXPECT_EQ(m_test->QuestionCount(), 0);
     EXPECT_EQ(Count("select count(*) from log_test_passing"), 0);
