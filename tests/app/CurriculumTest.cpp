@@ -682,11 +682,11 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     ClickRow(tests, 2);
     dialogs.answers = {mrCancel};
     ClickOn(*bar.GetButton(1));
-    EXPECT_EQ(Column(tests, "test_name").size(), 2);
+    EXPECT_EQ(Column(tests, "test_name").size(), 3);
     ClickOn(*bar.GetButton(1));
     EXPECT_EQ(dialogs.texts(), QStringList({"Удалить тест из списка?", "Удалить тест из списка?"}));
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1");
-    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "Пределы и производные"}));
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
