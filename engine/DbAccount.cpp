@@ -32,9 +32,32 @@ void OpenWithSettings(TADOConnection& Conn)
     Conn.Open(s.DbUserName, s.DbPassword);
 }
 
+TConnectionCheckObserver& CheckObserver()
+{
+    static TConnectionCheckObserver observer;
+    return observer;
+}
+
+bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
+
 } // namespace
 
+void SetConnectionCheckObserver(TConnectionCheckObserver Observer)
+{
+    CheckObserver() = std::move(Observer);
+}
+
 bool CheckConnection(TADOConnection& Conn, bool Reconnect)
+{
+    const bool connected = ProbeOrReconnect(Conn, Reconnect);
+    if (const TConnectionCheckObserver& observer = CheckObserver())
+        observer(Conn, connected);
+    return connected;
+}
+
+namespace {
+
+bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
 {
     Conn.SetCommandTimeout(10);
     int attempt = 0;
@@ -78,6 +101,8 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
         }
     }
 }
+
+} // namespace
 
 int LastInsertId(TADOConnection& Conn)
 {

@@ -208,7 +208,10 @@ bool TADOConnection::Recovered(const EDatabaseError& E)
         explicit Guard(bool& f) : flag(f) { flag = true; }
         ~Guard() { flag = false; }
     } guard(inConnectionLostHandler_);
-    return onConnectionLost_(*this) && Connected();
+    if (onConnectionLost_(*this) && Connected())
+        return true;
+    E.SetReconnectRefused();
+    return false;
 }
 
 int TADOConnection::Execute(const QString& sql)

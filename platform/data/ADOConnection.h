@@ -61,7 +61,8 @@ public:
     // The way back after a lost connection. When a statement (a query's open, a command, Execute,
     // BeginTrans) fails because the connection to the server was lost and no transaction is running,
     // the handler is asked once; when it returns true with the connection open, the statement runs
-    // once more. Inside a transaction the failure goes to the caller, who rolls back: what the
+    // once more; when it returns false the failure goes on marked ReconnectRefused (the handler has
+    // told the user). Inside a transaction the failure goes to the caller, who rolls back: what the
     // transaction did before is gone with the session. The handler is never asked while it runs, so
     // a probe of its own simply fails. Danger: a statement lost while the server ran it may have
     // been carried out; callers whose statement must not run twice keep it inside a transaction.

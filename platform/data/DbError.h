@@ -37,6 +37,10 @@ public:
     // link failed or is closed (SQLSTATE class 08). Reconnecting may help; repeating the statement on
     // this connection cannot.
     [[nodiscard]] bool ConnectionLost() const;
+    // The connection was lost and its lost-connection handler could not bring it back: the user has
+    // been asked already (TADOConnection::SetOnConnectionLost), so nobody need say it again.
+    [[nodiscard]] bool ReconnectRefused() const { return reconnectRefused_; }
+    void SetReconnectRefused() const { reconnectRefused_ = true; }
 
 private:
     QString message_;
@@ -44,6 +48,8 @@ private:
     int nativeError_ = 0;
     std::vector<TADOErrorRecord> records_;
     QString where_;
+    // Set on the exception in flight, which the layer rethrows as it is.
+    mutable bool reconnectRefused_ = false;
 };
 
 // E is an EDatabaseError that tells a lost connection.
