@@ -34,10 +34,10 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
     Timer1.start();
     Timer2.setInterval(5000);
 
-    SetConnectionCheckObserver([this](TADOConnection& Conn, bool Connected) {
+    SetConnectionCheckObserver([this](TADOConnection& Conn, bool Reconnect, bool Connected) {
         if (&Conn != &MainConnection)
             return;
-        if (!Connected && FScreen && FScreen->IsRouting())
+        if (Reconnect && !Connected && FScreen && FScreen->IsRouting())
             FGaveUpInput = FScreen->InputSerial();
         ShowConnectionState(Connected);
     });

@@ -51,7 +51,7 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
 {
     const bool connected = ProbeOrReconnect(Conn, Reconnect);
     if (const TConnectionCheckObserver& observer = CheckObserver())
-        observer(Conn, connected);
+        observer(Conn, Reconnect, connected);
     return connected;
 }
 
@@ -65,6 +65,7 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
         ++attempt;
         bool alive = false;
         try {
+            const TADOConnection::TWithoutWayBack plain(Conn);
             TADOQuery probe(&Conn);
             probe.SetSQL(QStringLiteral(R"(
                 select 1

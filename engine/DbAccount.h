@@ -13,8 +13,9 @@ namespace ortelan {
 // password of SecretSettings (command timeout 30 s from then on), asking the user through
 // Dialogs() whether to try again. True when the database answers.
 bool CheckConnection(TADOConnection& Conn, bool Reconnect);
-// Told the result of every CheckConnection, whoever called it (the main screen shows it).
-using TConnectionCheckObserver = std::function<void(TADOConnection& Conn, bool Connected)>;
+// Told the result of every CheckConnection, whoever called it (the main screen shows it). Reconnect
+// is the check's own argument: only such a check asks the user.
+using TConnectionCheckObserver = std::function<void(TADOConnection& Conn, bool Reconnect, bool Connected)>;
 void SetConnectionCheckObserver(TConnectionCheckObserver Observer);
 
 // The id of the row last inserted on Conn; failures throw to the caller.

@@ -69,6 +69,22 @@ public:
     using TConnectionLostHandler = std::function<bool(TADOConnection&)>;
     void SetOnConnectionLost(TConnectionLostHandler Handler) { onConnectionLost_ = std::move(Handler); }
     [[nodiscard]] bool HasConnectionLostHandler() const { return static_cast<bool>(onConnectionLost_); }
+    // While it lives, statements on the connection never ask the handler: a connection check's own
+    // probe must fail plainly, not start a second check inside the first.
+    class TWithoutWayBack {
+    public:
+        explicit TWithoutWayBack(TADOConnection& Conn) : conn_(Conn), was_(Conn.inConnectionLostHandler_)
+        {
+            conn_.inConnectionLostHandler_ = true;
+        }
+        ~TWithoutWayBack() { conn_.inConnectionLostHandler_ = was_; }
+        TWithoutWayBack(const TWithoutWayBack&) = delete;
+        TWithoutWayBack& operator=(const TWithoutWayBack&) = delete;
+
+    private:
+        TADOConnection& conn_;
+        bool was_;
+    };
     // Runs Statement under the rule above (for the layer's commands and queries).
     template <class F>
     decltype(auto) Recovering(F&& Statement)

@@ -209,6 +209,20 @@ TEST_F(LostConnection, TheHandlersOwnProbeIsNotAnsweredByTheHandler)
     EXPECT_EQ(calls_, 1);
 }
 
+TEST_F(LostConnection, AConnectionChecksOwnProbeFailsPlainly)
+{
+    Install(true);
+    Drop();
+    {
+        const TADOConnection::TWithoutWayBack plain(*conn_);
+        EXPECT_THROW(conn_->Execute("select 1"), EDatabaseError);
+    }
+    EXPECT_EQ(calls_, 0);
+    // Afterwards the way back is there again.
+    EXPECT_EQ(conn_->Execute("insert into notes(txt) values ('after')"), 1);
+    EXPECT_EQ(calls_, 1);
+}
+
 TEST_F(LostConnection, AStatementThatFailsAgainAfterTheReconnectIsNotTriedAThirdTime)
 {
     // The handler says yes but leaves the connection dropped: the second run fails and is final.
