@@ -6,6 +6,7 @@
 #include "app/MainScreen.h"
 #include "engine/KvrDialogs.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace ortelan;
@@ -117,6 +118,10 @@ TEST_F(Reconnect, EveryListComesBackFilledWithItsSelectionOrTellsOnceAndTriesAga
     admin_->Execute("insert into discipline_attach(id_discipline_to, attach_name, attach_fname, attach_size, "
                     "attach_body, attach_date) select id, 'Задание', 'zadanie.txt', 3, 'abc', curdate() "
                     "from discipline_to");
+    // Every academic-difference discipline has a test.
+    admin_->Execute("insert into test_to_ad(id_acad_dif_content, id_test) select adc.id, (select min(id) from tests) "
+                    "from acad_dif_content adc where not exists "
+                    "(select 1 from test_to_ad t where t.id_acad_dif_content=adc.id)");
     // Ivanov owes his first term's positions.
     admin_->Execute("delete from marks where id_account=6 and id_discipline_to in "
                     "(select id from discipline_to where session=1)");
@@ -143,6 +148,10 @@ TEST_F(Reconnect, EveryListComesBackFilledWithItsSelectionOrTellsOnceAndTriesAga
             for (const TBoxOf& d : c.details)
                 shown.push_back(Column(d(w), "id"));
             const QStringList rows = Column(list, idField);
+            // Something to lose: the target row's details show rows.
+            if (!shown.empty()) {
+                ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QStringList& s) { return !s.isEmpty(); }));
+            }
             if (!c.details.empty() && count > 1)
                 ClickRow(list, 1);
 

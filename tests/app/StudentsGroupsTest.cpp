@@ -587,9 +587,9 @@ TEST_F(StudentsGroups, AfterASaveTheSavedStudentIsSelectedWhereverTheyMoved)
     EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("id_account")->AsInteger(), 6);
 }
 
-// The server goes away and comes back while a staff dialog is open: the first OK says nothing was saved
-// and reconnects; OK again stores the same input.
-TEST_F(StudentsGroups, AfterTheServerCameBackOkAgainSavesTheSameInput)
+// The server drops the program's session (a restart) while a staff dialog is open: the save's
+// transaction begins on a new session and one OK stores the input, without a word.
+TEST_F(StudentsGroups, AfterARestartOneOkSavesTheInput)
 {
     Open(kMetod);
     Choose(Groups(), "БУ-25");
@@ -602,14 +602,6 @@ TEST_F(StudentsGroups, AfterTheServerCameBackOkAgainSavesTheSameInput)
     who.Open();
     RootSql(QStringLiteral("KILL CONNECTION %1").arg(who.FieldByName("n")->AsInteger()));
     who.Close();
-
-    ClickOn(*wnd.OkButton());
-    ASSERT_EQ(Messages().size(), 2) << Messages().join(" | ").toStdString();
-    EXPECT_EQ(Messages()[0], kSaveError + "Нет связи с сервером базы данных.\rДанные не сохранены.");
-    EXPECT_EQ(Messages()[1], "Связь с сервером восстановлена.\rНажмите ОК ещё раз, чтобы сохранить данные.");
-    ASSERT_EQ(&Top(), &wnd);
-    EXPECT_EQ(Named<TRgnEdit>(wnd, "Phones").GetText(), "+7 900 123-45-67");
-    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 000-00-07");
 
     dialogs.calls.clear();
     ClickOn(*wnd.OkButton());
