@@ -249,7 +249,8 @@ void ReloadPositionDetails(TForm1& Form, TRgnObject* Sender, const WeakRef<TKVRD
     } cleanup{Form, Guard, WeakRef<TRgnDBRecordList>(list), {}};
     cleanup.overlay = ShowPageOverlay(*page);
 
-    // Both lists are tried; the first failure that is not a lost connection reaches the error box.
+    // Both lists are tried; the first failure other than a reconnection the user gave up on reaches the
+    // error box.
     TDataSet& positions = *list->GetDataSet();
     std::exception_ptr failure;
     for (const WeakRef<TKVRDBRecordListBox>* detail : {&Files, &Tests}) {
@@ -523,8 +524,8 @@ void TForm1::StudentAcadDifListClick(TRgnObject* Sender, int)
     TDataSet* disciplines = DataOf(Sender);
     if (!tests || !disciplines)
         return;
-    // A failure other than a lost connection reaches the error box: the list must not stay empty
-    // without a word.
+    // A failure other than a reconnection the user gave up on reaches the error box: the list must not
+    // stay empty without a word.
     QuietWhenGivenUp([&] {
         tests->Close();
         tests->Parameters[0].Value =

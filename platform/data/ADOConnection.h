@@ -68,7 +68,6 @@ public:
     // been carried out; callers whose statement must not run twice keep it inside a transaction.
     using TConnectionLostHandler = std::function<bool(TADOConnection&)>;
     void SetOnConnectionLost(TConnectionLostHandler Handler) { onConnectionLost_ = std::move(Handler); }
-    [[nodiscard]] bool HasConnectionLostHandler() const { return static_cast<bool>(onConnectionLost_); }
     // While it lives, statements on the connection never ask the handler: a connection check's own
     // probe must fail plainly, not start a second check inside the first.
     class TWithoutWayBack {
