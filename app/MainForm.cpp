@@ -4,6 +4,7 @@
 #include "MainConfig.h"
 #include "WndLogin.h"
 
+#include "engine/DbAccount.h"
 #include "engine/KvrUnit.h"
 #include "platform/graphics/PicturePreload.h"
 #include "platform/host/HostWidget.h"
@@ -57,12 +58,22 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
     Timer1.start();
     Timer2.setInterval(5000);
 
+    SetConnectionCheckObserver([this](TADOConnection& Conn, bool Reconnect, bool Connected) {
+        if (&Conn != &MainConnection)
+            return;
+        if (Reconnect && !Connected && FScreen && FScreen->IsRouting())
+            FGaveUpInput = FScreen->InputSerial();
+        ShowConnectionState(Connected);
+    });
+
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
     Timer1.stop();
+    SetConnectionCheckObserver({});
+    MainConnection.SetOnConnectionLost({});
     // The screen frees its windows while the host still exists; the host is freed by Qt afterwards.
     if (RgnScreen == FScreen.get())
         RgnScreen = nullptr;
@@ -190,6 +201,15 @@ void TForm1::OpenMainConnection()
         if (TWndLogin* login = WndLogin.get())
             login->ShowNoConnection();
     }
+}
+
+bool TForm1::MainConnectionLost(TADOConnection& Conn)
+{
+    // One input asks the user once: when they gave up, the other statements of the same input fail
+    // at once (their lists stay as they are); the next input asks again.
+    if (FScreen && FScreen->IsRouting() && FGaveUpInput == FScreen->InputSerial())
+        return false;
+    return CheckConnection(Conn, true);
 }
 
 void TForm1::Timer1Timer()

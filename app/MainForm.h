@@ -7,6 +7,7 @@
 // area, random seed); right after the first paint FinishStartUp makes the first open of
 // MainConnection. Restoring or showing the form again does not run FormShow again.
 #include "platform/data/ADOConnection.h"
+#include "toolkit/WeakRef.h"
 
 #include <QRect>
 #include <QString>
@@ -17,6 +18,7 @@
 
 namespace ortelan {
 
+class TRgnButton;
 class TRgnObject;
 class TRgnScreen;
 namespace host {
@@ -50,6 +52,9 @@ public:
     void MinimizeButtonClick(TRgnObject* Sender);
     void ReconnectButtonClick(TRgnObject* Sender);
     void CalendarDayClick(TRgnObject* Sender);
+    // The header's reconnect button shows the result of the last connection check, whoever ran it.
+    void ShowConnectionState(bool Connected);
+    WeakRef<TRgnButton> ReconnectButton;
 
     // The role's pages (Workspace.cpp).
     void BuildRoleWorkspace(const QString& Role);
@@ -206,6 +211,9 @@ private:
     void CentreLoginWindow();
     // Opens MainConnection; on failure tells the login window and writes the reason to standard error.
     void OpenMainConnection();
+    // MainConnection's way back after a lost connection (see TADOConnection::SetOnConnectionLost),
+    // installed with the main screen: the login window has its own way with a missing server.
+    bool MainConnectionLost(TADOConnection& Conn);
 
     QString FIniFolder;
     QRect FWorkArea;
@@ -214,6 +222,8 @@ private:
     int FFormShowRuns = 0;
     bool FStartUpPending = false; // FormShow ran, FinishStartUp has not
     bool FDiscardInput = false;   // the first open is running: input queued meanwhile is dropped
+    // The input during which the user last gave up reconnecting (0: none).
+    unsigned FGaveUpInput = 0;
 };
 
 } // namespace ortelan

@@ -102,6 +102,10 @@ void TForm1::BuildMainScreen(const QString& Role)
     ObjectPtr<TRgnButton> reconnect =
         MakeHeaderButton(minimize->Left() - 48 - 8, QStringLiteral("globe.png"), ReconnectOkColor, HintReconnect);
     reconnect->OnClick = [this](TRgnObject* Sender) { ReconnectButtonClick(Sender); };
+    ReconnectButton = reconnect.get();
+    // From now on every statement on the connection that finds it lost asks the user, once per input,
+    // and runs again when the server answers.
+    MainConnection.SetOnConnectionLost([this](TADOConnection& Conn) { return MainConnectionLost(Conn); });
 
     hdr.AddObject(std::move(logo));
     hdr.AddObject(std::move(title));
@@ -197,16 +201,24 @@ void TForm1::MinimizeButtonClick(TRgnObject* /*Sender*/)
     showMinimized();
 }
 
-void TForm1::ReconnectButtonClick(TRgnObject* Sender)
+void TForm1::ReconnectButtonClick(TRgnObject* /*Sender*/)
 {
-    const bool connected = CheckConnection(MainConnection, true);
-    if (connected)
+    // The check shows its result on this button (ShowConnectionState).
+    if (CheckConnection(MainConnection, true))
         FollowStudentPositions();
-    auto* button = dynamic_cast<TRgnButton*>(Sender);
+}
+
+void TForm1::ShowConnectionState(bool Connected)
+{
+    TRgnButton* button = ReconnectButton.get();
     if (!button)
         return;
-    button->SetColor(connected ? ReconnectOkColor : ReconnectFailedColor);
-    button->SetHint(connected ? HintConnected : HintDisconnected);
+    const ARGB color = Connected ? ReconnectOkColor : ReconnectFailedColor;
+    const QString& hint = Connected ? HintConnected : HintDisconnected;
+    if (button->Color() == color && button->Hint() == hint)
+        return;
+    button->SetColor(color);
+    button->SetHint(hint);
     Screen().UpdateObject(button);
 }
 

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <exception>
 #include <stdexcept>
 
 namespace ortelan {
@@ -180,16 +181,29 @@ WeakRef<TRgnInfoWnd> ShowPageOverlay(TRgnContainer& Page)
     return ref;
 }
 
-// Closes the detail query, points its one parameter at the Sender's current position and opens it.
-void ReopenDetail(TADOQuery& Detail, TDataSet& Positions, TADOConnection& Conn)
+// Closes the detail query, points its one parameter at the Sender's current position and opens it. A
+// lost connection is put to the user by the connection's own way back (the main form's prompts).
+void ReopenDetail(TADOQuery& Detail, TDataSet& Positions)
 {
     Detail.Close();
     if (!Positions.Active())
         Positions.Open();
     Detail.Parameters[0].Value =
         Positions.IsEmpty() ? QVariant() : Positions.FieldByName(QStringLiteral("id"))->Value();
-    if (CheckConnection(Conn, true))
-        Detail.Open();
+    Detail.Open();
+}
+
+// Runs Load; a lost connection that the user gave up on ends it quietly (the prompts have said it all
+// and the next click tries again), any other failure goes on to the error box.
+template <class F>
+void QuietWhenGivenUp(F&& Load)
+{
+    try {
+        Load();
+    } catch (const EDatabaseError& e) {
+        if (!e.ReconnectRefused())
+            throw;
+    }
 }
 
 enum class TGuard { FormBusy, SenderBusy };
@@ -235,17 +249,23 @@ void ReloadPositionDetails(TForm1& Form, TRgnObject* Sender, const WeakRef<TKVRD
     } cleanup{Form, Guard, WeakRef<TRgnDBRecordList>(list), {}};
     cleanup.overlay = ShowPageOverlay(*page);
 
+    // Both lists are tried; the first failure other than a reconnection the user gave up on reaches the
+    // error box.
     TDataSet& positions = *list->GetDataSet();
-    if (TADOQuery* files = QueryOf(Files))
-        ReopenDetail(*files, positions, Form.MainConnection);
-    try {
-        if (TADOQuery* tests = QueryOf(Tests))
-            ReopenDetail(*tests, positions, Form.MainConnection);
-    } catch (...) {
-        // The tests list stays as it is.
+    std::exception_ptr failure;
+    for (const WeakRef<TKVRDBRecordListBox>* detail : {&Files, &Tests}) {
+        try {
+            if (TADOQuery* query = QueryOf(*detail))
+                QuietWhenGivenUp([&] { ReopenDetail(*query, positions); });
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
     // Pending paint and input are handled now; a click on a position list meanwhile finds the guard.
     QCoreApplication::processEvents();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The last part of a stored file name, as a name to offer in the user's folder: never a folder, "."
@@ -499,19 +519,19 @@ void TForm1::DebtPositionsListScroll(TRgnObject* Sender)
 
 void TForm1::StudentAcadDifListClick(TRgnObject* Sender, int)
 {
-    try {
-        TWorkWnd* wnd = WorkWnd.get();
-        TADOQuery* tests = wnd ? QueryOf(wnd->AcadDifTestsList) : nullptr;
-        TDataSet* disciplines = DataOf(Sender);
-        if (!tests || !disciplines)
-            return;
+    TWorkWnd* wnd = WorkWnd.get();
+    TADOQuery* tests = wnd ? QueryOf(wnd->AcadDifTestsList) : nullptr;
+    TDataSet* disciplines = DataOf(Sender);
+    if (!tests || !disciplines)
+        return;
+    // A failure other than a reconnection the user gave up on reaches the error box: the list must not
+    // stay empty without a word.
+    QuietWhenGivenUp([&] {
         tests->Close();
         tests->Parameters[0].Value =
             disciplines->IsEmpty() ? QVariant() : disciplines->FieldByName(QStringLiteral("id_adc"))->Value();
         tests->Open();
-    } catch (...) {
-        // The tests list stays as it is.
-    }
+    });
 }
 
 void TForm1::DownloadAttachment(TRgnObject* Sender, int)

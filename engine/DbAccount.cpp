@@ -32,9 +32,32 @@ void OpenWithSettings(TADOConnection& Conn)
     Conn.Open(s.DbUserName, s.DbPassword);
 }
 
+TConnectionCheckObserver& CheckObserver()
+{
+    static TConnectionCheckObserver observer;
+    return observer;
+}
+
+bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
+
 } // namespace
 
+void SetConnectionCheckObserver(TConnectionCheckObserver Observer)
+{
+    CheckObserver() = std::move(Observer);
+}
+
 bool CheckConnection(TADOConnection& Conn, bool Reconnect)
+{
+    const bool connected = ProbeOrReconnect(Conn, Reconnect);
+    if (const TConnectionCheckObserver& observer = CheckObserver())
+        observer(Conn, Reconnect, connected);
+    return connected;
+}
+
+namespace {
+
+bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
 {
     Conn.SetCommandTimeout(10);
     int attempt = 0;
@@ -42,6 +65,7 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
         ++attempt;
         bool alive = false;
         try {
+            const TADOConnection::TWithoutWayBack plain(Conn);
             TADOQuery probe(&Conn);
             probe.SetSQL(QStringLiteral(R"(
                 select 1
@@ -78,6 +102,8 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
         }
     }
 }
+
+} // namespace
 
 int LastInsertId(TADOConnection& Conn)
 {

@@ -4,6 +4,8 @@
 // Each takes the connection; none keeps one.
 #include "platform/data/ADOConnection.h"
 
+#include <functional>
+
 namespace ortelan {
 
 // Probes Conn with "select 1 from dual" (command timeout 10 s). When the database does not answer
@@ -11,6 +13,10 @@ namespace ortelan {
 // password of SecretSettings (command timeout 30 s from then on), asking the user through
 // Dialogs() whether to try again. True when the database answers.
 bool CheckConnection(TADOConnection& Conn, bool Reconnect);
+// Told the result of every CheckConnection, whoever called it (the main screen shows it). Reconnect
+// is the check's own argument: only such a check asks the user.
+using TConnectionCheckObserver = std::function<void(TADOConnection& Conn, bool Reconnect, bool Connected)>;
+void SetConnectionCheckObserver(TConnectionCheckObserver Observer);
 
 // The id of the row last inserted on Conn; failures throw to the caller.
 [[nodiscard]] int LastInsertId(TADOConnection& Conn);

@@ -5,6 +5,7 @@
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnWindow.h"
 #include "platform/system/SysErrLog.h"
+#include "platform/data/DbError.h"
 
 #include "foundation/GDIP_Ext.h"
 #include "platform/host/HostWidget.h"
@@ -502,9 +503,15 @@ int TRgnScreen::ProcessReleaseList()
 
 void TRgnScreen::Dispatch(const std::function<void()>& Handler)
 {
+    if (FRoutingDepth == 0)
+        ++FInputSerial;
     RoutingScope routing(FRoutingDepth);
     try {
         Handler();
+    } catch (const EDatabaseError& e) {
+        // A lost connection the user was just asked about and gave up on needs no second box.
+        if (!e.ReconnectRefused())
+            Dialogs().ShowException(UserErrorText(e, QStringLiteral("TRgnScreen")));
     } catch (const std::exception& e) {
         Dialogs().ShowException(UserErrorText(e, QStringLiteral("TRgnScreen")));
     } catch (...) {

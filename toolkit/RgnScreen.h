@@ -132,6 +132,9 @@ public:
     // Timers of the widgets call their handlers through it.
     void Dispatch(const std::function<void()>& Handler);
     [[nodiscard]] bool IsRouting() const { return FRoutingDepth > 0; }
+    // Counts the inputs routed: an input and everything its handlers do, modal loops included, share
+    // one number. Lets a handler tell "this input again" from "the user acted again".
+    [[nodiscard]] unsigned InputSerial() const { return FInputSerial; }
     // The cursor position last routed (client coordinates).
     [[nodiscard]] TPoint CursorPos() const { return FCursor; }
 
@@ -189,6 +192,7 @@ private:
     std::vector<ObjectPtr<TRgnObject>> FReleaseList;
     WeakRef<TRgnWindow> FPopup;
     int FRoutingDepth = 0;
+    unsigned FInputSerial = 0;
     TPoint FCursor;
     bool FComposePending = false; // a widget painted since the last Render
     bool FPresentPending = false; // a Render since the last Present

@@ -136,6 +136,12 @@ void TADOConnection::Close() noexcept
 
 int TADOConnection::BeginTrans()
 {
+    Recovering([this] { BeginTransOnce(); });
+    return 1;
+}
+
+void TADOConnection::BeginTransOnce()
+{
     auto dbc = static_cast<SQLHDBC>(Handle());
     if (inTransaction_)
         throw EDatabaseError(QStringLiteral("[ODBC] A transaction is already running on this connection"),
@@ -149,7 +155,6 @@ int TADOConnection::BeginTrans()
         throw;
     }
     inTransaction_ = true;
-    return 1;
 }
 
 void TADOConnection::CommitTrans()
@@ -200,7 +205,27 @@ void TADOConnection::ApplyCommandTimeout()
     appliedTimeout_ = wanted;
 }
 
+bool TADOConnection::Recovered(const EDatabaseError& E)
+{
+    if (!onConnectionLost_ || inConnectionLostHandler_ || inTransaction_ || !E.ConnectionLost())
+        return false;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(inConnectionLostHandler_);
+    if (onConnectionLost_(*this) && Connected())
+        return true;
+    E.SetReconnectRefused();
+    return false;
+}
+
 int TADOConnection::Execute(const QString& sql)
+{
+    return Recovering([&] { return ExecuteOnce(sql); });
+}
+
+int TADOConnection::ExecuteOnce(const QString& sql)
 {
     auto dbc = static_cast<SQLHDBC>(Handle());
     errors_.clear();

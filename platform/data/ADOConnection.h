@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace ortelan {
@@ -57,6 +58,45 @@ public:
     // Runs one statement without parameters and returns the number of rows it changed.
     int Execute(const QString& sql);
 
+    // The way back after a lost connection. When a statement (a query's open, a command, Execute,
+    // BeginTrans) fails because the connection to the server was lost and no transaction is running,
+    // the handler is asked once; when it returns true with the connection open, the statement runs
+    // once more; when it returns false the failure goes on marked ReconnectRefused (the handler has
+    // told the user). Inside a transaction the failure goes to the caller, who rolls back: what the
+    // transaction did before is gone with the session. The handler is never asked while it runs, so
+    // a probe of its own simply fails. Danger: a statement lost while the server ran it may have
+    // been carried out; callers whose statement must not run twice keep it inside a transaction.
+    using TConnectionLostHandler = std::function<bool(TADOConnection&)>;
+    void SetOnConnectionLost(TConnectionLostHandler Handler) { onConnectionLost_ = std::move(Handler); }
+    // While it lives, statements on the connection never ask the handler: a connection check's own
+    // probe must fail plainly, not start a second check inside the first.
+    class TWithoutWayBack {
+    public:
+        explicit TWithoutWayBack(TADOConnection& Conn) : conn_(Conn), was_(Conn.inConnectionLostHandler_)
+        {
+            conn_.inConnectionLostHandler_ = true;
+        }
+        ~TWithoutWayBack() { conn_.inConnectionLostHandler_ = was_; }
+        TWithoutWayBack(const TWithoutWayBack&) = delete;
+        TWithoutWayBack& operator=(const TWithoutWayBack&) = delete;
+
+    private:
+        TADOConnection& conn_;
+        bool was_;
+    };
+    // Runs Statement under the rule above (for the layer's commands and queries).
+    template <class F>
+    decltype(auto) Recovering(F&& Statement)
+    {
+        try {
+            return Statement();
+        } catch (const EDatabaseError& e) {
+            if (!Recovered(e))
+                throw;
+        }
+        return Statement();
+    }
+
     // For the layer's commands and queries: the ODBC connection handle, throwing when closed.
     [[nodiscard]] void* Handle() const;
     // For the layer's commands and queries: makes the session's statement time limit follow
@@ -67,6 +107,10 @@ public:
     void ClearErrors() { errors_.clear(); }
 
 private:
+    // Asks the lost-connection handler about E's failure; true when the statement may run again.
+    bool Recovered(const EDatabaseError& E);
+    int ExecuteOnce(const QString& sql);
+    void BeginTransOnce();
     void OpenWith(const QString& userId, const QString& password, bool withCredentials);
     void FreeHandle() noexcept;
 
@@ -78,6 +122,8 @@ private:
     bool inTransaction_ = false;
     int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
     std::vector<TADOErrorRecord> errors_;
+    TConnectionLostHandler onConnectionLost_;
+    bool inConnectionLostHandler_ = false;
 };
 
 // Rolls the connection's transaction back unless Commit ran (begins it on construction).

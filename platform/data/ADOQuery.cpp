@@ -496,7 +496,7 @@ void TADOQuery::InternalOpen()
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"), QStringLiteral("08003"));
     std::vector<Column> columns;
     std::vector<QVariant> cells;
-    rowsAffected_ = statement_.Run(*connection_, &columns, &cells);
+    rowsAffected_ = connection_->Recovering([&] { return statement_.Run(*connection_, &columns, &cells); });
     SetData(std::move(columns), std::move(cells));
 }
 
@@ -504,7 +504,7 @@ int TADOQuery::ExecSQL()
 {
     if (connection_ == nullptr)
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"), QStringLiteral("08003"));
-    rowsAffected_ = statement_.Run(*connection_, nullptr, nullptr);
+    rowsAffected_ = connection_->Recovering([&] { return statement_.Run(*connection_, nullptr, nullptr); });
     return rowsAffected_;
 }
 
@@ -518,7 +518,7 @@ int TADOCommand::Execute()
 {
     if (connection_ == nullptr)
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"), QStringLiteral("08003"));
-    return statement_.Run(*connection_, nullptr, nullptr);
+    return connection_->Recovering([&] { return statement_.Run(*connection_, nullptr, nullptr); });
 }
 
 } // namespace ortelan

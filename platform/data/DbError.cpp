@@ -15,4 +15,24 @@ EDatabaseError::EDatabaseError(const QString& message, const QString& sqlState, 
         records_.push_back({nativeError_, sqlState_, message_});
 }
 
+bool EDatabaseError::ConnectionLost() const
+{
+    switch (nativeError_) {
+    case 1927: // the session was killed
+    case 2002:
+    case 2003:
+    case 2006:
+    case 2013:
+        return true;
+    default:
+        return sqlState_.startsWith(QLatin1String("08"));
+    }
+}
+
+bool IsLostConnection(const std::exception& E)
+{
+    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
+    return db != nullptr && db->ConnectionLost();
+}
+
 } // namespace ortelan

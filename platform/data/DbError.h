@@ -32,6 +32,15 @@ public:
     [[nodiscard]] const std::vector<TADOErrorRecord>& Records() const { return records_; }
     // Source file and line of the ODBC call that failed, for logs written by developers.
     [[nodiscard]] const QString& Where() const { return where_; }
+    // The connection to the server is gone or was never there: the client could not connect (2002,
+    // 2003), the server went away or dropped the session (2006, 2013, 1927 when it was killed), or the
+    // link failed or is closed (SQLSTATE class 08). Reconnecting may help; repeating the statement on
+    // this connection cannot.
+    [[nodiscard]] bool ConnectionLost() const;
+    // The connection was lost and its lost-connection handler could not bring it back: the user has
+    // been asked already (TADOConnection::SetOnConnectionLost), so nobody need say it again.
+    [[nodiscard]] bool ReconnectRefused() const { return reconnectRefused_; }
+    void SetReconnectRefused() const { reconnectRefused_ = true; }
 
 private:
     QString message_;
@@ -39,6 +48,11 @@ private:
     int nativeError_ = 0;
     std::vector<TADOErrorRecord> records_;
     QString where_;
+    // Set on the exception in flight, which the layer rethrows as it is.
+    mutable bool reconnectRefused_ = false;
 };
+
+// E is an EDatabaseError that tells a lost connection.
+[[nodiscard]] bool IsLostConnection(const std::exception& E);
 
 } // namespace ortelan

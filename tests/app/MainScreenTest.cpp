@@ -203,8 +203,9 @@ TEST_F(MainScreen, AnExceptionInAHandlerShowsTheErrorBoxAndTheProgramGoesOn)
     const int items = groups.List()->Count();
     ASSERT_GT(items, 0);
 
-    // The groups are read again on a connection that is closed: the failure reaches the screen's
-    // dispatch, which shows it in the standard error box.
+    // The groups are read again on a connection that is closed and has no way back: the failure
+    // reaches the screen's dispatch, which shows it in the standard error box.
+    form->MainConnection.SetOnConnectionLost({});
     form->MainConnection.Close();
     ClickOn(*groups.RefreshButton());
     ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -281,14 +282,18 @@ TEST_F(MainScreenServer, ReconnectShowsTheResultOfTheLastCheck)
     EXPECT_TRUE(form->MainConnection.Connected());
 }
 
-TEST_F(MainScreenServer, QuitWithTheServerGoneLogsTheFailureAndStillCloses)
+TEST_F(MainScreenServer, QuitWithTheServerGoneAsksOnceLogsTheFailureAndStillCloses)
 {
-    // The connection is open when the server goes: the sign-out statement fails.
+    // The connection is open when the server goes: the sign-out statement finds it lost, the connection
+    // check asks (OK, then Cancel) and the program closes.
     SignInAsAdmin();
     Halt();
+    dialogs.answers = {mrOk, mrCancel};
     ClickOn(QuitButton());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(dialogs.calls.empty());
+    ASSERT_EQ(dialogs.calls.size(), 2u) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Нет соединения с сервером!"));
+    EXPECT_TRUE(dialogs.texts()[1].startsWith("А связи так и нет"));
     QString log = ReadLog(SysErrLogPath());
     EXPECT_EQ(log.count("TForm1 => sign-out not recorded: "), 1) << log.toStdString();
     EXPECT_FALSE(log.contains(testdb::Password()));

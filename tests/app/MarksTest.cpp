@@ -503,6 +503,8 @@ TEST_F(MarksPage, AnAttemptsListThatCannotBeReadIsShownEmpty)
     OpenPage();
     ChooseStudent("БУ-25", "Иванов");
     ClickOn(RowOf(Marks(), "dname", "Информатика"));
+    // A closed connection without its way back: the list's query fails.
+    form->MainConnection.SetOnConnectionLost({});
     form->MainConnection.Close();
     ClickOn(MarksButton(kViewHint));
     ASSERT_EQ(dialogs.calls.size(), 1u);
