@@ -146,6 +146,12 @@ int TRgnScreen::AddWindow(ObjectPtr<TRgnObject> W)
     if (!W)
         return -1;
     TRgnObject* obj = W.get();
+    // A window that comes over the screen takes the mouse from the widget whose hint is shown: the hint
+    // goes, or it would stay drawn over the window (and over a dialog's shade) until the mouse moves.
+    if (!IsTooltip(obj)) {
+        while (TRgnWindow* tip = GetTooltipWindow())
+            TakeEntry(tip).reset();
+    }
     obj->SetParent(this);
     if (auto* window = dynamic_cast<TRgnWindow*>(obj); window && window->Kind() == wkModal && !window->Shade())
         window->MakeShade(*this);
