@@ -153,6 +153,7 @@ int TRgnScreen::AddWindow(ObjectPtr<TRgnObject> W)
             TakeEntry(tip).reset();
     }
     obj->SetParent(this);
+    obj->BitmapChanged(); // new on this screen: stamped as changed
     if (auto* window = dynamic_cast<TRgnWindow*>(obj); window && window->Kind() == wkModal && !window->Shade())
         window->MakeShade(*this);
     FWindows.push_back(std::move(W));
@@ -209,6 +210,7 @@ void TRgnScreen::PaintChain(TRgnObject* Obj)
 
 void TRgnScreen::WindowChanged()
 {
+    ++FChangeCount;
     FComposePending = true;
     if (!FHost || FShowPosted || !FAlive)
         return;
@@ -302,6 +304,7 @@ void TRgnScreen::Resize(int AWidth, int AHeight)
 {
     FWidth = std::max(0, AWidth);
     FHeight = std::max(0, AHeight);
+    ++FChangeCount;
     FBackBuffer.SetSize(FWidth, FHeight);
     FBackBuffer.UpdateScanLines();
     Render(true);
