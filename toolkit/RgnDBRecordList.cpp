@@ -23,7 +23,9 @@ constexpr ARGB kFocusTint = 0x40FF8000;
 // stored text keeps it, the list only leaves it out. Line breaks and tabs stay.
 QString CellText(QString S)
 {
-    S.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+    S.removeIf([](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t');
+    });
     return S;
 }
 

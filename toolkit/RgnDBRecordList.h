@@ -12,8 +12,9 @@
 //
 // The focused row is the list's current row: it is the focused widget of the list's window, and the
 // dataset follows it. While no row of the list has the focus, the row that shows the dataset's current
-// record looks as the focused one does: the lists that follow this one show that record's details. Rows are released when the dataset closes and when the list is resized; the
-// window's link to a released row clears itself.
+// record looks as the focused one does: the lists that follow this one show that record's details.
+// Rows are released when the dataset closes and when the list is resized; the window's link to a
+// released row clears itself.
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnLabel.h"
 #include "toolkit/RgnPanels.h"
