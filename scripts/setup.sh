@@ -8,8 +8,9 @@ packages=(
   cmake g++ make pkg-config git
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # fonts standing in for Verdana, Tahoma, Arial and friends
-  fonts-dejavu-core fonts-liberation2 fontconfig libfontconfig-dev
+  # fonts standing in for Verdana, Tahoma, Arial and friends: every family platform/graphics/Font.cpp
+  # substitutes (DejaVu Sans Condensed, for Tahoma, is in the extra package)
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig libfontconfig-dev
   # database
   mariadb-server mariadb-client unixodbc unixodbc-dev odbc-mariadb libsodium-dev
   # running under a virtual display

@@ -134,6 +134,14 @@ void TRgnComboBox::DropDown()
         if (TRgnComboBox* combo = self.get())
             combo->ListSelect();
     };
+    // A click on the item already chosen changes nothing but closes the list, as any choice does.
+    list->OnItemClick = [self](TRgnObject*) {
+        TRgnComboBox* combo = self.get();
+        if (TRgnWindow* window = combo ? combo->FDropWindow.get() : nullptr) {
+            combo->TakeListBack();
+            window->Close(); // runs DropClosed
+        }
+    };
     if (list->VisibleRows() != DropDownCount) {
         list->SetRowCount(DropDownCount);
         window.SetHeight(list->Height());

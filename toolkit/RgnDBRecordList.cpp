@@ -18,6 +18,17 @@ constexpr ARGB kGridLine = 0xFFE0E0E0;
 constexpr ARGB kFocusBar = 0xFFFF8000;
 constexpr ARGB kFocusTint = 0x40FF8000;
 
+// A field's text as a cell shows it: without control characters, which have no glyph and would show as
+// boxes. A text with pictures keeps one at each picture's place (a question from a Word document); the
+// stored text keeps it, the list only leaves it out. Line breaks and tabs stay.
+QString CellText(QString S)
+{
+    S.removeIf([](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('\t');
+    });
+    return S;
+}
+
 bool IsNumber(const QVariant& V)
 {
     switch (V.typeId()) {
@@ -98,19 +109,27 @@ void TRgnDBRecordItem::LoadRecord(int N)
         return;
     }
     const int back = ds->RecNo();
+    struct Reading {
+        int& depth;
+        explicit Reading(int& D) : depth(D) { ++depth; }
+        ~Reading() { --depth; }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    } reading(list->FReading);
     ds->SetRecNo(N);
     try {
         std::vector<TFieldValue> values;
         values.reserve(list->Columns().size());
         for (const auto& column : list->Columns()) {
             const TField* field = ds->FieldByName(column->FieldName);
-            values.push_back({field->IsBlob() ? QString() : field->AsString()});
+            values.push_back({field->IsBlob() ? QString() : CellText(field->AsString())});
         }
         FRecNo = ds->RecNo();
         // A refill may find a row at the record it shows (a wheel notch that only moves the focus
         // refills through the bar's change event): a row that shows the same texts again keeps its
         // picture.
-        const bool same = FPaintedRecNo == FRecNo && GetBitmap() && values.size() == FValues.size() &&
+        const bool same = FPaintedRecNo == FRecNo && FPaintedMarked == list->Marked(*this) && GetBitmap() &&
+                          values.size() == FValues.size() &&
                           std::equal(values.begin(), values.end(), FValues.begin(),
                                      [](const TFieldValue& a, const TFieldValue& b) { return a.Text == b.Text; });
         FValues = std::move(values);
@@ -149,7 +168,8 @@ void TRgnDBRecordItem::Paint()
                              gfx::StringAlignment::Near, gfx::StringAlignment::Center);
         }
     }
-    if (Focused()) {
+    FPaintedMarked = list && list->Marked(*this);
+    if (FPaintedMarked) {
         g.FillRectangle(gfx::Brush::Solid(kFocusBar), QRectF(0, 0, 4, h - 1));
         g.FillRectangle(gfx::Brush::Solid(kFocusTint), QRectF(4, 0, w - 4, h - 1));
     }
@@ -361,8 +381,8 @@ TDataSet* TRgnDBRecordList::OpenDataSet() const
 
 void TRgnDBRecordList::DataSetAfterOpen(TDataSet* DataSet)
 {
-    (void)DataSet;
     TopRecord = 0;
+    FCurrentRecNo = DataSet ? DataSet->RecNo() : 0;
     BuildHeader();
     FillRows();
     if (TRgnScrollBar* bar = FVertBar.get()) {
@@ -377,12 +397,30 @@ void TRgnDBRecordList::DataSetAfterClose(TDataSet* DataSet)
 {
     (void)DataSet;
     TopRecord = 0;
+    FCurrentRecNo = 0;
     ReleaseRows();
 }
 
 void TRgnDBRecordList::DataSetAfterScroll(TDataSet* DataSet)
 {
-    (void)DataSet;
+    if (FReading > 0 || !DataSet)
+        return;
+    FCurrentRecNo = DataSet->RecNo();
+    RepaintMarks();
+}
+
+bool TRgnDBRecordList::Marked(const TRgnDBRecordItem& Row) const
+{
+    if (Row.Focused())
+        return true;
+    return Row.FRecNo > 0 && Row.FRecNo == FCurrentRecNo && !FocusedRow();
+}
+
+void TRgnDBRecordList::RepaintMarks()
+{
+    for (TRgnDBRecordItem* row : Rows())
+        if (row->FPaintedMarked != Marked(*row))
+            row->Paint();
 }
 
 void TRgnDBRecordList::Refresh(int Mode)

@@ -11,8 +11,10 @@
 // its list calls nothing. The application keeps the dataset alive as long as the list is bound to it.
 //
 // The focused row is the list's current row: it is the focused widget of the list's window, and the
-// dataset follows it. Rows are released when the dataset closes and when the list is resized; the
-// window's link to a released row clears itself.
+// dataset follows it. While no row of the list has the focus, the row that shows the dataset's current
+// record looks as the focused one does: the lists that follow this one show that record's details.
+// Rows are released when the dataset closes and when the list is resized; the window's link to a
+// released row clears itself.
 #include "toolkit/RgnInput.h"
 #include "toolkit/RgnLabel.h"
 #include "toolkit/RgnPanels.h"
@@ -45,7 +47,8 @@ public:
     void SetWidth(int W) { Width = W; }
 };
 
-// One value per column: the field's text as the dataset formats it.
+// One value per column: the field's text as the dataset formats it, less its control characters (the
+// mark of a picture's place in a question text among them).
 struct TFieldValue {
     QString Text;
 };
@@ -94,6 +97,7 @@ private:
     std::vector<TFieldValue> FValues;
     int FRecNo = 0;
     int FPaintedRecNo = -1; // the record the picture shows; -1 when it must be painted anew
+    bool FPaintedMarked = false; // the picture shows the row as the current one
 };
 
 class TRgnDBRecordList : public TRgnContainer {
@@ -192,6 +196,10 @@ private:
     void FocusRow(TRgnDBRecordItem* Row);
     // After a key: OnRecordClick when the focused row now shows another record than Before.
     void KeySelected(int Before);
+    // Row is drawn as the current one: it has the focus, or no row has and it shows the current record.
+    [[nodiscard]] bool Marked(const TRgnDBRecordItem& Row) const;
+    // Repaints the rows that show another mark than they should.
+    void RepaintMarks();
 
     std::unique_ptr<TDataSource> FDataSource;
     std::vector<std::unique_ptr<TRgnDBRecListColumn>> FColumns;
@@ -199,6 +207,8 @@ private:
     WeakRef<TRgnPanel> FRowsArea;
     WeakRef<TRgnScrollBar> FVertBar;
     WeakRef<TRgnScrollBar> FHorzBar;
+    int FCurrentRecNo = 0; // the dataset's record, as the list last saw it move
+    int FReading = 0;      // rows are reading their records: the dataset's moves are not the user's
 };
 
 } // namespace ortelan

@@ -218,8 +218,13 @@ void TRgnList::RefreshRows()
 
 void TRgnList::RowClick(TRgnObject* Row)
 {
-    if (auto* row = dynamic_cast<TRgnListGraphicItem*>(Row))
-        SetItemIndex(row->Index);
+    auto* row = dynamic_cast<TRgnListGraphicItem*>(Row);
+    if (!row)
+        return;
+    WeakRef<TRgnObject> self(this);
+    SetItemIndex(row->Index); // its OnChange may take the list anywhere
+    if (self && OnItemClick)
+        OnItemClick(this);
 }
 
 // --- selection and scrolling ------------------------------------------------------------------------------

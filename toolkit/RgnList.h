@@ -21,7 +21,8 @@ class TDataSet;
 
 class TRgnList : public TRgnContainer {
 public:
-    TNotifyEvent OnChange; // the selection changed through SetItemIndex
+    TNotifyEvent OnChange;    // the selection changed through SetItemIndex
+    TNotifyEvent OnItemClick; // a row was clicked, after the selection (changed or not) followed it
 
     // Appends the item (the list owns it from now on) and returns its index. Neither the rows nor the
     // picture change: the owner calls ItemsChanged when it has added what it wants.

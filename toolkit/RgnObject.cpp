@@ -62,6 +62,8 @@ namespace {
 thread_local int t_deferredScopes = 0;
 // Above 0 while a widget is painted for a reader: nothing inside it is put off then.
 thread_local int t_forcedPaints = 0;
+// Changes of top-level widgets so far (ChangeStamp).
+thread_local std::uint64_t t_changeStamp = 0;
 } // namespace
 
 TDeferredPaintScope::TDeferredPaintScope()
@@ -319,6 +321,11 @@ TScanLinedBMP* TRgnObject::PaintedBitmap()
     return FBitmap.get();
 }
 
+std::uint64_t TRgnObject::LatestChangeStamp()
+{
+    return t_changeStamp;
+}
+
 void TRgnObject::BitmapChanged()
 {
     TRgnObject* top = this;
@@ -328,6 +335,7 @@ void TRgnObject::BitmapChanged()
         parent->FChildrenChanged = true;
         top = parent;
     }
+    top->FChangeStamp = ++t_changeStamp;
     if (top->FParentScreen)
         top->FParentScreen->WindowChanged();
 }

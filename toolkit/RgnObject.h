@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -135,6 +136,11 @@ public:
     // whose look changed with its place among the windows. The container's parent, and the screen's
     // composition, paint it again before they blend it.
     [[nodiscard]] bool ChildrenChanged() const { return FChildrenChanged; }
+    // For a top-level widget: when its picture or place, or anything inside it, last changed (or it came
+    // onto a screen), as a count of such changes on this thread. A checker that saw every widget at
+    // LatestChangeStamp() needs to look again only at those stamped later.
+    [[nodiscard]] std::uint64_t ChangeStamp() const { return FChangeStamp; }
+    [[nodiscard]] static std::uint64_t LatestChangeStamp();
     // Painting is put off, and the bitmap freed, for a widget that cannot be seen now: a child of a
     // container that keeps only a part of itself (a scroll box's content) lying wholly outside that part,
     // or anything inside such a child; and a widget made in a TDeferredPaintScope while it is not in a
@@ -270,6 +276,7 @@ private:
     bool FDeferWhileDetached = false; // made in a TDeferredPaintScope
     bool FChildrenChanged = false;    // a child's bitmap changed since PaintChildren blended them
     bool FBlending = false;           // inside PaintChildren
+    std::uint64_t FChangeStamp = 0;   // see ChangeStamp
     gfx::Rgn FRegion;
     int FTop = 0;
     int FLeft = 0;

@@ -147,7 +147,14 @@ int TRgnScreen::AddWindow(ObjectPtr<TRgnObject> W)
     if (!W)
         return -1;
     TRgnObject* obj = W.get();
+    // A window that comes over the screen takes the mouse from the widget whose hint is shown: the hint
+    // goes, or it would stay drawn over the window (and over a dialog's shade) until the mouse moves.
+    if (!IsTooltip(obj)) {
+        while (TRgnWindow* tip = GetTooltipWindow())
+            TakeEntry(tip).reset();
+    }
     obj->SetParent(this);
+    obj->BitmapChanged(); // new on this screen: stamped as changed
     if (auto* window = dynamic_cast<TRgnWindow*>(obj); window && window->Kind() == wkModal && !window->Shade())
         window->MakeShade(*this);
     FWindows.push_back(std::move(W));
@@ -204,6 +211,7 @@ void TRgnScreen::PaintChain(TRgnObject* Obj)
 
 void TRgnScreen::WindowChanged()
 {
+    ++FChangeCount;
     FComposePending = true;
     if (!FHost || FShowPosted || !FAlive)
         return;
@@ -297,6 +305,7 @@ void TRgnScreen::Resize(int AWidth, int AHeight)
 {
     FWidth = std::max(0, AWidth);
     FHeight = std::max(0, AHeight);
+    ++FChangeCount;
     FBackBuffer.SetSize(FWidth, FHeight);
     FBackBuffer.UpdateScanLines();
     Render(true);

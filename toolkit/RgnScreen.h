@@ -21,6 +21,7 @@
 
 #include "platform/host/HostSink.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,6 +87,9 @@ public:
     // True while something painted since the last composition is not in the back buffer, or the back
     // buffer composed since the last Present has not been shown.
     [[nodiscard]] bool ChangesPending() const { return FComposePending || FPresentPending; }
+    // How many times what the screen shows may have changed (a widget painted or moved, a window added
+    // or taken out, a new size): unchanged, the screen shows what it showed.
+    [[nodiscard]] std::uint64_t ChangeCount() const { return FChangeCount; }
     // The control changed size.
     void Resize(int AWidth, int AHeight);
     [[nodiscard]] const TScanLinedBMP& BackBuffer() const { return FBackBuffer; }
@@ -195,6 +199,7 @@ private:
     unsigned FInputSerial = 0;
     TPoint FCursor;
     bool FComposePending = false; // a widget painted since the last Render
+    std::uint64_t FChangeCount = 0;
     bool FPresentPending = false; // a Render since the last Present
     bool FShowPosted = false;     // ShowPendingChanges is queued on the host's event loop
     bool FUnveiled = false;       // at the last Render a tooltip or an open popup was shown

@@ -42,22 +42,39 @@ QFont ToQFont(const FontSpec& Spec)
     return f;
 }
 
+namespace {
+
+// The program names Windows fonts that are not installable here; these families come closest in width
+// and look. Each must be installed (scripts/setup.sh): a missing one quietly falls back to another
+// family, and texts measured for it wrap and overlap.
+const struct { const char* name; const char* family; } kSubstitutions[] = {
+    {"Verdana", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans Condensed"},
+    {"Trebuchet MS", "DejaVu Sans Condensed"},
+    {"Arial", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+};
+const char* const kLastResort = "DejaVu Sans";
+
+} // namespace
+
 void InstallFontSubstitutions()
 {
-    // The program names Windows fonts that are not installable here; these families are installed
-    // (fonts-dejavu-core, fonts-liberation2) and come closest in width and look.
-    static const struct { const char* name; const char* family; } kMap[] = {
-        {"Verdana", "DejaVu Sans"},
-        {"Tahoma", "DejaVu Sans Condensed"},
-        {"Trebuchet MS", "DejaVu Sans Condensed"},
-        {"Arial", "Liberation Sans"},
-        {"MS Sans Serif", "Liberation Sans"},
-    };
-    for (const auto& m : kMap) {
+    for (const auto& m : kSubstitutions) {
         const QString name = QString::fromLatin1(m.name);
         QFont::removeSubstitutions(name);
-        QFont::insertSubstitutions(name, {QString::fromLatin1(m.family), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(name, {QString::fromLatin1(m.family), QString::fromLatin1(kLastResort)});
     }
+}
+
+QStringList SubstitutedFamilies()
+{
+    QStringList families;
+    for (const auto& m : kSubstitutions)
+        families << QString::fromLatin1(m.family);
+    families << QString::fromLatin1(kLastResort);
+    families.removeDuplicates();
+    return families;
 }
 
 FontConfigLoad FontConfigLoad::Announce()

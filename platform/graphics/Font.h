@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace ortelan::gfx {
 
@@ -34,6 +35,8 @@ struct FontSpec {
 // families (DejaVu, Liberation). Call once at start, before the first text is measured; calling again
 // changes nothing.
 void InstallFontSubstitutions();
+// The installed families those names map onto, each once.
+[[nodiscard]] QStringList SubstitutedFamilies();
 
 // A read of the system's font configuration (its files and the font caches), handed to a worker. It
 // needs no application object: done on a worker first thing in main, it overlaps the application's own

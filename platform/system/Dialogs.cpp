@@ -68,16 +68,23 @@ int FirstResult(unsigned buttons)
     return mrOk;
 }
 
+QString TitleOf(TMsgDlgType type)
+{
+    static const char* const titles[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение", "Информация"};
+    return QString::fromUtf8(titles[static_cast<int>(type)]);
+}
+
 class QtDialogs final : public IDialogs {
 public:
+    // Every box carries a Russian title by its kind, never the executable's name; a plain message is
+    // an information.
     void ShowMessage(const QString& text) override
     {
-        Box(text, QApplication::applicationDisplayName(), TMsgDlgType::mtCustom, mbOK);
+        Box(text, TitleOf(TMsgDlgType::mtInformation), TMsgDlgType::mtCustom, mbOK);
     }
     int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override
     {
-        static const char* const titles[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение", ""};
-        return Box(text, QString::fromUtf8(titles[static_cast<int>(type)]), type, buttons);
+        return Box(text, TitleOf(type), type, buttons);
     }
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override
     {
@@ -85,7 +92,7 @@ public:
     }
     void ShowException(const QString& message) override
     {
-        Box(message, QApplication::applicationDisplayName(), TMsgDlgType::mtError, mbOK);
+        Box(message, TitleOf(TMsgDlgType::mtError), TMsgDlgType::mtError, mbOK);
     }
     void CloseOpenBox() override
     {

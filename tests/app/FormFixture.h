@@ -63,10 +63,19 @@ protected:
         form->SetWorkArea(WorkArea);
         form->show();
         form->FinishStartUp();
+        drawn = {};
         CheckDrawn();
     }
-    // After each input the host delivers, the screen the user then sees is fully drawn.
+    // After each input the host delivers, the screen the user then sees is fully drawn (what changed
+    // since the last check is repainted and compared: tests/toolkit/ScreenCheck.h).
     void CheckDrawn()
+    {
+        if (form && checkDrawn) {
+            EXPECT_TRUE(testing::StepDrawn(Screen(), drawn));
+        }
+    }
+    // Whatever the test leaves on the screen is fully drawn, every window repainted.
+    void TearDown() override
     {
         if (form && checkDrawn) {
             EXPECT_TRUE(testing::FullyDrawn(Screen()));
@@ -286,6 +295,7 @@ protected:
 
     // The check after every input and at the end of the test.
     bool checkDrawn = true;
+    testing::DrawnCheckpoint drawn; // what the last check found drawn
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;

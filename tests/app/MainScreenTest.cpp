@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 using namespace ortelan;
 using namespace ortelan::apptest;
 
@@ -34,11 +36,15 @@ QString ReadLog(const QString& Path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-using MainScreen = DemoForm;
+class MainScreen : public DemoForm {
+protected:
+    // Fixed by a test, the clock stays so until the fixture's last look at the screen, after the test.
+    std::optional<FixedClock> clock;
+};
 
 TEST_F(MainScreen, HeaderColumnAndWorkWindowTileTheForm)
 {
-    FixedClock clock(QDateTime(QDate(2025, 6, 18), QTime(9, 0)));
+    clock.emplace(QDateTime(QDate(2025, 6, 18), QTime(9, 0)));
     SignIn(kAdmin);
     ASSERT_EQ(form->size(), QSize(1200, 800));
     EXPECT_EQ(Screen().BackgroundFile(), ImgDir + "bg.jpg");

@@ -66,6 +66,23 @@ protected:
         return ids;
     }
 
+    // The students list shows the student whose marks the marks list shows, and that student alone, as
+    // the selected one (the orange bar at the row's left end).
+    void ExpectMarksStudentSelected()
+    {
+        auto* marks = dynamic_cast<TADOQuery*>(Marks().List()->GetDataSet());
+        ASSERT_NE(marks, nullptr);
+        const QString shown = QString::number(marks->Parameters.ParamByName("user_id1").Value.toInt());
+        const QStringList ids = Column(Students(), "id_account");
+        ASSERT_TRUE(ids.contains(shown)) << shown.toStdString();
+        for (const TRgnDBRecordItem* row : Students().List()->Rows()) {
+            if (row->RecNo() < 1)
+                continue;
+            const bool bar = DemoForm::Shown(row->GetAbsLeft() + 1, row->GetAbsTop() + row->Height() / 2) == qRgb(255, 128, 0);
+            EXPECT_EQ(bar, ids.value(row->RecNo() - 1) == shown) << "record " << row->RecNo();
+        }
+    }
+
     // Opens the attempts window of the current marks row, clicks the attempt numbered TryNum and OK; the
     // answers window that opens.
     TKVRTestViewWnd& ReviewAttempt(const QString& TryNum)
@@ -82,8 +99,9 @@ protected:
 TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickWheelAndKeys)
 {
     OpenPage();
-    // Right after the sign-in: the first student of the first group.
+    // Right after the sign-in: the first student of the first group, shown selected.
     EXPECT_EQ(Column(Marks(), "dname"), QStringList({"Гражданское право", "Экономическая теория", "Информатика", "Статистика"}));
+    ExpectMarksStudentSelected();
 
     ChooseStudent("БУ-25", "Петрова");
     const QStringList curriculum = {"Высшая математика", "Экономическая теория", "Бухгалтерский учёт", "Информатика",
@@ -117,6 +135,9 @@ TEST_F(MarksPage, TheMarksListFollowsTheStudentChosenByClickWheelAndKeys)
     EXPECT_EQ(Column(Marks(), "str_mark"), second);
     Key(VK_UP);
     EXPECT_EQ(Column(Marks(), "str_mark"), first);
+    // A click among the marks leaves the student shown selected.
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+    ExpectMarksStudentSelected();
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
 }
 
@@ -534,8 +555,9 @@ TEST_F(MarksPage, SwitchingTheGroupShowsTheMarksOfTheStudentNowSelected)
     ASSERT_EQ(groups.GetText(), "ФК-25");
     const QString first = Students().List()->GetDataSet()->FieldByName("id_account")->AsString();
     const int firstId = first.toInt();
-    // The marks are those of the group's selected student, not Кузнецова's.
+    // The marks are those of the group's selected student, not Кузнецова's, and that student shows selected.
     EXPECT_FALSE(Column(Marks(), "dname").contains("Гражданское право"));
+    ExpectMarksStudentSelected();
     const QString sql = QStringLiteral(
         "select group_concat(d.dname order by dt.session, d.dname) from discipline_to dt join disciplines d on "
         "d.id=dt.id_discipline join `groups` g on g.id_faculty=dt.id_faculty join group_struct gs on gs.id_group=g.id "

@@ -247,7 +247,19 @@ TEST_F(TestEditing, TheTestsPageListsEveryTestWithItsCommands)
 
 TEST_F(TestEditing, TheEditWindowShowsTheTestAndItsCurrentQuestions)
 {
+    // Question 1 as a Word document brings it: a picture before its first word, marked in the text.
+    const QString stored = QStringLiteral("\x01Чему равен предел sin(x)/x при x, стремящемся к 0?");
+    admin_->Execute(QStringLiteral("update test_quests set qtext=concat(char(1), qtext) where id=1"));
+    struct Restore {
+        ~Restore() { admin_->Execute(QStringLiteral("update test_quests set qtext=substr(qtext, 2) where id=1")); }
+    } restore;
     TEditTestWnd& wnd = OpenTest(1);
+    // The list shows no mark for the picture's place; the stored text keeps it.
+    TRgnDBRecordItem* first = RowOf(*wnd.QuestionsList(), QStringLiteral("id"), 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Values().size(), 2u);
+    EXPECT_EQ(first->Values()[1].Text, stored.mid(1));
+    EXPECT_EQ(Column(*wnd.QuestionsBox(), "qtext").value(0), stored);
     EXPECT_EQ(wnd.Caption(), "Изменение теста");
     EXPECT_EQ(wnd.OkButton()->Caption(), "Сохранить");
     EXPECT_EQ(wnd.OkButton()->Width(), 128);

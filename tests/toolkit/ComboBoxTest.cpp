@@ -141,16 +141,21 @@ TEST_F(ComboFixture, APressOutsideClosesWithoutAChoice)
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(ComboFixture, ClickingTheChosenRowKeepsTheListOpen)
+TEST_F(ComboFixture, ClickingTheChosenRowClosesTheListWithoutAChange)
 {
     combo.SetItemIndex(2);
     changes = 0;
     ClickDropButton();
     ClickRow(*combo.List()->Row(2));
-    EXPECT_NE(combo.DropWindow(), nullptr);
-    EXPECT_EQ(changes, 0);
-    ClickAt(380, 280);
     EXPECT_EQ(combo.DropWindow(), nullptr);
+    EXPECT_EQ(screen->Popup(), nullptr);
+    EXPECT_EQ(combo.List()->ParentContainer(), &combo);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Value(), 103);
+    EXPECT_EQ(combo.GetText(), QStringLiteral("Item 3"));
+    // It drops again as before.
+    ClickDropButton();
+    EXPECT_NE(combo.DropWindow(), nullptr);
 }
 
 TEST_F(ComboFixture, DroppingScrollsTheChoiceIntoViewAndTheWheelScrollsTheList)

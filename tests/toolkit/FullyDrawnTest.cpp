@@ -38,6 +38,66 @@ TEST_F(FullyDrawnScreen, TheCheckSeesWhatAFullRepaintWouldNotDraw)
     EXPECT_TRUE(FullyDrawn(*screen));
 }
 
+// A panel whose colour a handler may change without painting it, as a fault in application code does.
+class Swatch : public TRgnPanel {
+public:
+    void Recolour(ARGB C) { FColor = C; }
+
+protected:
+    using TRgnPanel::TRgnPanel;
+};
+
+// The check after a step repaints only the windows that changed since the check before, yet finds a
+// window left undrawn: at once when anything in it was painted or moved, else by the full check that
+// ends the test.
+TEST_F(FullyDrawnScreen, TheStepCheckRepaintsOnlyWhatChangedAndStillFindsUndrawnWindows)
+{
+    TRgnWindow& a = AddWindow(0, 0, 200, 150, wkFixed);
+    Swatch& inA = a.Add<Swatch>(40, 40);
+    inA.SetLeft(10);
+    inA.SetTop(10);
+    TRgnPanel& other = a.Add<TRgnPanel>(40, 40);
+    other.SetLeft(100);
+    other.SetTop(10);
+    TRgnWindow& b = AddWindow(200, 0, 200, 150, wkFixed);
+    Swatch& inB = b.Add<Swatch>(40, 40);
+    inB.SetLeft(10);
+    inB.SetTop(10);
+    screen->UpdateObject(&a);
+    screen->UpdateObject(&b);
+    DrawnCheckpoint since;
+    ASSERT_TRUE(FullyDrawn(*screen, &since)); // the first check repaints everything
+
+    // Nothing changed: nothing is repainted.
+    const std::uint64_t stamp = TRgnObject::LatestChangeStamp();
+    EXPECT_TRUE(FullyDrawn(*screen, &since));
+    EXPECT_EQ(TRgnObject::LatestChangeStamp(), stamp);
+    // A step painted in a: b is left as it is.
+    other.SetColor(0xFF00FF00);
+    const std::uint64_t bStamp = b.ChangeStamp();
+    EXPECT_TRUE(FullyDrawn(*screen, &since));
+    EXPECT_EQ(b.ChangeStamp(), bStamp);
+    EXPECT_GT(a.ChangeStamp(), bStamp);
+    // A widget of a changed without a paint, while something else in a was painted: found at once.
+    inA.Recolour(0xFFFF0000);
+    other.SetColor(0xFF0000FF);
+    EXPECT_FALSE(FullyDrawn(*screen, &since));
+    // A new window is looked at whole.
+    TRgnWindow& c = screen->Add<TRgnWindow>(100, 100, 0, 0, wkFixed);
+    c.SetLeft(50);
+    c.SetTop(150);
+    Swatch& inC = c.Add<Swatch>(40, 40);
+    screen->UpdateObject(&c);
+    inC.Recolour(0xFFFF0000);
+    EXPECT_FALSE(FullyDrawn(*screen, &since));
+    // A widget of b changed and nothing painted anywhere: the screen shows what it showed, the step
+    // check passes, and the full check finds it.
+    inB.Recolour(0xFFFF0000);
+    EXPECT_TRUE(FullyDrawn(*screen, &since));
+    EXPECT_FALSE(FullyDrawn(*screen));
+    EXPECT_TRUE(FullyDrawn(*screen, &since));
+}
+
 // Each case builds a window the way application code does and shows it with what that code calls.
 struct UndrawnCase {
     const char* name;

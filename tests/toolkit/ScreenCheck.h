@@ -3,6 +3,14 @@
 // turn of the event loop has run, must equal a full repaint of every window. A window whose painting
 // was put off and never done, or whose container blended a child before the child was drawn, shows as
 // pixels that differ.
+//
+// A full repaint after every step of a test is what made the suites slow. The check after a step
+// repaints only the windows that changed since the previous check (a widget in them painted or moved, or
+// the window new on the screen) and compares the whole screen; a window in which nothing was painted
+// still shows what the previous check found right, unless a handler changed a widget and painted
+// nothing at all in its window: such a window is found at the next step that paints in it, and by the
+// full check that the fixtures run when the test ends. ORTELAN_DRAWN_CHECK=full makes every step check
+// repaint everything, =off leaves only the check at the end (to measure what the checks cost).
 #include "toolkit/RgnContainer.h"
 #include "toolkit/RgnScreen.h"
 
@@ -16,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace ortelan::testing {
 
@@ -48,20 +58,54 @@ inline void RepaintTree(TRgnObject& Obj)
     Obj.Paint();
 }
 
-// What a user would see differs from a full repaint: where, and which windows lie there.
-inline ::testing::AssertionResult FullyDrawn(TRgnScreen& Screen)
+// What the check after each step does (ORTELAN_DRAWN_CHECK, read once).
+enum class StepCheck { Changed, Full, Off };
+inline StepCheck StepCheckMode()
+{
+    static const StepCheck mode = [] {
+        const char* v = std::getenv("ORTELAN_DRAWN_CHECK");
+        if (v && std::strcmp(v, "full") == 0)
+            return StepCheck::Full;
+        if (v && std::strcmp(v, "off") == 0)
+            return StepCheck::Off;
+        return StepCheck::Changed;
+    }();
+    return mode;
+}
+
+// What the last check of a screen found fully drawn: every window as of Stamp, the screen as of Changes.
+struct DrawnCheckpoint {
+    bool Valid = false;
+    const TRgnScreen* Screen = nullptr;
+    std::uint64_t Stamp = 0;
+    std::uint64_t Changes = 0;
+};
+
+// What a user would see differs from a full repaint: where, and which windows lie there. With Since,
+// only the windows changed after that checkpoint are repainted (and none when nothing on the screen
+// changed), and Since moves on to now.
+inline ::testing::AssertionResult FullyDrawn(TRgnScreen& Screen, DrawnCheckpoint* Since = nullptr)
 {
     RunPendingPainting(Screen);
+    const auto checked = [&Screen, Since] {
+        if (Since)
+            *Since = {true, &Screen, TRgnObject::LatestChangeStamp(), Screen.ChangeCount()};
+    };
     if (Screen.BackBuffer().IsEmpty())
         return ::testing::AssertionSuccess(); // nothing composed yet: nothing shown
+    const bool all = !Since || !Since->Valid || Since->Screen != &Screen;
+    if (!all && Screen.ChangeCount() == Since->Changes)
+        return ::testing::AssertionSuccess(); // nothing was painted, moved, added or taken out
     const QImage shown = Screen.BackBuffer().Image().copy();
     std::vector<TRgnObject*> windows;
     for (const auto& w : Screen.GetWindows())
         windows.push_back(w.get());
     for (TRgnObject* w : windows)
-        RepaintTree(*w);
+        if (all || w->ChangeStamp() > Since->Stamp || w->ChildrenChanged())
+            RepaintTree(*w);
     Screen.Render(false);
     Screen.Present();
+    checked();
     const QImage& full = Screen.BackBuffer().Image();
     if (shown.size() == full.size() && shown == full)
         return ::testing::AssertionSuccess();
@@ -98,6 +142,20 @@ inline ::testing::AssertionResult FullyDrawn(TRgnScreen& Screen)
         failure << " (" << base.toStdString() << "-*.png)";
     }
     return failure;
+}
+
+// The check after a step of a test, as ORTELAN_DRAWN_CHECK says; Since is the fixture's checkpoint.
+inline ::testing::AssertionResult StepDrawn(TRgnScreen& Screen, DrawnCheckpoint& Since)
+{
+    switch (StepCheckMode()) {
+    case StepCheck::Off:
+        return ::testing::AssertionSuccess();
+    case StepCheck::Full:
+        return FullyDrawn(Screen);
+    case StepCheck::Changed:
+        break;
+    }
+    return FullyDrawn(Screen, &Since);
 }
 
 } // namespace ortelan::testing

@@ -102,7 +102,7 @@ protected:
     void CheckDrawn()
     {
         if (checkDrawn) {
-            EXPECT_TRUE(FullyDrawn(*screen));
+            EXPECT_TRUE(StepDrawn(*screen, drawn));
         }
     }
     int Passes(int N)
@@ -115,6 +115,7 @@ protected:
 
     // The check after every input and at the end; a test of what a half-drawn screen does turns it off.
     bool checkDrawn = true;
+    DrawnCheckpoint drawn; // what the last step's check found drawn
     QTemporaryDir logDir;
     gfx::ScopedTextMeasurer measurer{std::make_unique<gfx::FixedWidthMeasurer>()};
     ScriptedDialogs dialogs;

@@ -97,6 +97,33 @@ TEST_F(ToolBar, ButtonsRaiseTheirClicksByMouse)
     EXPECT_EQ(w.Focused(), nullptr);
 }
 
+// A button's hint goes when its click opens a dialog: it is not left drawn over the dimmed screen.
+TEST_F(ToolBar, AHintGoesWhenTheButtonOpensADialog)
+{
+    TRgnButton& b = NewButton("add");
+    b.SetHint(QStringLiteral("Добавить"));
+    TRgnWindow* dialog = nullptr;
+    b.OnClick = [&](TRgnObject*) {
+        dialog = &screen->Add<TRgnWindow>(200, 100, 8, 8, wkModal);
+        dialog->SetLeft(100);
+        dialog->SetTop(150);
+        screen->UpdateObject(dialog);
+    };
+    Move(b.GetAbsLeft() + 5, b.GetAbsTop() + 5);
+    TRgnWindow* tip = b.HintWindow();
+    ASSERT_NE(tip, nullptr);
+    const QPoint onTip(tip->Left() + 3, tip->Top() + tip->Height() / 2);
+    const QRgb hinted = screen->BackBuffer().Image().pixel(onTip);
+    ClickAt(b.GetAbsLeft() + 5, b.GetAbsTop() + 5);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(b.HintWindow(), nullptr);
+    EXPECT_EQ(screen->GetTooltipWindow(), nullptr);
+    EXPECT_EQ(screen->GetActiveWindow(), dialog);
+    // Where the hint was, the screen shows the bar under the shade.
+    EXPECT_NE(screen->BackBuffer().Image().pixel(onTip), hinted);
+    EXPECT_EQ(screen->ObjectAt(onTip), dialog->Shade());
+}
+
 TEST_F(ToolBar, DeleteButtonFreesItAndClosesTheGap)
 {
     for (const char* n : {"a", "b", "c"})

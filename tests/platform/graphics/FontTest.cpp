@@ -1,5 +1,6 @@
 #include "platform/graphics/Font.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,20 @@ TEST(Font, TheProgramsFontNamesResolveToInstalledFamilies)
             << name << " -> " << family.toStdString();
     }
     EXPECT_EQ(QFont::substitutes(QStringLiteral("Arial")).first().toLower(), QStringLiteral("liberation sans"));
+}
+
+// A family the program substitutes that is not installed falls back to another one quietly, and texts
+// measured for it wrap and overlap: each must be there as itself (scripts/setup.sh installs them).
+TEST(Font, EverySubstitutedFamilyIsInstalledAsItself)
+{
+    const QStringList families = SubstitutedFamilies();
+    EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans Condensed")));
+    for (const QString& family : families) {
+        QFont f(family);
+        f.setPixelSize(13);
+        EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString() << " is not installed";
+        EXPECT_EQ(QFontInfo(f).family().toStdString(), family.toStdString());
+    }
 }
 
 // A font used on one thread while another is still reading the font configuration waits for that

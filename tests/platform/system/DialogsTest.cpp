@@ -2,11 +2,12 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,25 @@ TEST(FileFolders, EachKindStartsWhereItsLastFileCameFrom)
     EXPECT_EQ(dialogs.calls[2].folder, word);
     EXPECT_EQ(dialogs.calls[2].file, word + "/итог.doc");
     EXPECT_EQ(FileKindOf({}), "Все файлы");
+}
+
+// The real boxes: every one carries a Russian title by its kind, the plain message and the error box
+// of an exception too (never the executable's name).
+TEST(QtDialogs, EveryBoxHasARussianTitle)
+{
+    QStringList titles;
+    // Answers each box as it opens: notes its title and presses its first button.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            titles << box->windowTitle();
+            box->buttons().first()->click();
+        }
+    });
+    answer.start(5);
+    Dialogs().ShowMessage(QStringLiteral("Тест загружен."));
+    Dialogs().ShowException(QStringLiteral("Ошибка при сохранении данных:\r"));
+    (void)Dialogs().MessageDlg(QStringLiteral("Удалить?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel);
+    (void)Dialogs().MessageDlg(QStringLiteral("Готово"), TMsgDlgType::mtCustom, mbOK);
+    EXPECT_EQ(titles.join(QLatin1String(" | ")).toStdString(), "Информация | Ошибка | Подтверждение | Информация");
 }
