@@ -33,12 +33,16 @@ std::vector<Statement> StatementsIn(const QString& Text, const QString& File)
         QStringLiteral(R"re(^\s*(select|insert|update|delete|replace|with|set|savepoint|rollback|release|commit|)re"
                        R"re(start|lock|unlock|do|call|show)\b)re"),
         QRegularExpression::CaseInsensitiveOption);
+    // Examples in comments are no statements: comment lines are blanked, keeping the line numbers.
+    static const QRegularExpression commentLine(QStringLiteral(R"(^[ \t]*//[^\n]*)"),
+                                                QRegularExpression::MultilineOption);
+    const QString code = QString(Text).replace(commentLine, QString());
     std::vector<Statement> found;
-    for (const QRegularExpressionMatch& m : literal.globalMatch(Text)) {
+    for (const QRegularExpressionMatch& m : literal.globalMatch(code)) {
         const QString body = m.hasCaptured(2) ? m.captured(2) : m.captured(3);
         if (!keyword.match(body).hasMatch())
             continue;
-        const qsizetype line = Text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+        const qsizetype line = code.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
         found.push_back({File + QLatin1Char(':') + QString::number(line), body});
     }
     return found;
@@ -109,6 +113,7 @@ protected:
                  "insert into privileges(id, priv_name, priv_note) values (1,'ADM','Администратор'), (4,'STU','Студент')",
                  "insert into accounts_list(id, aname, apsw, is_active, id_priv) values (1,'user1','x',1,1)",
                  "insert into dealership(id, city) values (1,'Москва')",
+                 "insert into tests(id, test_name, qcount, test_time) values (1,'Тест',1,1)",
                  "insert into test_quests(id, id_test, qtext, gr_num, next_release) values (1,1,'Вопрос',1,null)",
                  "insert into tq_answers(id, id_quest, atext, is_true) values (1,1,'Ответ',1)",
              })
@@ -173,6 +178,8 @@ TEST(StatementReader, FindsTheStatementLiteralsOfASource)
         const QString lock = QStringLiteral(R"sql(SELECT GET_LOCK(:name, 5) as got)sql");
         query.SetSQL(QStringLiteral("SELECT LAST_INSERT_ID() as id"));
         label->SetText(QStringLiteral("Выберите дисциплину"));
+        //   guard.Sql = QStringLiteral(R"(select gname
+        //   from groups)");
         Dialogs().ShowMessage(QStringLiteral(R"(Ошибка при сохранении данных:)"));
         cmd.SetCommandText(QStringLiteral(R"(
             Insert into marks(mark)
