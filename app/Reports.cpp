@@ -10,6 +10,7 @@
 #include "foundation/FileFuncs.h"
 #include "office/uWord.h"
 #include "platform/data/ADOQuery.h"
+#include "platform/data/DbError.h"
 #include "platform/office/Excel.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnCtrls.h"
@@ -273,7 +274,9 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
     } catch (const DocumentNotOpened& e) {
         TellReportNotOpened(e);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
+        // A server the user has just given up reconnecting to was told about by the prompts.
+        if (!IsReconnectRefused(e))
+            Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
     }
 }
 
@@ -301,7 +304,8 @@ void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
     } catch (const DocumentNotOpened& e) {
         TellReportNotOpened(e);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
+        if (!IsReconnectRefused(e))
+            Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
     }
     query.Close();
     if (infoRef)
@@ -346,8 +350,9 @@ void TForm1::PrintExamSheet(TRgnObject* Window)
             params.push_back({QStringLiteral("FacName"), query.FieldByName(QStringLiteral("fname"))->Value()});
             params.push_back({QStringLiteral("SpecName"), query.FieldByName(QStringLiteral("sname"))->Value()});
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при получении информации о группе: ")
-                                  + ErrorText(e, QStringLiteral("PrintExamSheet")));
+            if (!IsReconnectRefused(e))
+                Dialogs().ShowMessage(QStringLiteral("Ошибка при получении информации о группе: ")
+                                      + ErrorText(e, QStringLiteral("PrintExamSheet")));
         }
     }
     const auto* window = dynamic_cast<const TRgnContainer*>(Window);

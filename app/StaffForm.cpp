@@ -79,8 +79,10 @@ bool SameRow(const TRowValues& A, const TRowValues& B)
     return true;
 }
 
-// How one run of a guarded save ended.
-enum class TSaveOutcome { Saved, Failed, Lost, Changed, Deleted, AlreadyStored };
+// How one run of a guarded save ended. Lost: the connection to the server was lost where its way back
+// is not taken (inside the save's transaction, which the server rolled back); GivenUp: it was lost and
+// the user gave up at the prompts of the way back, which have told them.
+enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored };
 
 const QString kChangedText = QStringLiteral("Запись изменена другим пользователем.");
 const QString kDeletedText = QStringLiteral("Запись удалена другим пользователем.");
@@ -184,22 +186,7 @@ void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdF
 bool ReopenKeeping(TDataSet& Data, const QString& Where)
 {
     try {
-        // A query is read once aside first: closing the list's own query would empty the list before
-        // the server had been asked.
-        if (const auto* query = dynamic_cast<const TADOQuery*>(&Data)) {
-            TADOQuery probe(query->Connection());
-            probe.SetParamCheck(query->ParamCheck());
-            probe.SetSQL(query->SQL());
-            const TParameters& params = query->Parameters;
-            for (int i = 0; i < params.Count(); ++i) {
-                TParameter& p = probe.Parameters.ParamByName(params[i].Name);
-                p.DataType = params[i].DataType;
-                p.Value = params[i].Value;
-            }
-            probe.Open();
-        }
-        Data.Close();
-        Data.Open();
+        ReopenKeepingRows(Data);
         return true;
     } catch (const std::exception& e) {
         AppendSysErrLog(Where, QString::fromUtf8(e.what()));
@@ -277,22 +264,6 @@ TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bin
 
 // --- the guarded save --------------------------------------------------------------------------------------
 
-bool IsConnectionLost(const std::exception& E)
-{
-    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
-    if (!db)
-        return false;
-    switch (db->NativeError()) {
-    case 2002:
-    case 2003:
-    case 2006:
-    case 2013:
-        return true;
-    default:
-        return db->SQLState().startsWith(QLatin1String("08"));
-    }
-}
-
 QString NothingSavedText()
 {
     return QStringLiteral("Данные не сохранены.");
@@ -338,7 +309,9 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
         if (inTransaction)
             Conn.RollbackTrans();
         Error = UserErrorText(e, Save.Where);
-        return IsConnectionLost(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
+        if (IsReconnectRefused(e))
+            return TSaveOutcome::GivenUp;
+        return IsLostConnection(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
     }
 }
 
@@ -353,11 +326,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     QString error;
     TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error);
     // The server rolled the lost transaction back: once it answers again, the same input goes in once.
-    bool reconnected = false;
-    if (outcome == TSaveOutcome::Lost && CheckConnection(conn, true)) {
-        reconnected = true;
-        outcome = RunSave(conn, Save, guard, stored, error);
-    }
+    // A loss the way back has already asked about (GivenUp) is not asked about again.
+    if (outcome == TSaveOutcome::Lost)
+        outcome = CheckConnection(conn, true) ? RunSave(conn, Save, guard, stored, error) : TSaveOutcome::GivenUp;
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
     switch (outcome) {
     case TSaveOutcome::Saved:
@@ -386,12 +357,16 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     case TSaveOutcome::Lost:
         Dialogs().ShowMessage(Save.FailureText + error + nothingSaved);
         break;
+    case TSaveOutcome::GivenUp:
+        // The prompts have said there is no server; the dialog, still open with its input, shows that
+        // nothing was stored.
+        break;
     }
     const bool saved = outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored;
     if (!saved)
         KeepDialogOpen(Dialog);
     // With the server gone the lists keep what they showed: asking it again would only prompt again.
-    const bool gone = outcome == TSaveOutcome::Lost && !reconnected;
+    const bool gone = outcome == TSaveOutcome::GivenUp || outcome == TSaveOutcome::Lost;
     if (Save.List && !gone) {
         QVariant id = Save.SavedId ? Save.SavedId() : before;
         if (!id.isValid())

@@ -169,15 +169,13 @@ struct TStaffSave {
 // данных:\r" + the reason + that nothing was saved, and keeps Dialog (may be nullptr) open with its input.
 // When the connection was lost, the connection check runs (reconnecting, with its prompts) and, once the
 // server answers, the same input is stored without another OK; when the user gives the reconnection up,
-// the failure is shown and the lists keep what they showed.
+// the prompts were the message (they are never shown twice for one OK) and the lists keep what they
+// showed.
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds
 // the input counts as saved. True when the row holds what the dialog stores.
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
-
-// The failure is the loss of the connection to the server (not a refusal of the statement).
-[[nodiscard]] bool IsConnectionLost(const std::exception& E);
 
 // The message of a refused or failed save's last line: nothing was stored.
 [[nodiscard]] QString NothingSavedText();

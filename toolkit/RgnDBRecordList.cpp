@@ -4,6 +4,7 @@
 #include "toolkit/RgnScreen.h"
 #include "toolkit/RgnWindow.h"
 
+#include "platform/data/ADOQuery.h"
 #include "platform/graphics/Rounding.h"
 #include "platform/system/Dialogs.h"
 
@@ -855,10 +856,27 @@ void TRgnDBRecordList::Reload(bool KeepSelection)
     if (!ds)
         return;
     const int r = GetSelectedRecNo();
-    ds->Close();
-    ds->Open();
+    ReopenKeepingRows(*ds);
     if (r >= 0 && ds->Active() && ds->RecordCount() > 0)
         SelectRecord(r);
+}
+
+void ReopenKeepingRows(TDataSet& Data)
+{
+    if (const auto* query = dynamic_cast<const TADOQuery*>(&Data); query && Data.Active()) {
+        TADOQuery aside(query->Connection());
+        aside.SetParamCheck(query->ParamCheck());
+        aside.SetSQL(query->SQL());
+        const TParameters& params = query->Parameters;
+        for (int i = 0; i < params.Count(); ++i) {
+            TParameter& p = aside.Parameters.ParamByName(params[i].Name);
+            p.DataType = params[i].DataType;
+            p.Value = params[i].Value;
+        }
+        aside.Open();
+    }
+    Data.Close();
+    Data.Open();
 }
 
 int TRgnDBRecordList::FindRecord(const QString& FieldName, const QVariant& Value)

@@ -127,7 +127,9 @@ public:
     // the field is missing); on a closed one it stays 0. The header is rebuilt at the next open.
     TRgnDBRecListColumn& AddColumn(const QString& FieldName, const QString& Title, int Width);
     // False: the rows re-read their records. True: the dataset is closed and opened again and the
-    // record number selected before is selected again.
+    // record number selected before is selected again. The rows are read aside first
+    // (ReopenKeepingRows): when they cannot be read, the failure goes on to the caller and the list
+    // keeps showing its rows with their selection, so a later reload selects the same record again.
     void Reload(bool KeepSelection);
     // The number of the first record whose field equals Value, 0 when none does, the dataset is missing
     // or closed, or the scan fails (its message is shown). The dataset stays where it was.
@@ -210,5 +212,10 @@ private:
     int FCurrentRecNo = 0; // the dataset's record, as the list last saw it move
     int FReading = 0;      // rows are reading their records: the dataset's moves are not the user's
 };
+
+// Closes Data and opens it again. A query's rows are read once aside first: closing the query itself
+// would empty whatever shows it before the server had been asked. When they cannot be read (the server
+// is gone), Data stays open with the rows it had and the failure goes on to the caller.
+void ReopenKeepingRows(TDataSet& Data);
 
 } // namespace ortelan

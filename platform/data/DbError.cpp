@@ -35,4 +35,10 @@ bool IsLostConnection(const std::exception& E)
     return db != nullptr && db->ConnectionLost();
 }
 
+bool IsReconnectRefused(const std::exception& E)
+{
+    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
+    return db != nullptr && db->ReconnectRefused();
+}
+
 } // namespace ortelan

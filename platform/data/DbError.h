@@ -54,5 +54,7 @@ private:
 
 // E is an EDatabaseError that tells a lost connection.
 [[nodiscard]] bool IsLostConnection(const std::exception& E);
+// E is an EDatabaseError whose lost connection the user gave up bringing back (ReconnectRefused).
+[[nodiscard]] bool IsReconnectRefused(const std::exception& E);
 
 } // namespace ortelan

@@ -720,8 +720,7 @@ TEST_F(AcadDif, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
         dialogs.calls.clear();
         ClickOn(*w.OkButton());
         ASSERT_FALSE(Closed(w));
-        ASSERT_FALSE(dialogs.calls.empty());
-        EXPECT_TRUE(dialogs.texts().last().startsWith(kSaveFailed)) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
 
         DBConnectionString = testdb::ConnectionString(server_, kDb);
         dialogs.onShow = nullptr;

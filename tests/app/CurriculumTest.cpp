@@ -1147,10 +1147,7 @@ TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
         dialogs.calls.clear();
         ClickOn(*w.OkButton());
         ASSERT_FALSE(Closed(w));
-        ASSERT_FALSE(dialogs.calls.empty());
-        // The faculty windows put a blank where the others break the line.
-        EXPECT_TRUE(dialogs.texts().last().startsWith("Ошибка при сохранении данных:"))
-            << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
 
         ServerBack();
         dialogs.calls.clear();

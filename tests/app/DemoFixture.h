@@ -28,12 +28,12 @@ inline const DemoAccount kKuznetsova{QStringLiteral("kuznetsova"), QStringLitera
 inline const QString kChangedMeanwhile = QStringLiteral("Запись изменена другим пользователем.\rДанные не сохранены."
                                                         "\rЗагрузить в окно значения, сохранённые другим пользователем?");
 inline const QString kDeletedMeanwhile = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
-// A cancelled reconnection under a staff dialog's save, as the boxes say it.
+// A cancelled reconnection under a staff dialog's save, as the boxes say it: the prompts once, and no
+// box of the save after them.
 inline bool ToldNoServer(const QStringList& Texts)
 {
-    return Texts.size() == 3 && Texts[0].startsWith(QStringLiteral("Нет соединения с сервером!"))
-           && Texts[1].startsWith(QStringLiteral("А связи так и нет"))
-           && Texts[2] == QStringLiteral("Ошибка при сохранении данных:\rНет связи с сервером базы данных.\rДанные не сохранены.");
+    return Texts.size() == 2 && Texts[0].startsWith(QStringLiteral("Нет соединения с сервером!"))
+           && Texts[1].startsWith(QStringLiteral("А связи так и нет"));
 }
 
 // A work area that gives the largest form, 1200 x 800.

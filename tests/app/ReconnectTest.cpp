@@ -159,6 +159,11 @@ TEST_F(Reconnect, EveryListComesBackFilledWithItsSelectionOrTellsOnceAndTriesAga
                 GoneForGood();
                 act();
                 ExpectThePromptsOnce();
+                // The list shows what it showed, on the record it was on.
+                EXPECT_EQ(Column(list, idField), rows);
+                if (c.details.empty()) {
+                    EXPECT_EQ(SelectedId(list, idField), target);
+                }
                 EXPECT_EQ(Globe().Color(), ReconnectFailedColor);
                 EXPECT_EQ(Globe().Hint(), HintDisconnected);
                 BackAgain();
@@ -168,10 +173,7 @@ TEST_F(Reconnect, EveryListComesBackFilledWithItsSelectionOrTellsOnceAndTriesAga
             act();
             EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
             EXPECT_EQ(Column(list, idField), rows);
-            // FIXME: a refresh that failed leaves the list closed; the next refresh starts at its first row.
-            if (!(gone && c.details.empty())) {
-                EXPECT_EQ(SelectedId(list, idField), target);
-            }
+            EXPECT_EQ(SelectedId(list, idField), target);
             for (std::size_t i = 0; i < c.details.size(); ++i)
                 EXPECT_EQ(Column(c.details[i](w), "id"), shown[i]) << i;
             EXPECT_EQ(Globe().Color(), ReconnectOkColor);
@@ -205,8 +207,8 @@ TEST_F(Reconnect, ADialogsOkStoresItsInputOnce)
         if (gone) {
             GoneForGood();
             ClickOn(*add.OkButton());
-            ASSERT_GE(dialogs.texts().size(), 2u);
-            EXPECT_TRUE(dialogs.texts()[0].startsWith(kNoServer));
+            ExpectThePromptsOnce();
+            EXPECT_EQ(add.GroupNameEdit()->GetText(), name);
             EXPECT_EQ(Scalar(QStringLiteral("select count(*) from groups where gname='%1'").arg(name)), 0);
             ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
             BackAgain();

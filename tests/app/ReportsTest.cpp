@@ -426,6 +426,47 @@ TEST_F(ReportsOfficeDies, TheUserIsToldOnceAndWholeAndNoTemplateIsBlamed)
     EXPECT_EQ(handed.size(), 1);
 }
 
+// The server goes away under the reports and the user gives the reconnection up: the prompts have told
+// them, so no report adds a box of its own; once the server is back the report is made.
+class ReportsServerGone : public ReportsOfficeDies {};
+
+TEST_F(ReportsServerGone, APromptsRefusalIsTheOnlyMessage)
+{
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(Students(), 1);
+    const auto expectThePromptsAlone = [&] {
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Нет соединения с сервером!")));
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("А связи так и нет")));
+        dialogs.calls.clear();
+    };
+    LoseTheServer();
+    dialogs.calls.clear();
+    ClickTool(Students(), kCardHint);
+    expectThePromptsAlone();
+    ClickTool(Students(), kSheetHint);
+    expectThePromptsAlone();
+    for (const auto& w : Screen().GetWindows())
+        EXPECT_EQ(dynamic_cast<TRgnInfoWnd*>(w.get()), nullptr);
+    EXPECT_TRUE(handed.isEmpty());
+
+    // The server goes while the discipline dialog is open: the exam sheet goes on without the two names
+    // of the group query, as after any failure of it.
+    ServerBack();
+    ClickTool(Students(), kExamHint);
+    LoseTheServer();
+    dialogs.calls.clear();
+    ChooseDiscipline(QStringLiteral("Статистика"));
+    expectThePromptsAlone();
+    EXPECT_EQ(handed.size(), 1);
+
+    ServerBack();
+    ClickTool(Students(), kCardHint);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(handed.size(), 2);
+}
+
 // The group sheet's layout rules on the in-memory office, from records given here.
 class GroupSheet : public test::FakeOfficeReport {
 protected:

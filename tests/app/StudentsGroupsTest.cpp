@@ -759,6 +759,7 @@ TEST_F(StudentsGroups, AfterACancelledReconnectionOneOkStoresTheInputOnceTheServ
     EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
     ASSERT_EQ(&Top(), &wnd);
     EXPECT_FALSE(Screen().IsQueued(&wnd));
+    EXPECT_EQ(Named<TRgnEdit>(wnd, "Phones").GetText(), "+7 900 123-45-67");
     EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова"}));
     EXPECT_EQ(Column(Marks(), "dname"), marks);
 

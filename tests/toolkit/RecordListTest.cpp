@@ -371,6 +371,22 @@ TEST_F(RecordList, ReloadKeepsTheSelectedRecordNumberAndTheFocus)
     list->Reload(false);
     EXPECT_EQ(FocusedIndex(), 8);
     EXPECT_EQ(list->GetSelectedRecNo(), 56);
+    TakeEvents();
+
+    // Rows that cannot be read: the failure goes to the caller, and the list keeps showing its rows on
+    // the same record, so the next reload that succeeds selects it again.
+    const std::vector<int> shownBefore = RecNos();
+    query->SetSQL(QStringLiteral("select id from no_such_table"));
+    EXPECT_THROW(list->Reload(true), EDatabaseError);
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(RecNos(), shownBefore);
+    EXPECT_EQ(FocusedIndex(), 8);
+    EXPECT_EQ(list->GetSelectedRecNo(), 56);
+    EXPECT_TRUE(TakeEvents().empty());
+    query->SetSQL(kRecords);
+    list->Reload(true);
+    EXPECT_EQ(list->GetSelectedRecNo(), 56);
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"click:56@56"}));
 }
 
 TEST_F(RecordList, FindRecordGivesZeroWhenNothingMatches)
