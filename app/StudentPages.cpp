@@ -251,19 +251,34 @@ void ReloadPositionDetails(TForm1& Form, TRgnObject* Sender, const WeakRef<TKVRD
 
     // Both lists are tried; the first failure other than a reconnection the user gave up on reaches the
     // error box.
-    TDataSet& positions = *list->GetDataSet();
+    const WeakRef<TRgnDBRecordList> positionsList(list);
     std::exception_ptr failure;
-    for (const WeakRef<TKVRDBRecordListBox>* detail : {&Files, &Tests}) {
-        try {
-            if (TADOQuery* query = QueryOf(*detail))
-                QuietWhenGivenUp([&] { ReopenDetail(*query, positions); });
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+    // Keys pressed while the details load move the list's selection, but their clicks find the guard:
+    // the details are loaded again until they belong to the position the list selects (a few rounds at
+    // most, so that a held key cannot keep the overlay up for ever).
+    for (int round = 0; round < 8 && !failure; ++round) {
+        TRgnDBRecordList* l = positionsList.get();
+        TDataSet* positions = l ? l->GetDataSet() : nullptr;
+        if (!positions)
+            return;
+        const int loadedFor = l->GetSelectedRecNo();
+        if (loadedFor > 0 && loadedFor != positions->RecNo())
+            positions->SetRecNo(loadedFor);
+        for (const WeakRef<TKVRDBRecordListBox>* detail : {&Files, &Tests}) {
+            try {
+                if (TADOQuery* query = QueryOf(*detail))
+                    QuietWhenGivenUp([&] { ReopenDetail(*query, *positions); });
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
+        // Pending paint and input are handled now; a click on a position list meanwhile finds the guard.
+        QCoreApplication::processEvents();
+        l = positionsList.get();
+        if (!l || l->GetSelectedRecNo() == loadedFor)
+            break;
     }
-    // Pending paint and input are handled now; a click on a position list meanwhile finds the guard.
-    QCoreApplication::processEvents();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageAuthenticationCode>
 #include <QStandardPaths>
 #include <QTimer>
@@ -373,6 +374,16 @@ TEST_F(StudentRoad, ArrowKeysMoveTheDetailsAsAClickDoes)
         for (std::size_t i = 1; i < rows.size(); ++i) {
             Key(VK_DOWN);
             EXPECT_EQ(Column(Box(c.tests), "test_name"), byClick[i]) << i;
+        }
+        // Two quick presses: the second arrives while the first one's details load, and the details end
+        // up belonging to the position the list selects.
+        if (rows.size() >= 3) {
+            ClickOn(*Box(c.positions).List()->Rows()[0]);
+            QCoreApplication::postEvent(&form->Host(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+            QCoreApplication::postEvent(&form->Host(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+            Key(VK_DOWN);
+            EXPECT_EQ(Box(c.positions).List()->GetSelectedRecNo(), 3);
+            EXPECT_EQ(Column(Box(c.tests), "test_name"), byClick[2]);
         }
         EXPECT_FALSE(form->FBusy);
     }
