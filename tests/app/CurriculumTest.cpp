@@ -1143,17 +1143,9 @@ TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TKVRWindow& w = c.open();
-        LoseTheServer();
-        dialogs.calls.clear();
-        ClickOn(*w.OkButton());
+        OkWithTheServerGone(w);
         ASSERT_FALSE(Closed(w));
-        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
-
-        ServerBack();
-        dialogs.calls.clear();
-        ClickOn(*w.OkButton());
-        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_TRUE(Closed(w));
+        OkWithTheServerBack(w);
         c.expect();
         EXPECT_FALSE(form->MainConnection.InTransaction());
     }

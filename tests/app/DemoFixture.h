@@ -242,6 +242,25 @@ protected:
         DBConnectionString = testdb::ConnectionString(server_, kDb);
         dialogs.onShow = nullptr;
     }
+    // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts
+    // only, and the dialog stays open with its input.
+    void OkWithTheServerGone(const TKVRWindow& Dialog)
+    {
+        LoseTheServer();
+        dialogs.calls.clear();
+        ClickOn(*Dialog.OkButton());
+        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_FALSE(Closed(Dialog));
+    }
+    // The server back: one OK stores without a word and closes the dialog.
+    void OkWithTheServerBack(const TKVRWindow& Dialog)
+    {
+        ServerBack();
+        dialogs.calls.clear();
+        ClickOn(*Dialog.OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Closed(Dialog));
+    }
     static QStringList Hints(const TRgnToolBar& Bar)
     {
         QStringList hints;

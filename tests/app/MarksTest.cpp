@@ -293,19 +293,11 @@ TEST_F(MarksPage, AfterACancelledReconnectionOneOkStoresTheMarkOnceTheServerIsBa
     TKVRWindow& w = Top();
     ClickOn(*w.FindObject("Mark"));
     Type("5");
-    LoseTheServer();
-    dialogs.calls.clear();
-    ClickOn(*w.OkButton());
-    EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_FALSE(Screen().IsQueued(&w));
+    OkWithTheServerGone(w);
     EXPECT_EQ(Column(Students(), "last_name"), students);
     EXPECT_EQ(Column(Marks(), "dname"), marks);
 
-    ServerBack();
-    dialogs.calls.clear();
-    ClickOn(*w.OkButton());
-    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_TRUE(Screen().IsQueued(&w));
+    OkWithTheServerBack(w);
     EXPECT_EQ(Text("select mark from marks where id_account=8 and id_discipline_to=7"), "5");
     EXPECT_EQ(Shown(Marks(), "dname", "Финансовый менеджмент", "str_mark"), "5");
     EXPECT_EQ(Marks().List()->GetDataSet()->FieldByName("dname")->AsString(), "Финансовый менеджмент");

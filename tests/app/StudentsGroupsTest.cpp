@@ -754,20 +754,13 @@ TEST_F(StudentsGroups, AfterACancelledReconnectionOneOkStoresTheInputOnceTheServ
     DoubleClickOn(StudentRow("Петрова"));
     TKVRWindow& wnd = Top();
     Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
-    LoseTheServer();
-    ClickOn(*wnd.OkButton());
-    EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+    OkWithTheServerGone(wnd);
     ASSERT_EQ(&Top(), &wnd);
-    EXPECT_FALSE(Screen().IsQueued(&wnd));
     EXPECT_EQ(Named<TRgnEdit>(wnd, "Phones").GetText(), "+7 900 123-45-67");
     EXPECT_EQ(Column(Students(), "last_name"), QStringList({"Иванов", "Петрова"}));
     EXPECT_EQ(Column(Marks(), "dname"), marks);
 
-    ServerBack();
-    dialogs.calls.clear();
-    ClickOn(*wnd.OkButton());
-    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_TRUE(Screen().IsQueued(&wnd));
+    OkWithTheServerBack(wnd);
     EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
     EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("phones")->AsString(), "+7 900 123-45-67");
     EXPECT_EQ(Column(Marks(), "dname"), marks);
