@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDevice>
 #include <QKeyEvent>
 
 #include <netinet/in.h>
@@ -291,6 +292,9 @@ TEST_F(MainForm, AServerThatDoesNotAnswerIsWaitedForBrieflyAndInputMeanwhileIsDr
     std::atomic<bool> opening{true};
     QString statusMeanwhile;
     bool loginShownMeanwhile = true;
+    // Key events made without a device use Qt's primary keyboard, made on first use: made on the typist's
+    // thread, it would outlive that thread and never be freed.
+    (void)QInputDevice::primaryKeyboard();
     std::thread typist([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         // The main thread is held in the open: what it painted before stays as it is.
