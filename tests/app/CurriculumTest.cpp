@@ -907,12 +907,6 @@ protected:
         return Rows(QStringLiteral("select id_faculty, id_discipline, `session`, project, id_mark_type from "
                                    "discipline_to where id=%1").arg(Id));
     }
-    // The server answers again, as the connection string names it.
-    void ServerBack()
-    {
-        DBConnectionString = testdb::ConnectionString(server_, kCurriculumDb);
-        dialogs.onShow = nullptr;
-    }
 };
 
 TEST_F(CurriculumDesks, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)

@@ -7,6 +7,7 @@
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ortelan::apptest {
@@ -230,6 +231,8 @@ protected:
     void LoseTheServer()
     {
         form->MainConnection.Close();
+        if (!DBConnectionString.isEmpty() && !lostFrom_.has_value())
+            lostFrom_ = DBConnectionString;
         DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
         dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
             if (c.text.startsWith(QStringLiteral("А связи так и нет")))
@@ -237,9 +240,11 @@ protected:
         };
     }
     // The server answers again after LoseTheServer: the next connection check reconnects without a box.
+    // (the connection string as it was, so that a suite with a database of its own gets it back).
     void ServerBack()
     {
-        DBConnectionString = testdb::ConnectionString(server_, kDb);
+        DBConnectionString = lostFrom_.value_or(testdb::ConnectionString(server_, kDb));
+        lostFrom_.reset();
         dialogs.onShow = nullptr;
     }
     // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts
@@ -271,6 +276,7 @@ protected:
 
     static inline const QString kDb = QStringLiteral("app_demo");
     static inline bool loaded_ = false;
+    std::optional<QString> lostFrom_; // the connection string LoseTheServer replaced
     static inline testdb::Server server_;
     static inline std::unique_ptr<TADOConnection> admin_;
 };
