@@ -28,6 +28,25 @@ using namespace ortelan::test;
 
 namespace {
 
+// An examination-sheet template as a user types it in Word: "Группа: XXX" with the bookmark Group over
+// XXX, then a table of FirstColumn.size() rows and Cols columns whose first column holds FirstColumn.
+void WriteExamTemplate(const QString& Path, int Cols, const QStringList& FirstColumn)
+{
+    const WordApplication app(LibreOfficeBackend());
+    const WordDocument doc = app.Documents().Add();
+    app.Selection().TypeText(QStringLiteral("Группа: XXX"));
+    doc.Bookmarks().Add(QStringLiteral("Group"), doc.Range(8, 11));
+    app.Selection().TypeParagraph();
+    const int end = doc.Range().End() - 1;
+    const WordTable t = doc.Tables().Add(doc.Range(end, end), static_cast<int>(FirstColumn.size()), Cols);
+    for (int row = 1; row <= FirstColumn.size(); ++row) {
+        WordRange cell = t.Cell(row, 1).Range();
+        cell.SetText(FirstColumn[row - 1]);
+    }
+    doc.SaveAs(Path);
+    doc.Close();
+}
+
 class LibreOfficeReport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,21 +147,7 @@ TEST_F(LibreOfficeReport, TemplateWithoutEndIsScannedAtOnce)
 TEST_F(LibreOfficeReport, WordTemplateGetsItsFieldAndTableRows)
 {
     const QString path = m_dir.filePath(QStringLiteral("exam.doc"));
-    {
-        const WordApplication app(LibreOfficeBackend());
-        const WordDocument doc = app.Documents().Add();
-        app.Selection().TypeText(QStringLiteral("Группа: XXX"));
-        doc.Bookmarks().Add(QStringLiteral("Group"), doc.Range(8, 11));
-        app.Selection().TypeParagraph();
-        const int end = doc.Range().End() - 1;
-        const WordTable t = doc.Tables().Add(doc.Range(end, end), 2, 2);
-        WordRange head = t.Cell(1, 1).Range();
-        head.SetText(QStringLiteral("ФИО"));
-        WordRange marker = t.Cell(2, 1).Range();
-        marker.SetText(QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME,E)"));
-        doc.SaveAs(path);
-        doc.Close();
-    }
+    WriteExamTemplate(path, 2, {QStringLiteral("ФИО"), QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME,E)")});
     MemoryQuery q({{QStringLiteral("Full_Name"), ftString}, {QStringLiteral("E"), ftString}},
                   {{QStringLiteral("Анна"), QVariant()}, {QStringLiteral("Борис"), QStringLiteral("зач")}});
     q.Open();
@@ -165,19 +170,7 @@ TEST_F(LibreOfficeReport, WordTemplateGetsItsFieldAndTableRows)
 TEST_F(LibreOfficeReport, AnOfficeKilledMidReportStopsItWithOneClearFailure)
 {
     const QString path = m_dir.filePath(QStringLiteral("exam.doc"));
-    {
-        const WordApplication app(LibreOfficeBackend());
-        const WordDocument doc = app.Documents().Add();
-        app.Selection().TypeText(QStringLiteral("Группа: XXX"));
-        doc.Bookmarks().Add(QStringLiteral("Group"), doc.Range(8, 11));
-        app.Selection().TypeParagraph();
-        const int end = doc.Range().End() - 1;
-        const WordTable t = doc.Tables().Add(doc.Range(end, end), 1, 1);
-        WordRange marker = t.Cell(1, 1).Range();
-        marker.SetText(QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME)"));
-        doc.SaveAs(path);
-        doc.Close();
-    }
+    WriteExamTemplate(path, 1, {QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME)")});
     MemoryQuery q({{QStringLiteral("Full_Name"), ftString}},
                   {{QStringLiteral("Анна")}, {QStringLiteral("Борис")}, {QStringLiteral("Вера")}});
     q.Open();
