@@ -209,11 +209,7 @@ bool TADOConnection::Recovered(const EDatabaseError& E)
 {
     if (!onConnectionLost_ || inConnectionLostHandler_ || inTransaction_ || !E.ConnectionLost())
         return false;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(inConnectionLostHandler_);
+    const TWithoutWayBack asking(*this);
     if (onConnectionLost_(*this) && Connected())
         return true;
     E.SetReconnectRefused();
