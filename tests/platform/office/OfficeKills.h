@@ -41,8 +41,8 @@ class KillStartingOffices {
 public:
     explicit KillStartingOffices(int Count)
     {
-        m_thread = std::thread([this, Count] {
-            long long last = LibreOfficePid();
+        // The office running now is not one that starts: read before the thread, which may begin late.
+        m_thread = std::thread([this, Count, last = LibreOfficePid()]() mutable {
             while (!m_stop && m_kills < Count) {
                 const long long pid = LibreOfficePid();
                 if (pid > 0 && pid != last) {
