@@ -8,6 +8,7 @@
 
 #include "engine/kvr_objects.h"
 #include "foundation/FileFuncs.h"
+#include "office/OfficeFailures.h"
 #include "office/uWord.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/data/DbError.h"
@@ -152,6 +153,15 @@ QString StudentName(const TDataSet* Students)
 
 void TellReportNotOpened(const DocumentNotOpened& E) { TellDocumentNotOpened(E, QStringLiteral("Отчёт")); }
 
+// The record card's failures come under this; the group sheet's is the reason alone, and the exam sheet's
+// reaches the screen's error box (which keeps its discipline dialog open for another try). All three are
+// the same error box.
+const QString kReportFailure = QStringLiteral("Ошибка при формировании отчёта:\r");
+
+// A report is made only when it can be stored for the user: otherwise the folder and the reason are
+// told before the office is asked for anything.
+bool ReportFolderReady() { return UserDocumentsFolderReady(QStringLiteral("Ошибка при сохранении отчёта: ")); }
+
 } // namespace
 
 QString ReportTemplatesFolder()
@@ -240,6 +250,11 @@ void FillGroupSheet(TDataSet& Query, std::span<const TConst> Params)
             heads.SetWrapText(true);
             heads.SetOrientation(90);
         }
+        if (i >= 0 && width > 1) {
+            // Centred under their turned headers, a mark reads as belonging to its own subject.
+            const ExcelRange marks = sheet.Range(sheet.Cells(5, 2), sheet.Cells(i + 5, width));
+            marks.SetHorizontalAlignment(xlCenter);
+        }
         const ExcelRange columns = sheet.Columns(QStringLiteral("A:EZ"));
         columns.Select();
         columns.EntireColumn().AutoFit();
@@ -257,6 +272,8 @@ void FillGroupSheet(TDataSet& Query, std::span<const TConst> Params)
 
 void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
 {
+    if (!ReportFolderReady())
+        return;
     const TDataSet* students = StudentsData();
     const QVariant account = CurrentValue(students, QStringLiteral("id_account"));
     TADOQuery query(&MainConnection);
@@ -276,12 +293,14 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
     } catch (const std::exception& e) {
         // A server the user has just given up reconnecting to was told about by the prompts.
         if (!IsReconnectRefused(e))
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
+            ShowActionFailure(kReportFailure, ErrorText(e, QStringLiteral("PrintStudentCard")));
     }
 }
 
 void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
 {
+    if (!ReportFolderReady())
+        return;
     TRgnInfoWnd& info = Screen().Add<TRgnInfoWnd>(240, 80, 8, 8, wkNormal);
     const QScreen* display = QGuiApplication::primaryScreen();
     const QSize size = display ? display->size() : QSize(Screen().Width(), Screen().Height());
@@ -305,7 +324,7 @@ void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
         TellReportNotOpened(e);
     } catch (const std::exception& e) {
         if (!IsReconnectRefused(e))
-            Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
+            ShowActionFailure(QString(), ErrorText(e, QStringLiteral("PrintGroupSheet")));
     }
     query.Close();
     if (infoRef)
@@ -338,6 +357,8 @@ void TForm1::ShowExamSheetDiscipline(TRgnObject* /*Sender*/)
 
 void TForm1::PrintExamSheet(TRgnObject* Window)
 {
+    if (!ReportFolderReady())
+        return;
     const TRgnComboBox* groups = GroupsComboBox();
     const QVariant group = groups ? groups->GetValue() : QVariant(0);
     std::vector<TConst> params{{QStringLiteral("GrName"), groups ? groups->GetSelectedText() : QString()}};

@@ -9,6 +9,7 @@
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
+#include "office/OfficeFailures.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
@@ -37,43 +38,17 @@ QString ErrorText(const std::exception& e)
     return UserErrorText(e, QStringLiteral("WordRoundTrips"));
 }
 
-// Why the documents handed to the user cannot be stored in their folder, as downloads say it; empty when
-// they can. A file is written there and removed: the folder's rights alone do not tell (a read-only
-// disk, an administrator's rule). The system's own words go to the error log.
-QString DocumentsFolderFailure()
-{
-    const QString folder = QFileInfo(UserDocumentsFolder()).absoluteFilePath();
-    const QString where = QDir::toNativeSeparators(folder);
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        return QStringLiteral("«%1» не является папкой.").arg(where);
-    if (!QDir().mkpath(folder)) {
-        // The nearest part of the path that is there says why the folder cannot be made.
-        QFileInfo existing(folder);
-        while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath())
-            existing.setFile(existing.absolutePath());
-        const QString part = QDir::toNativeSeparators(existing.absoluteFilePath());
-        if (existing.exists() && !existing.isDir())
-            return QStringLiteral("Папку «%1» нельзя создать: «%2» не является папкой.").arg(where, part);
-        return QStringLiteral("Папку «%1» нельзя создать: нет прав на запись в папку «%2».").arg(where, part);
-    }
-    QTemporaryFile probe(folder + QStringLiteral("/.ortelan-XXXXXX"));
-    if (probe.open())
-        return {};
-    AppendSysErrLog(QStringLiteral("WordRoundTrips"), folder + QStringLiteral(": ") + probe.errorString());
-    if (!QFileInfo(folder).isWritable())
-        return QStringLiteral("Нет прав на запись в папку «%1».").arg(where);
-    return QStringLiteral("Не удалось записать файл в папку «%1».").arg(where);
-}
+const QString kSaveFailure = QStringLiteral("Ошибка при сохранении документа: ");
+
+// What each export tells the user when it fails, before the reason.
+const QString kTestExportFailure = QStringLiteral("Ошибка при выгрузке теста в Word:\r");
+const QString kQuestionExportFailure = QStringLiteral("Ошибка при выгрузке вопроса в Word:\r");
 
 // An export goes to Word only when its document can be stored for the user: otherwise the user is told
 // which folder is in the way and why, before anything is written.
 bool DocumentsFolderWritable()
 {
-    const QString failure = DocumentsFolderFailure();
-    if (failure.isEmpty())
-        return true;
-    Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении документа: ") + failure);
-    return false;
+    return UserDocumentsFolderReady(kSaveFailure);
 }
 
 // Word is told to quit after a failure; a quit that fails has nothing more to close.
@@ -89,20 +64,14 @@ void QuitWord(std::optional<WordApplication>& Word)
     Word.reset();
 }
 
-// Starts Word with a new document; on failure says which step failed and leaves Word closed.
-bool StartWordDocument(std::optional<WordApplication>& Word, std::optional<WordDocument>& Doc)
+// Starts Word with a new document; on failure tells the user under Action and leaves Word closed.
+bool StartWordDocument(std::optional<WordApplication>& Word, std::optional<WordDocument>& Doc, const QString& Action)
 {
     try {
         Word.emplace(WordApplication::Create());
-    } catch (const std::exception& e) {
-        Word.reset();
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
-        return false;
-    }
-    try {
         Doc.emplace(Word->Documents().Add());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
+        ShowActionFailure(Action, ErrorText(e));
         QuitWord(Word);
         return false;
     }
@@ -176,8 +145,8 @@ void WarnPlusAnswers(const QStringList& Answers)
 }
 
 // The end of an export: the warning about "+" answers, then Word is shown to the user, whose document it
-// now is (the program does not tell Word to quit).
-void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
+// now is (the program does not tell Word to quit). False when the document did not reach the user.
+bool HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers, const QString& Action)
 {
     WarnPlusAnswers(PlusAnswers);
     try {
@@ -185,9 +154,14 @@ void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
     } catch (const DocumentNotOpened& e) {
         TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
-        const QString folder = DocumentsFolderFailure();
-        Dialogs().ShowMessage(folder.isEmpty() ? ErrorText(e) : QStringLiteral("Ошибка при сохранении документа: ") + folder);
+        const QString folder = UserDocumentsFolderFailure();
+        if (folder.isEmpty())
+            ShowActionFailure(Action, ErrorText(e));
+        else
+            ShowActionFailure(kSaveFailure, folder);
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -235,7 +209,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
 
     std::optional<WordApplication> word;
     std::optional<WordDocument> doc;
-    if (!StartWordDocument(word, doc))
+    if (!StartWordDocument(word, doc, kTestExportFailure))
         return;
     const WordSelection selection = word->Selection();
     try {
@@ -255,7 +229,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         selection.EndKey(6);
         selection.TypeParagraph();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 1: ") + ErrorText(e));
+        ShowActionFailure(kTestExportFailure, ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -279,7 +253,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         table.emplace(doc->Tables().Add(doc->Range(end - 1, end - 1), questions.RecordCount() + 1, 3, 1, 0));
         WriteQuestionHeader(*table);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 2: ") + ErrorText(e));
+        ShowActionFailure(kTestExportFailure, ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -304,13 +278,20 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
             // The screen repaints and input is handled between questions.
             QCoreApplication::processEvents();
         }
+    } catch (const OfficeError& e) {
+        // The office failed under the export: told as every other office failure of it.
+        QuitWord(word);
+        progress.Close();
+        ShowActionFailure(kTestExportFailure, ErrorText(e));
+        return;
     } catch (...) {
         QuitWord(word);
         throw;
     }
     progress.Close();
     doc->SetUserFileName(QStringLiteral("Тест ") + settings[0]);
-    HandWordOver(*word, plusAnswers);
+    if (!HandWordOver(*word, plusAnswers, kTestExportFailure))
+        QuitWord(word);
 }
 
 void TForm1::ExportQuestionToWord(TRgnObject* Sender)
@@ -324,35 +305,45 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
     std::optional<WordApplication>& word = wnd->WordApp;
     QuitWord(word);
     std::optional<WordDocument> doc;
-    if (!StartWordDocument(word, doc))
+    if (!StartWordDocument(word, doc, kQuestionExportFailure))
         return;
     std::optional<WordTable> table;
     try {
         table.emplace(doc->Tables().Add(doc->Range(), 2, 3, 1, 0));
         WriteQuestionHeader(*table);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы: ") + ErrorText(e));
+        ShowActionFailure(kQuestionExportFailure, ErrorText(e));
         QuitWord(word);
         return;
     }
     QStringList plusAnswers;
     try {
         WriteWordQuestionRow(*wnd->Question(), *table, 2, &plusAnswers);
+    } catch (const OfficeError& e) {
+        QuitWord(word);
+        progress.Close();
+        ShowActionFailure(kQuestionExportFailure, ErrorText(e));
+        return;
     } catch (...) {
         QuitWord(word);
         throw;
     }
     progress.Close();
-    TRgnButton& button = *wnd->WordEditButton();
-    button.SetCaption(QStringLiteral("Принять из Word"));
-    button.OnClick = Handler(*this, &TForm1::AcceptQuestionFromWord);
-    Screen().UpdateObject(&button);
     // Handed over under the name of the test, as its edit window shows it.
     const TEditTestWnd* editing = wnd->EditTestWnd();
     const auto* config = editing ? dynamic_cast<const TKVRTestConfigPanel*>(editing->FindObject(QStringLiteral("ConfigPnl")))
                                  : nullptr;
     doc->SetUserFileName(QStringLiteral("Вопрос теста ") + (config ? config->GetTestName() : QString()));
-    HandWordOver(*word, plusAnswers);
+    // The button offers to take the question back only once there is a document to take it from: a
+    // document the office lost on the way leaves the window as it was, for the next press.
+    if (!HandWordOver(*word, plusAnswers, kQuestionExportFailure)) {
+        QuitWord(word);
+        return;
+    }
+    TRgnButton& button = *wnd->WordEditButton();
+    button.SetCaption(QStringLiteral("Принять из Word"));
+    button.OnClick = Handler(*this, &TForm1::AcceptQuestionFromWord);
+    Screen().UpdateObject(&button);
 }
 
 void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
@@ -369,8 +360,10 @@ void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
         table.emplace(word->ActiveDocument().Tables().Item(1));
         (void)table->Rows().Count();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при чтении таблицы: ") + ErrorText(e));
-        wnd->QuitWord();
+        // The document is the user's file: Word stays with it, so that the next press reads it again (on
+        // a new office when this one died) and finds the table the user may have put back meanwhile.
+        progress.Close();
+        ShowActionFailure(QStringLiteral("Ошибка при чтении таблицы: "), ErrorText(e));
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "uWord.h"
 
+#include "OfficeFailures.h"
 #include "uMsgDialogs.h"
 
 #include "platform/system/Cp1251.h"
@@ -141,7 +142,7 @@ void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataS
     try {
         word.emplace(WordApplication::Create());
     } catch (const std::exception&) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка запуска MS Word."));
+        ShowActionFailure(QStringLiteral("Ошибка запуска MS Word."), QString());
         return;
     }
     const WordDocument doc = word->Documents().Add(TemplateFile); // raises to the caller; nothing is shown

@@ -3,11 +3,13 @@
 #include "UnoOffice.h"
 
 #include "platform/system/Dialogs.h"
+#include "platform/system/SysErrLog.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <mutex>
 
@@ -157,6 +159,31 @@ void SetUserDocumentsFolder(const QString& folder)
 {
     std::lock_guard lock(g_hooksMutex);
     g_documentsFolder = folder;
+}
+
+QString UserDocumentsFolderFailure()
+{
+    const QString folder = QFileInfo(UserDocumentsFolder()).absoluteFilePath();
+    const QString where = QDir::toNativeSeparators(folder);
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return QStringLiteral("«%1» не является папкой.").arg(where);
+    if (!QDir().mkpath(folder)) {
+        // The nearest part of the path that is there says why the folder cannot be made.
+        QFileInfo existing(folder);
+        while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath())
+            existing.setFile(existing.absolutePath());
+        const QString part = QDir::toNativeSeparators(existing.absoluteFilePath());
+        if (existing.exists() && !existing.isDir())
+            return QStringLiteral("Папку «%1» нельзя создать: «%2» не является папкой.").arg(where, part);
+        return QStringLiteral("Папку «%1» нельзя создать: нет прав на запись в папку «%2».").arg(where, part);
+    }
+    QTemporaryFile probe(folder + QStringLiteral("/.ortelan-XXXXXX"));
+    if (probe.open())
+        return {};
+    AppendSysErrLog(QStringLiteral("UserDocumentsFolder"), folder + QStringLiteral(": ") + probe.errorString());
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("Нет прав на запись в папку «%1».").arg(where);
+    return QStringLiteral("Не удалось записать файл в папку «%1».").arg(where);
 }
 
 QString OfficeFormatFor(const QString& path, DocumentKind kind)

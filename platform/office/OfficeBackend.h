@@ -246,6 +246,11 @@ bool OpenDocumentForUser(const QUrl& url);
 // empty path puts the default back.
 [[nodiscard]] QString UserDocumentsFolder();
 void SetUserDocumentsFolder(const QString& folder);
+// Why documents cannot be stored in UserDocumentsFolder(), naming the folder and the reason ("Нет прав на
+// запись в папку «…»."); empty when they can. The folder is made when missing and a file is written there
+// and removed: its rights alone do not tell (a read-only disk, an administrator's rule). The system's own
+// words go to "sys_err.log".
+[[nodiscard]] QString UserDocumentsFolderFailure();
 // A file name in UserDocumentsFolder() (created when missing) that no file has yet: "name.ext", then
 // "name (2).ext" and so on; taken, when given, names paths that count as existing too.
 [[nodiscard]] QString NewUserDocumentPath(const QString& fileName,

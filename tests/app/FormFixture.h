@@ -250,6 +250,18 @@ protected:
                 texts << call.text;
         return texts;
     }
+    // The texts of the error boxes shown so far, in order: the error icon and the title "Ошибка" (the
+    // screen's standard box for an exception is one too).
+    QStringList ErrorBoxes() const
+    {
+        QStringList texts;
+        for (const auto& call : dialogs.calls)
+            if (call.kind == ScriptedDialogs::Kind::Exception
+                || (call.kind == ScriptedDialogs::Kind::MessageBox && call.caption == QStringLiteral("Ошибка")
+                    && call.type == TMsgDlgType::mtError))
+                texts << call.text;
+        return texts;
+    }
     // A database failure as the user is told it: a sentence of ours in the box, the driver's own words
     // (here the text a test's trigger signals) only in "sys_err.log".
     static ::testing::AssertionResult ToldAsDbFailure(const QString& Shown, const char* DriverText)

@@ -395,10 +395,23 @@ TEST_F(ReportsOfficeDies, TheUserIsToldOnceAndWholeAndNoTemplateIsBlamed)
         W.close();
     });
 
-    // The office dies as the card's template is opened.
+    // The office dies as the card's template is opened, as the group sheet's workbook is made: each time
+    // one error box.
     fake->CrashAtCall(1);
     ClickTool(Students(), kCardHint);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ошибка при формировании отчёта:\r") + OfficeDiedMessage()});
+    EXPECT_EQ(ErrorBoxes(), dialogs.texts());
+    for (const int crashAt : {1, 3}) {
+        SCOPED_TRACE(crashAt);
+        dialogs.calls.clear();
+        fake->CrashAtCall(crashAt);
+        ClickTool(Students(), kSheetHint);
+        fake->CrashAtCall(0);
+        EXPECT_EQ(dialogs.texts(), QStringList{OfficeDiedMessage()});
+        EXPECT_EQ(ErrorBoxes(), dialogs.texts());
+        for (const auto& w : Screen().GetWindows())
+            EXPECT_EQ(dynamic_cast<TRgnInfoWnd*>(w.get()), nullptr);
+    }
 
     // The office dies at one step after another of the exam sheet.
     for (const int crashAt : {1, 2, 3, 6}) {
@@ -409,7 +422,7 @@ TEST_F(ReportsOfficeDies, TheUserIsToldOnceAndWholeAndNoTemplateIsBlamed)
         ChooseDiscipline(QStringLiteral("Статистика"));
         fake->CrashAtCall(0);
         ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_EQ(dialogs.calls[0].text, OfficeDiedMessage());
+        EXPECT_EQ(ErrorBoxes(), QStringList{OfficeDiedMessage()});
         // The discipline dialog stays for another try.
         auto* dialog = dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow());
         ASSERT_NE(dialog, nullptr);
@@ -424,6 +437,54 @@ TEST_F(ReportsOfficeDies, TheUserIsToldOnceAndWholeAndNoTemplateIsBlamed)
     ChooseDiscipline(QStringLiteral("Статистика"));
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(handed.size(), 1);
+}
+
+// The folder the reports are stored in cannot be written: each report names it and why in an error box
+// before the office is asked for anything, and nothing is handed over.
+TEST_F(Reports, AReportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
+{
+    QTemporaryDir spot;
+    ASSERT_TRUE(spot.isValid());
+    const QString file = spot.filePath(QStringLiteral("Документы"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString folder;
+        QString says;
+    };
+    std::vector<Case> cases = {
+        {file, QStringLiteral("«%1» не является папкой.").arg(QDir::toNativeSeparators(file))},
+    };
+    QDir(spot.path()).mkdir(QStringLiteral("закрытая"));
+    const QString closed = spot.filePath(QStringLiteral("закрытая"));
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(closed).isWritable()) // the superuser writes everywhere
+        cases.push_back({closed, QStringLiteral("Нет прав на запись в папку «%1».").arg(QDir::toNativeSeparators(closed))});
+
+    ShowGroup(QStringLiteral("БУ-25"));
+    ClickRow(Students(), 1);
+    officeStarts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        SetUserDocumentsFolder(c.folder);
+        const QStringList expected{QStringLiteral("Ошибка при сохранении отчёта: ") + c.says};
+        dialogs.calls.clear();
+        ClickTool(Students(), kCardHint);
+        EXPECT_EQ(ErrorBoxes(), expected);
+        dialogs.calls.clear();
+        ClickTool(Students(), kSheetHint);
+        EXPECT_EQ(ErrorBoxes(), expected);
+        dialogs.calls.clear();
+        ClickTool(Students(), kExamHint);
+        ChooseDiscipline(QStringLiteral("Статистика"));
+        EXPECT_EQ(ErrorBoxes(), expected);
+        EXPECT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+    }
+    EXPECT_EQ(officeStarts, 0);
+    EXPECT_TRUE(handed.isEmpty());
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The server goes away under the reports and the user gives the reconnection up: the prompts have told
@@ -494,12 +555,20 @@ protected:
         const ExcelWorksheet sheet = book.WorkSheets(1);
         const Grid g = sheet.Range(sheet.Cells(1, 1), sheet.Cells(Rows, Columns)).Values();
         merged = sheet.Range(QStringLiteral("A3:A4")).MergeCells();
+        alignments.clear();
+        for (int r = 1; r <= Rows; ++r) {
+            QList<int> row;
+            for (int c = 1; c <= Columns; ++c)
+                row << sheet.Cells(r, c).HorizontalAlignment();
+            alignments << row;
+        }
         book.Close();
         return g;
     }
     const std::vector<TConst> params{{QStringLiteral("FacName"), QStringLiteral("Юриспруденция")},
                                      {QStringLiteral("GrpName"), QStringLiteral("=ЮР-26")}};
     bool merged = false;
+    QList<QList<int>> alignments; // of the cells Shown read
 };
 
 TEST_F(GroupSheet, MembersWithoutAccountDataStayOutOfTheHeaderAndSessionsHeadTheirFirstColumn)
@@ -522,6 +591,10 @@ TEST_F(GroupSheet, MembersWithoutAccountDataStayOutOfTheHeaderAndSessionsHeadThe
                                  {T("=Ан Ли"), T("3"), T("5"), N},
                                  {N, N, N, N}}));
     EXPECT_TRUE(merged);
+    // The marks stand centred under their centred headers; names and the rows below the students do not.
+    const int c = xlCenter;
+    const int g = 1; // general
+    EXPECT_EQ(alignments.mid(3, 4), (QList<QList<int>>{{g, c, c, c}, {g, c, c, c}, {g, c, c, c}, {g, g, g, g}}));
 }
 
 TEST_F(GroupSheet, AGroupWithoutRecordsGetsItsNamesAndTheMergedCornerOnly)

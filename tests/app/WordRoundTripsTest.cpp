@@ -8,6 +8,7 @@
 #include "platform/office/FakeOffice.h"
 #include "platform/office/UnoOffice.h"
 #include "platform/office/Word.h"
+#include "tests/platform/office/OfficeKills.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -479,12 +480,12 @@ TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
     TQuestionWnd& q = QuestionInWord(1, 1);
     std::static_pointer_cast<FakeOffice>(office)->SimulateCrash();
     ClickOn(*q.WordEditButton());
-    ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith("Ошибка при чтении таблицы: ")) << Messages()[0].toStdString();
+    ASSERT_EQ(ErrorBoxes().size(), 1);
+    EXPECT_EQ(ErrorBoxes()[0], "Ошибка при чтении таблицы: " + OfficeDiedMessage());
+    EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
-    EXPECT_FALSE(q.WordApp.has_value());
-    ClickOn(*q.WordEditButton());
-    EXPECT_EQ(Messages().size(), 2);
+    // Word stays with the user's document: the next press reads it again rather than "Word не запущен.".
+    EXPECT_TRUE(q.WordApp.has_value());
     EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 }
 
@@ -578,7 +579,8 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
         dialogs.calls.clear();
         ClickAt(RowOf(*Tests().List(), 1), 20);
         ClickOn(*Tests().ToolBar()->GetButton(1));
-        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_EQ(ErrorBoxes(), QStringList{prefix + c.says});
+        EXPECT_TRUE(Messages().isEmpty());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }
     TQuestionWnd* question = nullptr;
@@ -590,13 +592,58 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
             question = &QuestionInWord(1, 1);
         else
             ClickOn(*question->WordEditButton());
-        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_EQ(ErrorBoxes(), QStringList{prefix + c.says});
         EXPECT_EQ(question->WordEditButton()->Caption(), "Править в Word");
         EXPECT_FALSE(question->WordApp.has_value());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }
     EXPECT_TRUE(handed.isEmpty());
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The office dies at one step after another of each export: the user gets one box, the error box
+// titled "Ошибка" that names the export and the office's sentence (never a step of ours such as a table's
+// number); nothing is handed over, the question keeps its "Править в Word", and the next press works.
+TEST_P(WordRoundTripRules, AnOfficeThatDiesUnderAnExportIsOneErrorBoxNamingTheExport)
+{
+    auto& fake = static_cast<FakeOffice&>(*office);
+    ClickAt(RowOf(*Tests().List(), 1), 20);
+    for (const int crashAt : {1, 2, 3, 5, 8, 20, 60}) {
+        SCOPED_TRACE(crashAt);
+        dialogs.calls.clear();
+        fake.CrashAtCall(crashAt);
+        ClickOn(*Tests().ToolBar()->GetButton(1));
+        fake.CrashAtCall(0);
+        form->showNormal();
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageBox);
+        EXPECT_EQ(ErrorBoxes(), QStringList{"Ошибка при выгрузке теста в Word:\r" + OfficeDiedMessage()});
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+    EXPECT_TRUE(handed.isEmpty());
+
+    TQuestionWnd* q = nullptr;
+    for (const int crashAt : {1, 2, 4, 8}) {
+        SCOPED_TRACE(crashAt);
+        dialogs.calls.clear();
+        fake.CrashAtCall(crashAt);
+        if (!q)
+            q = &QuestionInWord(1, 1);
+        else
+            ClickOn(*q->WordEditButton());
+        fake.CrashAtCall(0);
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(ErrorBoxes(), QStringList{"Ошибка при выгрузке вопроса в Word:\r" + OfficeDiedMessage()});
+        EXPECT_EQ(q->WordEditButton()->Caption(), "Править в Word");
+        EXPECT_FALSE(q->WordApp.has_value());
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+    EXPECT_TRUE(handed.isEmpty());
+    dialogs.calls.clear();
+    ClickOn(*q->WordEditButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(q->WordEditButton()->Caption(), "Принять из Word");
+    EXPECT_EQ(handed.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),
@@ -648,6 +695,46 @@ TEST_P(WordRoundTripRules, ExportsAreNamedAfterTheirTestAndAnUnopenedOneIsReport
     }
     EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 }
+
+// The office is killed a moment after "Править в Word" started it, and again while the user edits:
+// each press starts a fresh office and works, and no office stays a zombie of the program.
+class WordRoundTripsOfficeKilled : public WordRoundTrips {};
+
+TEST_P(WordRoundTripsOfficeKilled, TheNextPressStartsAFreshOfficeAndWorks)
+{
+    StopLibreOffice();
+    TQuestionWnd* q = nullptr;
+    {
+        office_test::KillStartingOffices killer(1);
+        q = &QuestionInWord(1, 1);
+        EXPECT_EQ(killer.Kills(), 1);
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(q->WordEditButton()->Caption(), "Принять из Word");
+    ASSERT_EQ(handed.size(), 1);
+
+    // The user edits the question in their own office meanwhile; ours dies.
+    {
+        WordApplication user(office);
+        const WordDocument edited = user.Documents().Open(handed[0]);
+        edited.Tables().Item(1).Cell(2, 2).Range().SetText(QStringLiteral("Чему равен предел?"));
+        edited.Save();
+        user.Quit();
+    }
+    const long long pid = LibreOfficePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    form->showNormal();
+    ClickOn(*q->WordEditButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(q->Question()->TextBlock()->Text, QStringLiteral("Чему равен предел?"));
+    EXPECT_EQ(q->WordEditButton()->Caption(), "Править в Word");
+    EXPECT_NE(LibreOfficePid(), pid);
+    EXPECT_EQ(office_test::ZombieChildren(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(LibreOffice, WordRoundTripsOfficeKilled, ::testing::Values("LibreOffice"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace ortelan::apptest

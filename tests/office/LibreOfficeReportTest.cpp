@@ -16,10 +16,17 @@
 #include <QElapsedTimer>
 
 #include <signal.h>
+#include <sys/inotify.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <atomic>
+#include <functional>
 #include <thread>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -206,6 +213,102 @@ TEST_F(LibreOfficeReport, AnOfficeKilledMidReportStopsItWithOneClearFailure)
     WordReport(path, {&q}, fields);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs, 0);
+}
+
+// Kills the office the moment anything appears in Folder: the office is then in the middle of storing a
+// file there (its lock file and temporary files come first, the finished file last).
+class KillOnFirstFile {
+public:
+    explicit KillOnFirstFile(const QString& Folder)
+    {
+        m_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, Folder.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO), 0);
+        m_thread = std::thread([this] {
+            pollfd p{m_fd, POLLIN, 0};
+            while (!m_stop) {
+                if (poll(&p, 1, 20) <= 0)
+                    continue;
+                char events[4096];
+                if (read(m_fd, events, sizeof events) <= 0)
+                    continue;
+                const long long pid = LibreOfficePid();
+                if (pid > 0 && kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+                    m_killed = true;
+                return;
+            }
+        });
+    }
+    ~KillOnFirstFile()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    bool Killed() const { return m_killed; }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_killed{false};
+    std::thread m_thread;
+};
+
+// Everything in a folder, hidden files too.
+QStringList FolderContent(const QString& Folder)
+{
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A report whose file the office was storing when it was killed: the report fails as the office's
+// stopping, and the documents folder holds nothing of it (no half-written file, no lock file, no
+// temporary files); the next report is stored whole.
+TEST_F(LibreOfficeReport, AReportCutOffWhileStoredLeavesNothingInTheDocumentsFolder)
+{
+    const QString exam = m_dir.filePath(QStringLiteral("exam.doc"));
+    WriteExamTemplate(exam, 1, {QStringLiteral("#OUTINFO=DATASET(1) FIELDS(FULL_NAME)")});
+    const QString card = m_dir.filePath(QStringLiteral("card.xls"));
+    {
+        const ExcelApplication app(LibreOfficeBackend());
+        const ExcelWorkbook book = app.Workbooks().Add();
+        book.WorkSheets(1).Cells(1, 1).SetValues({{QStringLiteral("{B}[FullName]")}, {QStringLiteral("<END>")}});
+        book.SaveAs(card);
+        book.Close();
+    }
+    MemoryQuery q({{QStringLiteral("Full_Name"), ftString}}, {{QStringLiteral("Анна")}, {QStringLiteral("Борис")}});
+    const std::vector<TConst> fields{{QStringLiteral("FullName"), QStringLiteral("Анна")}};
+    const std::vector<std::pair<const char*, std::function<void()>>> reports{
+        {"exam sheet", [&] { WordReport(exam, {&q}, fields, QStringLiteral("Экзаменационная ведомость")); }},
+        {"record card", [&] { ExcelReport(card, {&q}, fields, true, QStringLiteral("Карточка успеваемости")); }},
+    };
+    const QString docs = UserDocumentsFolder();
+    ASSERT_TRUE(QDir().mkpath(docs));
+    for (const auto& [name, report] : reports) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(FolderContent(docs).isEmpty());
+        q.Close();
+        q.Open();
+        {
+            KillOnFirstFile killer(docs);
+            try {
+                report();
+                ADD_FAILURE() << "the report was stored whole before the office was killed";
+            } catch (const OfficeError& e) {
+                EXPECT_EQ(e.Failure(), OfficeFailure::Stopped) << e.Message().toStdString();
+            }
+            EXPECT_TRUE(killer.Killed());
+        }
+        EXPECT_TRUE(FolderContent(docs).isEmpty()) << FolderContent(docs).join(" | ").toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+
+        q.Close();
+        q.Open();
+        report();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(FolderContent(docs), QStringList{QFileInfo(opened[0]).fileName()});
+        QFile::remove(opened[0]);
+        opened.clear();
+    }
 }
 
 } // namespace

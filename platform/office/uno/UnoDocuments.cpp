@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 namespace ortelan {
@@ -93,6 +94,28 @@ bool IsKind(const Reference<css::lang::XComponent>& component, DocumentKind kind
     if (kind == DocumentKind::Text)
         return Reference<css::text::XTextDocument>(component, css::uno::UNO_QUERY).is();
     return Reference<css::sheet::XSpreadsheetDocument>(component, css::uno::UNO_QUERY).is();
+}
+
+// The temporary files the office writes beside a file it stores ("lu" and letters, ".tmp"), before it
+// renames the finished one into place.
+QSet<QString> OfficeTempFiles(const QDir& folder)
+{
+    const QStringList names = folder.entryList({"lu*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// What a store that did not finish leaves in the user's folder: the unfinished file (a new file of ours,
+// which the user could not open or would find cut short), the office's lock of it, and the temporary files
+// that appeared while it was stored. The user finds the folder as it was; the report is made again.
+void RemoveUnfinishedStore(const QString& target, const QSet<QString>& tempsBefore)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    QFile::remove(target);
+    QFile::remove(folder.filePath(".~lock." + info.fileName() + "#"));
+    for (const QString& name : OfficeTempFiles(folder))
+        if (!tempsBefore.contains(name))
+            QFile::remove(folder.filePath(name));
 }
 
 void CloseComponent(const Reference<css::lang::XComponent>& component)
@@ -220,21 +243,39 @@ void UnoOffice::Close(DocumentId id)
 QString UnoOffice::ShowToUser(DocumentId id, const QString& fileName)
 {
     auto& s = Session();
-    const QString path = s.Run([&] {
-        LiveDocument& doc = s.Document(id);
-        // The user's own folder, not a temporary one: a plain Save there keeps their work.
-        const QString target = NewUserDocumentPath(UserDocumentFileName(fileName, doc.Kind, doc.SourcePath));
-        s.Doing(CallKind::Save, QFileInfo(target).fileName());
-        StoreTo(doc.Component, doc.Kind, target);
-        // Ours is closed: from here on the user's office has it, and later reads see their file.
-        Reference<css::lang::XComponent> component = doc.Component;
-        doc.Component.clear();
-        doc.ForgetTables();
-        doc.HandedPath = target;
-        doc.Url.clear();
-        CloseComponent(component);
-        return target;
-    });
+    QString target; // set once the file's name is taken
+    QSet<QString> tempsBefore;
+    QString path;
+    try {
+        path = s.Run([&] {
+            LiveDocument& doc = s.Document(id);
+            // The user's own folder, not a temporary one: a plain Save there keeps their work.
+            const QString name = NewUserDocumentPath(UserDocumentFileName(fileName, doc.Kind, doc.SourcePath));
+            tempsBefore = OfficeTempFiles(QFileInfo(name).dir());
+            target = name;
+            s.Doing(CallKind::Save, QFileInfo(name).fileName());
+            StoreTo(doc.Component, doc.Kind, name);
+            target.clear(); // stored whole: the user's from here on, whatever happens next
+            // Ours is closed: from here on the user's office has it, and later reads see their file.
+            Reference<css::lang::XComponent> component = doc.Component;
+            doc.Component.clear();
+            doc.ForgetTables();
+            doc.HandedPath = name;
+            doc.Url.clear();
+            try {
+                CloseComponent(component);
+            } catch (...) {
+                // An office that went after the store took our copy with it; the file is complete.
+            }
+            return name;
+        });
+    } catch (const OfficeError&) {
+        // An office that stopped while storing (killed, or stopped when it hung) is gone by now, and
+        // so is whatever it kept open in the folder.
+        if (!target.isEmpty())
+            RemoveUnfinishedStore(target, tempsBefore);
+        throw;
+    }
     if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
         throw DocumentNotOpened(path);
     return path;

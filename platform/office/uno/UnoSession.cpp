@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cxxabi.h>
@@ -279,6 +280,9 @@ void UnoSession::WatchdogLoop()
             m_hung = true;
             KillOffice(SIGKILL);
         }
+        // An office that ended (killed from outside, crashed) is reaped here, without waiting for the
+        // next call that would notice it; SIGCHLD is not ours to take from the rest of the program.
+        (void)ChildEnded();
     }
 }
 
@@ -334,32 +338,46 @@ OfficeError UnoSession::Translate(std::exception_ptr error)
     return OfficeError(message, detail, failure);
 }
 
-bool UnoSession::OfficeAlive() const
+bool UnoSession::OfficeAlive()
 {
-    if (m_child == 0)
+    return m_child != 0 && !ChildEnded();
+}
+
+bool UnoSession::ChildEnded(int* status)
+{
+    std::lock_guard lock(m_childMutex);
+    if (m_child <= 0)
         return false;
-    // The child is reaped by DropOffice only; WNOWAIT leaves it for that.
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return false;
-    if (info.si_pid != 0)
-        return false;
-    const long long office = m_officePid.load();
-    if (office == 0)
-        return true;
-    // A killed office stays a zombie until its parent reaps it.
-    QFile stat(QString("/proc/%1/stat").arg(office));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+    if (!m_childReaped) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno != ECHILD)
+                return false;
+            // Reaped by someone else (SIGCHLD ignored): it has ended all the same.
+            m_childReaped = true;
+            m_childStatus = 0;
+        } else if (info.si_pid == 0) {
+            return false;
+        } else {
+            // While it is a zombie its pid still names its process group: what it started goes too.
+            kill(-m_child, SIGKILL);
+            int st = 0;
+            waitpid(m_child, &st, 0);
+            m_childReaped = true;
+            m_childStatus = st;
+        }
+    }
+    if (status)
+        *status = m_childStatus;
+    return true;
 }
 
 void UnoSession::KillOffice(int signal)
 {
-    // The office leads its own process group: whatever it started goes with it.
-    if (m_child > 0) {
+    // The office leads its own process group: whatever it started goes with it. A reaped pid is no
+    // longer ours and may already name another process.
+    std::lock_guard lock(m_childMutex);
+    if (m_child > 0 && !m_childReaped) {
         kill(-m_child, signal);
         kill(m_child, signal);
     }
@@ -423,8 +441,9 @@ void UnoSession::StartOffice()
     Reference<css::bridge::XUnoUrlResolver> resolver(
         m_local->getServiceManager()->createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", m_local),
         css::uno::UNO_QUERY_THROW);
-    const ::rtl::OUString url = ToOU("uno:pipe,name=" + m_pipe + ";urp;StarOffice.ComponentContext");
+    ::rtl::OUString url = ToOU("uno:pipe,name=" + m_pipe + ";urp;StarOffice.ComponentContext");
     const long long deadline = NowMs() + m_settings.ConnectTimeoutMs;
+    bool startedAgain = false;
     for (;;) {
         try {
             m_remote.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
@@ -432,12 +451,29 @@ void UnoSession::StartOffice()
         } catch (const css::connection::NoConnectException&) {
         }
         int status = 0;
-        if (waitpid(m_child, &status, WNOHANG) == m_child) {
-            m_child = 0;
+        if (ChildEnded(&status)) {
+            {
+                std::lock_guard lock(m_childMutex);
+                m_child = 0;
+                m_childReaped = false;
+            }
             m_officePid = 0;
             // A new profile is set up first, then the office wants to be started again (its launcher
             // script would do that for it).
             if (WIFEXITED(status) && WEXITSTATUS(status) == kRestartExitCode && NowMs() < deadline) {
+                SpawnOffice(profile);
+                continue;
+            }
+            const QString ended = WIFSIGNALED(status) ? QString("сигнал %1").arg(WTERMSIG(status))
+                                                      : QString("код выхода %1").arg(WEXITSTATUS(status));
+            AppendSysErrLog("LibreOffice", "LibreOffice завершился при запуске: " + ended + ".");
+            // An office killed or crashed while it started says nothing about the installation: a fresh
+            // start, on a pipe of its own, comes first.
+            if (!startedAgain && NowMs() < deadline) {
+                startedAgain = true;
+                QFile::remove(QString("%1/OSL_PIPE_%2_%3").arg(kPipeFolder).arg(getuid()).arg(m_pipe));
+                m_pipe = "ortelan" + QUuid::createUuid().toString(QUuid::Id128);
+                url = ToOU("uno:pipe,name=" + m_pipe + ";urp;StarOffice.ComponentContext");
                 SpawnOffice(profile);
                 continue;
             }
@@ -502,7 +538,12 @@ void UnoSession::SpawnOffice(const QString& profile)
     if (devNull >= 0)
         close(devNull);
     setpgid(child, child); // also from here, so that a kill of the group finds it at once
-    m_child = child;
+    {
+        std::lock_guard lock(m_childMutex);
+        m_child = child;
+        m_childReaped = false;
+        m_childStatus = 0;
+    }
     m_officePid = child;
 }
 
@@ -526,12 +567,8 @@ void UnoSession::StopOffice()
     }
     if (m_child != 0) {
         const long long deadline = NowMs() + 5000;
-        while (NowMs() < deadline) {
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(m_child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
-                break;
+        while (NowMs() < deadline && !ChildEnded())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
     DropOffice();
 }
@@ -550,12 +587,18 @@ void UnoSession::DropOffice()
         else
             ++it;
     }
-    if (m_child != 0) {
-        KillOffice(SIGKILL);
-        int status = 0;
-        waitpid(m_child, &status, 0);
+    {
+        std::lock_guard lock(m_childMutex);
+        if (m_child > 0 && !m_childReaped) {
+            kill(-m_child, SIGKILL);
+            kill(m_child, SIGKILL);
+            int status = 0;
+            waitpid(m_child, &status, 0);
+        }
+        m_child = 0;
+        m_childReaped = false;
+        m_childStatus = 0;
     }
-    m_child = 0;
     m_officePid = 0;
     m_hung = false;
     if (!m_pipe.isEmpty()) {

@@ -182,8 +182,11 @@ private:
     void SpawnOffice(const QString& profile);
     void StopOffice();
     void DropOffice(); // the office is gone: forget its references
-    bool OfficeAlive() const;
+    bool OfficeAlive();
     void KillOffice(int signal);
+    // Whether our child has ended; reaps it at once, so that a killed office never stays a zombie under
+    // the program, whether or not anything calls the office again. status gets its wait status.
+    bool ChildEnded(int* status = nullptr);
 
     std::thread m_worker;
     std::thread m_watchdog;
@@ -205,7 +208,12 @@ private:
     std::map<DocumentId, LiveDocument> m_documents;
     std::set<DocumentId> m_lost; // documents that went with an office that died
     DocumentId m_nextId = 1;
-    pid_t m_child = 0; // soffice.bin, our own child, leading a process group of its own
+    // soffice.bin, our own child, leading a process group of its own. Set by the worker; the watchdog
+    // reaps it when it ends. Both under m_childMutex: a reaped pid may be reused, and is never signalled.
+    std::mutex m_childMutex;
+    pid_t m_child = 0;
+    bool m_childReaped = false;
+    int m_childStatus = 0;
     std::atomic<long long> m_officePid{0}; // the same, readable from any thread
     QString m_tempFolder;
     QString m_pipe; // the office's pipe name; its socket file is ours to remove

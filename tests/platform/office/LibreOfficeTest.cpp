@@ -1,13 +1,16 @@
 // Integration tests on the headless LibreOffice: files in Word's and Excel's formats go out and come
 // back the same, documents live side by side, and a dead or hung office is replaced.
 #include "OfficeTestSupport.h"
+#include "tests/platform/office/OfficeKills.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace ortelan::office_test {
@@ -286,6 +289,66 @@ TEST_F(LibreOffice, AHungOfficeIsStoppedByTheWatchdog)
     again.Selection().TypeText("снова");
     EXPECT_EQ(fresh.Range().Text(), "снова\r");
     again.Quit();
+}
+
+// Killed from outside while nothing calls it, the office does not stay a zombie of the program until
+// the next call notices; and that call gets a new office.
+TEST_F(LibreOffice, AKilledOfficeIsReapedWithoutWaitingForTheNextCall)
+{
+    WordApplication word = WordApplication::Create();
+    word.Documents().Add();
+    const long long pid = LibreOfficePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(ZombieChildren().isEmpty());
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // The bound only keeps a broken build from hanging the suite.
+    for (int i = 0; i < 500 && (QFileInfo::exists(QString("/proc/%1").arg(pid)) || !ZombieChildren().isEmpty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ZombieChildren(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QString("/proc/%1").arg(pid)));
+    word.Quit();
+
+    WordApplication again = WordApplication::Create();
+    WordDocument fresh = again.Documents().Add();
+    again.Selection().TypeText("после сбоя");
+    EXPECT_EQ(fresh.Range().Text(), "после сбоя\r");
+    again.Quit();
+    EXPECT_EQ(ZombieChildren(), QStringList());
+}
+
+// An office killed while it starts is started once more before the installation is blamed: one such
+// death goes unnoticed by the call, two give the installation's question; the next call works either way.
+TEST_F(LibreOffice, AnOfficeKilledWhileItStartsIsStartedAgainBeforeTheInstallationIsBlamed)
+{
+    struct Case {
+        int Kills;
+        bool Fails;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.Kills);
+        StopLibreOffice();
+        std::optional<WordApplication> word;
+        {
+            KillStartingOffices killer(c.Kills);
+            word.emplace(WordApplication::Create());
+            try {
+                word->Documents().Add();
+                EXPECT_FALSE(c.Fails) << "a second death at start must blame the installation";
+            } catch (const OfficeError& e) {
+                EXPECT_TRUE(c.Fails) << e.Message().toStdString();
+                EXPECT_EQ(e.Failure(), OfficeFailure::Stopped);
+                EXPECT_EQ(e.Message(), "LibreOffice завершился при запуске (установлены ли пакеты LibreOffice Writer и Calc?).");
+            }
+            EXPECT_EQ(killer.Kills(), c.Kills);
+        }
+        word->Quit();
+        WordApplication again = WordApplication::Create();
+        WordDocument fresh = again.Documents().Add();
+        again.Selection().TypeText("снова");
+        EXPECT_EQ(fresh.Range().Text(), "снова\r");
+        again.Quit();
+        EXPECT_EQ(ZombieChildren(), QStringList());
+    }
 }
 
 } // namespace
