@@ -22,6 +22,7 @@
 #include "toolkit/ErrorText.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <climits>
 #include <optional>
 
 namespace ortelan {
@@ -33,14 +34,10 @@ const QString kLostText = QStringLiteral(
 const QString kBusyText = QStringLiteral(
     "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
     "повторите попытку позже.");
-const QString kEditedElsewhereText = QStringLiteral(
-    "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
 const QString kTestGoneText = QStringLiteral("Тест не найден: он удалён другим пользователем.");
 const QString kSettingsChangedText = QStringLiteral(
     "Настройки теста изменены другим пользователем, пока окно было открыто.\rНичего не сохранено. Показать в окне "
     "сохранённые настройки?");
-const QString kTestDeletedText =
-    QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 
 // The stored settings of test TestId on Conn; none when the test is gone. ForUpdate locks the row for
 // the rest of Conn's transaction.
@@ -411,8 +408,18 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     auto* combo = dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("CBDis")));
     if (!panel)
         return;
+    // The questions as the window leaves them, its own changes included. A test deleted meanwhile sets no
+    // limit here: the save below tells that it is gone.
+    int questions = INT_MAX;
+    try {
+        if (const auto counts = StoredQuestionCounts(wnd->Conn(), testId))
+            questions = counts->second;
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
+        return;
+    }
     TInputChecks checks(wnd->Conn());
-    if (CheckTestSettings(checks, combo ? combo->GetValue().toInt() : 0, *panel).Refuse(wnd))
+    if (CheckTestSettings(checks, combo ? combo->GetValue().toInt() : 0, *panel, questions).Refuse(wnd))
         return;
     // The settings go over the row the window loaded, or not at all. The first read takes no lock, so a
     // refusal leaves nothing held that a student's attempt would wait for; the locked read keeps the row

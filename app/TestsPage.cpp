@@ -14,6 +14,9 @@
 #include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <optional>
+#include <utility>
+
 namespace ortelan {
 namespace {
 
@@ -117,19 +120,42 @@ const QString kDisciplinesSql = QStringLiteral(R"(
     select id, dname
     from disciplines
     order by dname)");
+const QString kEditedElsewhereText = QStringLiteral(
+    "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
+const QString kTestDeletedText =
+    QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 
-TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel)
+std::optional<std::pair<int, int>> StoredQuestionCounts(TADOConnection& Conn, int TestId)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+        select t.qcount, (select Count(*) from test_quests where id_test=t.id and next_release is null) as C
+        from tests t
+        where t.id=:id)"));
+    q.Parameters.ParamByName(QStringLiteral("id")).SetInteger(TestId);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    return std::make_pair(q.FieldByName(QStringLiteral("qcount"))->AsInteger(),
+                          q.FieldByName(QStringLiteral("C"))->AsInteger());
+}
+
+TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel,
+                                int Questions)
 {
     const QString count = Panel.CountEdit() ? Panel.CountEdit()->GetText().trimmed() : QString();
     const QString minutes = Panel.TimeEdit() ? Panel.TimeEdit()->GetText().trimmed() : QString();
     const QString countField = QStringLiteral("Кол-во вопросов на вариант");
     const QString minutesField = QStringLiteral("Время тестирования (в минутах)");
+    const int perVariant = WholeNumberOf(count).value_or(0);
     return Checks.Chosen(QStringLiteral("Дисциплина"), Discipline)
         .FitsColumn(QStringLiteral("Название теста"), Panel.GetTestName(), QStringLiteral("tests"),
                     QStringLiteral("test_name"))
         .FitsColumn(QStringLiteral("Описание"), Panel.GetTestNote(), QStringLiteral("tests"), QStringLiteral("test_note"))
         .Required(countField, count)
         .WholeNumber(countField, count, 1)
+        .Expect(perVariant <= Questions, QStringLiteral("В поле \"%1\" указано %2, а в тесте %3.")
+                                             .arg(countField, QString::number(perVariant), QuestionCountText(Questions)))
         .Required(minutesField, minutes)
         .WholeNumber(minutesField, minutes, 1);
 }
@@ -244,7 +270,8 @@ void TForm1::ApplyNewTest(TRgnObject* Sender)
     TInputChecks checks(MainConnection);
     checks.Expect(loader->Test()->QuestionCount() > 0,
                   QStringLiteral("Тест не загружен: загрузите документ Word с тестом."));
-    if (CheckTestSettings(checks, loader->DisciplineCombo()->GetValue().toInt(), *loader->Test()->ConfigPanel())
+    if (CheckTestSettings(checks, loader->DisciplineCombo()->GetValue().toInt(), *loader->Test()->ConfigPanel(),
+                          loader->Test()->QuestionCount())
             .Refuse(loader))
         return;
     {
@@ -263,7 +290,36 @@ void TForm1::ApplyAppendTest(TRgnObject* Sender)
     auto* loader = dynamic_cast<TAppendTestLoaderWnd*>(Sender ? Sender->GetParentWindow() : nullptr);
     if (!loader)
         return;
-    SaveTest(*loader->Test(), MainConnection, loader->TestId, nullptr);
+    // The questions go in under the test's edit lock, as an edit window's do: never into a test that is
+    // open for editing, here or in another copy, nor while it is being deleted. Refused, the loader stays.
+    const int testId = loader->TestId;
+    if (OpenEditTestWnd(Screen(), testId)) {
+        Dialogs().ShowMessage(QStringLiteral(
+            "Тест открыт для изменения в другом окне.\rЗакройте окно изменения теста и повторите попытку."));
+        return;
+    }
+    if (!TakeTestEditLock(MainConnection, testId)) {
+        Dialogs().ShowMessage(kEditedElsewhereText);
+        return;
+    }
+    TEditLockScope lock(MainConnection, testId);
+    const std::optional<std::pair<int, int>> stored = StoredQuestionCounts(MainConnection, testId);
+    if (!stored) {
+        Dialogs().ShowMessage(kTestDeletedText);
+        ReloadList(Screen(), TestsListBox(), QStringLiteral("id"), testId);
+        return;
+    }
+    const auto [perVariant, questions] = *stored;
+    const int after = questions + loader->Test()->QuestionCount();
+    TInputChecks checks(MainConnection);
+    if (checks
+            .Expect(perVariant <= after,
+                    QStringLiteral("В поле \"Кол-во вопросов на вариант\" теста указано %1, а в тесте вместе с "
+                                   "загруженными вопросами %2.\rУменьшите его в окне изменения теста.")
+                        .arg(QString::number(perVariant), QuestionCountText(after)))
+            .Refuse(loader))
+        return;
+    SaveTest(*loader->Test(), MainConnection, testId, nullptr);
     if (TKVRDBRecordListBox* box = TestsListBox())
         if (TDataSet* ds = box->List()->GetDataSet()) {
             ds->Close();

@@ -5,8 +5,12 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace ortelan {
 
+class TADOConnection;
 class TDataSet;
 class TInputChecks;
 class TKVRDBRecordListBox;
@@ -17,11 +21,22 @@ class TRgnScreen;
 // The statement the discipline lists of the loaders and of the edit-test window are filled from.
 extern const QString kDisciplinesSql;
 
+// What the user is told when another copy of the program holds a test's edit lock, and when a test was
+// deleted while a window that changes it was open.
+extern const QString kEditedElsewhereText;
+extern const QString kTestDeletedText;
+
 // Adds the checks of a test's settings: a discipline chosen (Discipline, the combo's value, 0 for none)
 // and, as typed in Panel, the name and the description fit their columns, the questions per variant and
 // the minutes are whole numbers of at least 1 (0 minutes fails a student's attempt at once, 0 questions
-// leaves nothing to draw). Returns Checks.
-TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel);
+// leaves nothing to draw), and the questions per variant no more than Questions, the questions the test
+// holds (a student would get the same ones over and over). Returns Checks.
+TInputChecks& CheckTestSettings(TInputChecks& Checks, int Discipline, const TKVRTestConfigPanel& Panel,
+                                int Questions);
+
+// The questions per variant of test TestId and its current questions, as Conn (and its transaction)
+// sees them; none when the test is gone.
+[[nodiscard]] std::optional<std::pair<int, int>> StoredQuestionCounts(TADOConnection& Conn, int TestId);
 
 // The tests list of the work window, nullptr when the page was not built.
 [[nodiscard]] TKVRDBRecordListBox* TestsListBox();

@@ -384,6 +384,13 @@ void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Документ Word не содержит вопроса, вопрос остался прежним: ") + refusal);
         return;
     }
+    // A character the database cannot hold is named; Word keeps the document for the user to mend it.
+    if (const QString unstorable = UnstorableQuestionText(*q, QString()); !unstorable.isEmpty()) {
+        progress.Close();
+        Dialogs().ShowMessage(QStringLiteral("Вопрос из Word не принят, вопрос остался прежним: ") + unstorable
+                              + QStringLiteral("\rИсправьте документ и нажмите «Принять из Word» снова."));
+        return;
+    }
     wnd->ReplaceQuestion(std::move(q));
     Screen().UpdateObject(wnd->Question());
     progress.Close();

@@ -1,5 +1,6 @@
 #include "engine/TestConfigPanel.h"
 
+#include "foundation/Plural.h"
 #include "platform/system/Dialogs.h"
 
 namespace ortelan {
@@ -105,6 +106,13 @@ void TKVRTestConfigPanel::Paint()
 {
     TRgnContainer::Paint();
     PaintChildren();
+}
+
+QString QuestionCountText(int Questions)
+{
+    if (Questions <= 0)
+        return QStringLiteral("нет ни одного вопроса");
+    return QStringLiteral("всего %1").arg(Questions) + PluralForm(Questions, QStringLiteral(" вопрос; вопроса; вопросов"));
 }
 
 } // namespace ortelan

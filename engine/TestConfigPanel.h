@@ -45,4 +45,8 @@ private:
     WeakRef<TRgnEdit> FTimeEdit;
 };
 
+// How many questions a test holds, as the refusals of too many questions per variant say it: "всего 4
+// вопроса", "нет ни одного вопроса".
+[[nodiscard]] QString QuestionCountText(int Questions);
+
 } // namespace ortelan

@@ -3,7 +3,7 @@
 #include "DbAccount.h"
 #include "Digest.h"
 #include "KvrUnit.h"
-#include "platform/system/Cp1251.h"
+#include "StorableText.h"
 #include "foundation/StrFuncs.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/office/Word.h"
@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <optional>
@@ -63,10 +64,32 @@ TCharArray StudentTrimSet()
     return {QChar(' '), QChar('\n'), QChar('\r'), QChar(kCellEndChar)};
 }
 
-// A cell's text as it enters the system: limited to code page 1251, trimmed by the given set.
+// A cell's text as it enters the system, trimmed by the given set. Its characters are all storable:
+// UnstorableCells has refused the document otherwise.
 QString CellText(const WordTable& table, int row, int column, const TCharArray& trim)
 {
-    return TrimChars(LimitToCp1251(table.Cell(row, column).Range().Text()), trim);
+    return TrimChars(table.Cell(row, column).Range().Text(), trim);
+}
+
+// Checked before anything of the document is stored: the cells of rows 2 on, in the columns Captions
+// names, that hold a character the database cannot hold. Each turns red in the document; the message
+// names the first by its row (RowPrefix with %1) and caption, and the character. Empty when there is none.
+QString UnstorableCells(const WordTable& Table, const QStringList& Captions, const QString& RowPrefix)
+{
+    QString first;
+    const QList<QStringList> rows = Table.CellTexts();
+    for (int r = 1; r < rows.size(); ++r)
+        for (int c = 0; c < std::min(rows[r].size(), Captions.size()); ++c) {
+            const QString reason = UnstorableCharText(QStringLiteral("В ячейке «%1»").arg(Captions[c]), rows[r][c]);
+            if (reason.isEmpty())
+                continue;
+            Table.Cell(r + 1, c + 1).Range().Font().SetColor(kRed);
+            if (first.isEmpty())
+                first = RowPrefix.arg(r + 1) + reason;
+        }
+    if (first.isEmpty())
+        return {};
+    return first + QStringLiteral("\rНичего не сохранено; ячейки с такими знаками отмечены в документе красным.");
 }
 
 // The one document an import works on, with its own Word: closed on every way out, saved only when
@@ -295,6 +318,17 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
     const int rowCount = table.Rows().Count();
     const TCharArray trim = CurriculumTrimSet();
     RowChecks checks(query);
+    if (const QString refusal = UnstorableCells(
+            table,
+            {QStringLiteral("Специальность"), QStringLiteral("Семестр"), QStringLiteral("Группа"),
+             QStringLiteral("Дисциплина"), QStringLiteral("Курсовой проект"), QStringLiteral("Форма контроля")},
+            QStringLiteral("Ошибка при импорте данных (строка %1): "));
+        !refusal.isEmpty()) {
+        document.Save();
+        document.Quit();
+        Dialogs().ShowMessage(refusal);
+        return;
+    }
 
     position.SetCommandText(kPositionSql);
     discipline.SetCommandText(QStringLiteral(R"(
@@ -391,6 +425,17 @@ void ImportStudentsFromWord(TADOConnection& Conn)
     const WordTable table = document.FirstTable();
     const int rowCount = table.Rows().Count();
     const TCharArray trim = StudentTrimSet();
+    if (const QString refusal = UnstorableCells(
+            table,
+            {QStringLiteral("Группа"), QStringLiteral("ФИО"), QStringLiteral("Город"), QStringLiteral("Адрес"),
+             QStringLiteral("Телефоны"), QStringLiteral("Договор"), QStringLiteral("Логин"), QStringLiteral("Пароль")},
+            QStringLiteral("Строка %1: "));
+        !refusal.isEmpty()) {
+        document.Save();
+        document.Quit();
+        Dialogs().ShowMessage(refusal);
+        return;
+    }
 
     query.SetSQL(QStringLiteral(R"(
         select Max(id)

@@ -4,6 +4,9 @@
 // transaction; both save the document in place and close it when done. The document is closed on
 // every way out, failures included. Exceptions that come before the rows are read (a document without
 // a table, a failing database call) leave the routine unsaved; the caller shows them.
+// Before anything is stored, the cells that the import reads are checked for characters the database
+// cannot hold: a document with one stores nothing, its cells that hold such characters turn red (the
+// document is saved), and the message names the first of them by row and column and the character.
 #include "platform/data/ADOConnection.h"
 
 namespace ortelan {

@@ -3,7 +3,7 @@
 #include "engine/TestLoading.h"
 #include "engine/TestWidgets.h"
 
-#include "platform/system/Cp1251.h"
+#include "engine/StorableText.h"
 #include "foundation/DateFuncs.h"
 #include "foundation/StrFuncs.h"
 #include "platform/graphics/Bitmap.h"
@@ -70,7 +70,7 @@ const QString kSpaceTrim = QStringLiteral(" ");
 // 0 questions per variant leaves nothing to draw; such a document is refused the same way.
 int NumberCell(const WordTable& Table, int Row, const QString& Caption)
 {
-    const QString raw = LimitToCp1251(Table.Cell(Row, 2).Range().Text());
+    const QString raw = Table.Cell(Row, 2).Range().Text();
     const QString s = TrimLeftStr(TrimRightStr(raw, QString(" \n\r") + kCellEnd), kSpaceTrim);
     static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const bool digitsOnly = digits.match(s).hasMatch();
@@ -124,7 +124,7 @@ void TWordText::ChopBack(int Count)
 
 TWordText WordStoredText(const QString& WordText)
 {
-    const QString s = LimitToCp1251(WordText);
+    const QString& s = WordText;
     TWordText r;
     r.Positions.assign(static_cast<size_t>(s.size()), 0);
     // The end mark of a cell ("\r\a") and of a paragraph ('\r') is no part of the text.
@@ -228,9 +228,26 @@ bool ParseWordQuestionRow(TKVRQuestion& Q, const WordTable& Table, int Row)
     return true;
 }
 
+QString UnstorableQuestionText(const TKVRQuestion& Q, const QString& Of)
+{
+    QString text = UnstorableCharText(QStringLiteral("в тексте вопроса") + Of, Q.TextBlock()->Text);
+    const TKVRAnswerList answers = Q.GetAnswerList();
+    const QString ofAnswer = Of.isEmpty() ? QString() : QStringLiteral(" на вопрос") + Of;
+    for (size_t i = 0; text.isEmpty() && i < answers.size(); ++i)
+        text = UnstorableCharText(QStringLiteral("в ответе №%1").arg(i + 1) + ofAnswer, answers[i]->TextBlock()->Text);
+    return text;
+}
+
 bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
 {
     ClearQuestions();
+    // A document that cannot be taken as it is leaves no question behind, so nothing of it is stored.
+    auto refuse = [this](const QString& Reason) {
+        ClearQuestions();
+        Dialogs().ShowMessage(QStringLiteral("Тест не загружен: ") + Reason
+                              + QStringLiteral("\rИсправьте документ и загрузите тест снова."));
+        return false;
+    };
     ImportWord import;
     try {
         import.m_word.emplace(WordApplication::Create());
@@ -249,9 +266,14 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
     // Failures from here on leave the import; the guard closes the document on the way out.
     const WordDocument doc = word.ActiveDocument();
     const WordTable settings = doc.Tables().Item(1);
-    ConfigPanel()->SetTestName(TrimStr(LimitToCp1251(settings.Cell(1, 2).Range().Text()),
-                                       QString(kCellEnd) + QStringLiteral("\n\r ")));
-    ConfigPanel()->SetQuestionCount(NumberCell(settings, 2, QStringLiteral("Количество вопросов в варианте")));
+    const QString name = TrimStr(settings.Cell(1, 2).Range().Text(), QString(kCellEnd) + QStringLiteral("\n\r "));
+    QString refusal = UnstorableCharText(QStringLiteral("в ячейке «Заголовок теста»"), name);
+    if (!refusal.isEmpty())
+        return refuse(refusal);
+    ConfigPanel()->SetTestName(name);
+    const QString countCaption = QStringLiteral("Количество вопросов в варианте");
+    const int count = NumberCell(settings, 2, countCaption);
+    ConfigPanel()->SetQuestionCount(count);
     ConfigPanel()->SetTestTime(NumberCell(settings, 3, QStringLiteral("Время тестирования (в минутах)")));
 
     const WordTable questions = doc.Tables().Item(2);
@@ -269,6 +291,7 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
             q->SetLeft(8);
             q->SetTitle(QStringLiteral("Вопрос #") + QString::number(n));
             if (ParseWordQuestionRow(*q, questions, r)) {
+                refusal = UnstorableQuestionText(*q, QStringLiteral(" в строке №%1 таблицы вопросов").arg(r));
                 AddQuestion(std::move(q));
                 ++n;
             }
@@ -276,11 +299,21 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
             AppendSysErrLog(kWhere, UserErrorText(e, kWhere));
             Dialogs().ShowMessage(QStringLiteral("Возникла ошибка при загрузке вопроса (строка №%1).").arg(r));
         }
+        if (!refusal.isEmpty())
+            return refuse(refusal);
         if (Bar) {
             Bar->SetPosition(r - 2);
             Bar->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
         }
     }
+
+    // No more questions per variant than the document gives: the students would get them over and over.
+    // A document without any question loads empty, with nothing to store.
+    if (QuestionCount() > 0 && count > QuestionCount())
+        return refuse(QStringLiteral("в ячейке «%1» записано «%2», а в тесте %3.")
+                          .arg(countCaption)
+                          .arg(count)
+                          .arg(QuestionCountText(QuestionCount())));
 
     // The list ends 16 pixels below its last question.
     TRgnScrollBox& list = *Questions();

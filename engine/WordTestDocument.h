@@ -33,8 +33,9 @@ struct TWordText {
     void ChopBack(int Count);
 };
 
-// The Word text of a cell or of one paragraph of it, limited to code page 1251, without its end mark
-// and with inner breaks as blanks.
+// The Word text of a cell or of one paragraph of it, without its end mark and with inner breaks as
+// blanks. Every other character stays as the document has it, also one the database cannot hold: the
+// import names such a character rather than store a '?' in its place.
 [[nodiscard]] TWordText WordStoredText(const QString& WordText);
 
 // Reads row Row of a question table into Q: group, text with pictures, answers with their ticks and
@@ -42,6 +43,11 @@ struct TWordText {
 // Failures of the office outside the pictures propagate; a picture that fails shows its message and is
 // left out.
 bool ParseWordQuestionRow(TKVRQuestion& Q, const WordTable& Table, int Row);
+
+// When the text or an answer of Q holds a character the database cannot hold: where it stands and which
+// it is, "в тексте вопроса<Of> есть знак «×» (U+00D7), который база данных не может сохранить." (an
+// answer: "в ответе №2 на вопрос<Of>", or "в ответе №2" when Of is empty); empty when all can be stored.
+[[nodiscard]] QString UnstorableQuestionText(const TKVRQuestion& Q, const QString& Of);
 
 // The window in which staff pick a test document and its discipline and see the imported test before
 // the application stores it.

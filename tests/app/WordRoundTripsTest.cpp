@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <functional>
+
 namespace ortelan::apptest {
 namespace {
 
@@ -195,10 +197,67 @@ protected:
         return *q;
     }
 
+    // A second connection to the database, as another copy of the program has it.
+    static std::unique_ptr<TADOConnection> OtherCopy()
+    {
+        auto conn = std::make_unique<TADOConnection>();
+        conn->SetConnectionString(testdb::ConnectionString(server_, kDb));
+        conn->Open(kDb, testdb::Password());
+        return conn;
+    }
+    // The tests list's add button, Choice in the choice window, and the document at Path loaded: the loader.
+    TKVRTestLoaderWnd& LoaderWith(const QString& Choice, const QString& Path)
+    {
+        ClickOn(*Tests().ToolBar()->GetButton(0));
+        ClickOn(ChoiceButton(Choice));
+        TKVRTestLoaderWnd* loader = TopmostOf<TKVRTestLoaderWnd>();
+        if (!loader)
+            throw std::runtime_error("no loader window");
+        dialogs.fileAnswers = {Path};
+        ClickOn(*loader->LoadButton());
+        return *loader;
+    }
+    // The edit window of the test, opened by a double click on its row.
+    TEditTestWnd& EditWindowOf(int TestId)
+    {
+        ClickAt(RowOf(*Tests().List(), TestId), 20, true);
+        TEditTestWnd* edit = TopmostOf<TEditTestWnd>();
+        if (!edit)
+            throw std::runtime_error("no edit-test window");
+        return *edit;
+    }
+    static TKVRTestConfigPanel& PanelOf(TEditTestWnd& Wnd)
+    {
+        return *dynamic_cast<TKVRTestConfigPanel*>(Wnd.FindObject(QStringLiteral("ConfigPnl")));
+    }
+    bool OnScreen(const TRgnWindow* Wnd)
+    {
+        for (const auto& w : Screen().GetWindows())
+            if (w.get() == Wnd && !Screen().IsQueued(Wnd))
+                return true;
+        return false;
+    }
+
     QTemporaryDir docs;
     QStringList handed;
     std::shared_ptr<OfficeBackend> office;
 };
+
+// Three questions as a user types them, none with a picture.
+QList<QStringList> ThreeQuestions()
+{
+    return {{QStringLiteral("1"), QStringLiteral("Сколько будет 2 + 2?"), QStringLiteral("+4\r5")},
+            {QStringLiteral("1"), QStringLiteral("Сколько будет 3 + 3?"), QStringLiteral("+6\r7")},
+            {QStringLiteral("2"), QStringLiteral("Сколько будет 2 * 3?"), QStringLiteral("5\r+6")}};
+}
+
+const QString kNotSaved = QStringLiteral("\rДанные не сохранены.");
+const QString kOpenElsewhere = QStringLiteral(
+    "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
+const QString kOpenHere =
+    QStringLiteral("Тест открыт для изменения в другом окне.\rЗакройте окно изменения теста и повторите попытку.");
+const QString kTestDeleted = QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
+const QString kCannotHold = QStringLiteral(" есть знак «×» (U+00D7), который база данных не может сохранить.");
 
 TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
 {
@@ -269,7 +328,10 @@ TEST_P(WordRoundTrips, ATestSentToWordAndLoadedAsANewTestIsTheSameTest)
 
 // A test document as a user types it in Word: text typed at the end of each cell, and each '#' a picture
 // inserted where the typing stands (a new one each, coloured by its number), a '\r' a new paragraph.
-void TypeHandWrittenTest(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const QList<QStringList>& Rows)
+// Settings: the name, the questions per variant and the minutes.
+void TypeHandWrittenTest(const std::shared_ptr<OfficeBackend>& Office, const QString& Path, const QList<QStringList>& Rows,
+                         const QStringList& Settings = {QStringLiteral("Рисунки по краям"), QStringLiteral("3"),
+                                                        QStringLiteral("20")})
 {
     WordApplication word(Office);
     const WordDocument doc = word.Documents().Add();
@@ -278,9 +340,8 @@ void TypeHandWrittenTest(const std::shared_ptr<OfficeBackend>& Office, const QSt
     selection.TypeParagraph();
     int end = doc.Range().End();
     const WordTable settings = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
-    const QString values[] = {QStringLiteral("Рисунки по краям"), QStringLiteral("3"), QStringLiteral("20")};
     for (int r = 1; r <= 3; ++r)
-        settings.Cell(r, 2).Range().SetText(values[r - 1]);
+        settings.Cell(r, 2).Range().SetText(Settings[r - 1]);
     selection.EndKey(6);
     selection.TypeParagraph();
     selection.TypeText(QStringLiteral("Вопросы теста"));
@@ -644,6 +705,266 @@ TEST_P(WordRoundTripRules, AnOfficeThatDiesUnderAnExportIsOneErrorBoxNamingTheEx
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(q->WordEditButton()->Caption(), "Принять из Word");
     EXPECT_EQ(handed.size(), 1);
+}
+
+// The extending loader stores its questions under the test's edit lock, as an edit window does: while
+// another copy of the program (a second connection holding the lock) or an edit window of this copy has
+// the test open, OK stores nothing, says so and keeps the loader with what it loaded; once the test is
+// free the same OK stores.
+TEST_P(WordRoundTripRules, TheExtendingLoaderStoresNothingIntoATestOpenForEditing)
+{
+    const QString path = docs.filePath(QStringLiteral("три вопроса.docx"));
+    TypeHandWrittenTest(office, path, ThreeQuestions());
+    const QString current = QStringLiteral("select count(*) from test_quests where id_test=2 and next_release is null");
+    // This copy's edit window first, moved aside, so that the loader opens over the list.
+    TEditTestWnd& edit = EditWindowOf(2);
+    DragTo(edit, Screen().Width() - edit.Width());
+    TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Дополнить текущий"), path);
+    ASSERT_EQ(loader.Test()->QuestionCount(), 3) << Messages().join('\n').toStdString();
+    const QString before = Snapshot();
+
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    EXPECT_EQ(Messages(), QStringList{kOpenHere});
+    EXPECT_TRUE(OnScreen(&loader));
+    EXPECT_EQ(loader.Test()->QuestionCount(), 3);
+    EXPECT_EQ(Snapshot(), before);
+    ClickOn(*edit.CancelButton());
+    ASSERT_FALSE(OnScreen(&edit));
+
+    {
+        std::unique_ptr<TADOConnection> other = OtherCopy();
+        ASSERT_TRUE(TakeTestEditLock(*other, 2));
+        dialogs.calls.clear();
+        ClickOn(*loader.OkButton());
+        EXPECT_EQ(Messages(), QStringList{kOpenElsewhere});
+        EXPECT_TRUE(OnScreen(&loader));
+        EXPECT_EQ(Snapshot(), before);
+    } // that copy closes, and its lock goes with its connection
+
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_FALSE(OnScreen(&loader));
+    EXPECT_EQ(Scalar(current), 7);
+    // The lock was this copy's for the save only: the test opens for editing again.
+    std::unique_ptr<TADOConnection> other = OtherCopy();
+    EXPECT_TRUE(TakeTestEditLock(*other, 2));
+}
+
+// A test deleted while its extending loader was open is told as the edit window tells it: nothing is
+// stored (no question of a test that is gone), and the loader stays until the user closes it.
+TEST_P(WordRoundTripRules, TheExtendingLoaderOfATestDeletedMeanwhileSaysSoAndStoresNothing)
+{
+    const QString path = docs.filePath(QStringLiteral("три вопроса.docx"));
+    TypeHandWrittenTest(office, path, ThreeQuestions());
+    admin_->Execute("insert into tests(test_name, test_note, qcount, test_time, id_discipline) "
+                    "values ('Арифметика', 'Сложение', 1, 15, 1)");
+    const int own = Scalar("select max(id) from tests");
+    admin_->Execute(QStringLiteral("insert into test_quests(id_test, qtext) values (%1, '2+2=?')").arg(own));
+    ClickOn(*Tests().ToolBar()->GetButton(3));
+    ClickAt(RowOf(*Tests().List(), own), 20);
+    TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Дополнить текущий"), path);
+    ASSERT_EQ(loader.Test()->QuestionCount(), 3) << Messages().join('\n').toStdString();
+    admin_->Execute(QStringLiteral("delete from tests where id=%1").arg(own));
+    const QString before = Snapshot();
+
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    EXPECT_EQ(Messages(), QStringList{kTestDeleted});
+    EXPECT_TRUE(OnScreen(&loader));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(DemoForm::Column(Tests(), "id"), (QStringList{"1", "2"}));
+    ClickOn(*loader.CancelButton());
+    EXPECT_FALSE(OnScreen(&loader));
+}
+
+// No window stores more questions per variant than its test then holds: the edit window (counting its
+// own changes), the new-test and extending loaders (counting what they loaded) and the settings of a
+// test document. Each names the field or cell and the number of questions, stores nothing and stays;
+// mended, the same window stores.
+TEST_P(WordRoundTripRules, NoMoreQuestionsPerVariantThanTheTestHolds)
+{
+    const QString three = docs.filePath(QStringLiteral("три вопроса.docx"));
+    TypeHandWrittenTest(office, three, ThreeQuestions());
+    const QString fourPerVariant = docs.filePath(QStringLiteral("четыре на вариант.docx"));
+    TypeHandWrittenTest(office, fourPerVariant, ThreeQuestions(),
+                        {QStringLiteral("Арифметика"), QStringLiteral("4"), QStringLiteral("20")});
+    const auto countEdit = [this](TRgnWindow& Wnd) -> TRgnEdit& {
+        if (auto* edit = dynamic_cast<TEditTestWnd*>(&Wnd))
+            return *PanelOf(*edit).CountEdit();
+        return *dynamic_cast<TKVRTestLoaderWnd&>(Wnd).Test()->ConfigPanel()->CountEdit();
+    };
+    const struct {
+        const char* what;
+        const char* before;                   // what another user stored before, "" for nothing
+        std::function<TRgnWindow&()> refused; // opens the window and presses OK
+        QString message;
+        std::function<void(TRgnWindow&)> mend; // mends it and presses OK
+        QString stored;                         // after the mend
+    } cases[] = {
+        {"edit window", "",
+         [&]() -> TRgnWindow& {
+             TEditTestWnd& edit = EditWindowOf(2);
+             TypeInto(countEdit(edit), QStringLiteral("5"), kWhole);
+             ClickOn(*edit.OkButton());
+             return edit;
+         },
+         "В поле \"Кол-во вопросов на вариант\" указано 5, а в тесте всего 4 вопроса." + kNotSaved,
+         [&](TRgnWindow& Wnd) {
+             TypeInto(countEdit(Wnd), QStringLiteral("4"), kWhole);
+             ClickOn(*dynamic_cast<TKVRWindow&>(Wnd).OkButton());
+         },
+         "select qcount from tests where id=2"},
+        {"edit window after a question was deleted", "",
+         [&]() -> TRgnWindow& {
+             TEditTestWnd& edit = EditWindowOf(1);
+             ClickAt(RowOf(*edit.QuestionsList(), 2), 20);
+             ClickOn(*edit.QuestionsBox()->ToolBar()->GetButton(2));
+             TypeInto(countEdit(edit), QStringLiteral("6"), kWhole);
+             ClickOn(*edit.OkButton());
+             return edit;
+         },
+         "В поле \"Кол-во вопросов на вариант\" указано 6, а в тесте всего 5 вопросов." + kNotSaved,
+         [&](TRgnWindow& Wnd) {
+             TypeInto(countEdit(Wnd), QStringLiteral("5"), kWhole);
+             ClickOn(*dynamic_cast<TKVRWindow&>(Wnd).OkButton());
+         },
+         "select concat(qcount, '/', (select count(*) from test_quests where id_test=1 and next_release is null)) "
+         "from tests where id=1"},
+        {"new-test loader", "",
+         [&]() -> TRgnWindow& {
+             TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Новый тест"), three);
+             Choose(*loader.DisciplineCombo(), QStringLiteral("Информатика"));
+             TypeInto(countEdit(loader), QStringLiteral("4"), kWhole);
+             ClickOn(*loader.OkButton());
+             return loader;
+         },
+         "В поле \"Кол-во вопросов на вариант\" указано 4, а в тесте всего 3 вопроса." + kNotSaved,
+         [&](TRgnWindow& Wnd) {
+             TypeInto(countEdit(Wnd), QStringLiteral("3"), kWhole);
+             ClickOn(*dynamic_cast<TKVRWindow&>(Wnd).OkButton());
+         },
+         "select concat(qcount, '/', (select count(*) from test_quests where id_test=t.id)) from tests t "
+         "where id=(select max(id) from tests)"},
+        {"extending loader", "update tests set qcount=99 where id=2",
+         [&]() -> TRgnWindow& {
+             ClickAt(RowOf(*Tests().List(), 2), 20);
+             TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Дополнить текущий"), three);
+             ClickOn(*loader.OkButton());
+             return loader;
+         },
+         "В поле \"Кол-во вопросов на вариант\" теста указано 99, а в тесте вместе с загруженными вопросами всего 7 "
+         "вопросов.\rУменьшите его в окне изменения теста."
+             + kNotSaved,
+         [&](TRgnWindow& Wnd) {
+             admin_->Execute("update tests set qcount=7 where id=2");
+             ClickOn(*dynamic_cast<TKVRWindow&>(Wnd).OkButton());
+         },
+         "select concat(qcount, '/', (select count(*) from test_quests where id_test=2 and next_release is null)) "
+         "from tests where id=2"},
+        {"document settings", "",
+         [&]() -> TRgnWindow& {
+             TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Новый тест"), fourPerVariant);
+             Choose(*loader.DisciplineCombo(), QStringLiteral("Информатика"));
+             return loader;
+         },
+         "Тест не загружен: в ячейке «Количество вопросов в варианте» записано «4», а в тесте всего 3 вопроса.\r"
+         "Исправьте документ и загрузите тест снова.",
+         [&](TRgnWindow& Wnd) {
+             auto& loader = dynamic_cast<TKVRTestLoaderWnd&>(Wnd);
+             EXPECT_EQ(loader.Test()->QuestionCount(), 0);
+             dialogs.fileAnswers = {three};
+             ClickOn(*loader.LoadButton());
+             ClickOn(*loader.OkButton());
+         },
+         "select concat(qcount, '/', (select count(*) from test_quests where id_test=t.id)) from tests t "
+         "where id=(select max(id) from tests)"},
+    };
+    const QStringList storedAs = {"4", "5/5", "3/3", "7/7", "3/3"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (*c.before)
+            admin_->Execute(QString::fromUtf8(c.before));
+        const QString before = Snapshot();
+        dialogs.calls.clear();
+        TRgnWindow& wnd = c.refused();
+        EXPECT_EQ(Messages(), QStringList{c.message});
+        ASSERT_TRUE(OnScreen(&wnd));
+        EXPECT_EQ(Snapshot(), before);
+        dialogs.calls.clear();
+        c.mend(wnd);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        EXPECT_FALSE(OnScreen(&wnd));
+        EXPECT_EQ(Rows(c.stored), storedAs[static_cast<qsizetype>(i)]);
+    }
+}
+
+// "2 + 2 × 2" in a document: "×" has no place in the database's code page, and no import takes it as
+// '?'. The loaders load no question (nothing can then be stored); "Принять из Word" keeps the question
+// as it was and Word open with the document, so that the user mends it there and accepts again.
+TEST_P(WordRoundTripRules, ACharacterTheDatabaseCannotHoldIsNamedAndNothingOfItTaken)
+{
+    QList<QStringList> rows = ThreeQuestions();
+    rows[1][1] = QStringLiteral("Сколько будет 2 + 2 × 2?");
+    const QString path = docs.filePath(QStringLiteral("знак умножения.docx"));
+    TypeHandWrittenTest(office, path, rows);
+    const QString before = Snapshot();
+    for (const QString& choice : {QStringLiteral("Новый тест"), QStringLiteral("Дополнить текущий")}) {
+        SCOPED_TRACE(choice.toStdString());
+        dialogs.calls.clear();
+        ClickAt(RowOf(*Tests().List(), 2), 20);
+        TKVRTestLoaderWnd& loader = LoaderWith(choice, path);
+        EXPECT_EQ(Messages(), QStringList{"Тест не загружен: в тексте вопроса в строке №3 таблицы вопросов" + kCannotHold
+                                          + "\rИсправьте документ и загрузите тест снова."});
+        EXPECT_EQ(loader.Test()->QuestionCount(), 0);
+        if (choice == QStringLiteral("Новый тест")) {
+            Choose(*loader.DisciplineCombo(), QStringLiteral("Информатика"));
+            ClickOn(*loader.OkButton());
+            ClickOn(*loader.CancelButton());
+        } else {
+            ClickOn(*loader.OkButton());
+        }
+        EXPECT_FALSE(OnScreen(&loader));
+        EXPECT_EQ(Snapshot(), before);
+    }
+
+    TQuestionWnd& q = QuestionInWord(1, 1);
+    const QString text = q.Question()->TextBlock()->Text;
+    const WordTable table = q.WordApp->ActiveDocument().Tables().Item(1);
+    const struct {
+        QString question;
+        QString answers;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("2 + 2 × 2 = ?"), QStringLiteral("+6\r8"), QStringLiteral("в тексте вопроса") + kCannotHold},
+        {QStringLiteral("2 + 2 * 2 = ?"), QStringLiteral("+6\r2 × 4"), QStringLiteral("в ответе №2") + kCannotHold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        table.Cell(2, 2).Range().SetText(c.question);
+        table.Cell(2, 3).Range().SetText(c.answers);
+        dialogs.calls.clear();
+        ClickOn(*q.WordEditButton());
+        EXPECT_EQ(Messages(), QStringList{"Вопрос из Word не принят, вопрос остался прежним: " + c.message
+                                          + "\rИсправьте документ и нажмите «Принять из Word» снова."});
+        EXPECT_EQ(q.Question()->TextBlock()->Text, text);
+        EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
+        EXPECT_TRUE(q.WordApp.has_value());
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+    // Mended in Word, the question is taken and stored as typed.
+    table.Cell(2, 3).Range().SetText(QStringLiteral("+6\r8"));
+    dialogs.calls.clear();
+    ClickOn(*q.WordEditButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(q.Question()->TextBlock()->Text, "2 + 2 * 2 = ?");
+    ClickOn(*q.OkButton());
+    ClickOn(*Topmost<TEditTestWnd>().OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Rows("select qtext from test_quests where id=(select next_release from test_quests where id=1)"),
+              "2 + 2 * 2 = ?");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),

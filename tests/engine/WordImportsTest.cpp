@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -557,6 +558,70 @@ TEST_F(StudentImport, ADatabaseFailureBeforeTheRowsLeavesTheRoutineAndNoDocument
     EXPECT_EQ(Count("accounts_list"), 2);
     EXPECT_EQ(ReadDocument(m_office, path).texts, NewStudents());
 }
+
+// A character the database cannot hold ("×", outside its code page) in any cell that an import reads ends
+// the import before anything is stored, in either import and in check mode: the message names the row,
+// the cell and the character, every such cell turns red, and the document keeps the real character.
+struct UnstorableCase {
+    const char* name;
+    Rows rows;
+    std::function<void(TADOConnection&)> run;
+    QString message;
+    QList<QPoint> red; // 0-based column, row
+};
+
+class UnstorableCharacter : public StudentImport, public ::testing::WithParamInterface<UnstorableCase> {};
+
+TEST_P(UnstorableCharacter, EndsTheImportBeforeAnythingIsStoredNamingIt)
+{
+    const QString tables[] = {"disciplines", "discipline_to", "accounts_list", "accounts_info", "dealership",
+                              "group_struct"};
+    QStringList before;
+    for (const QString& t : tables)
+        before << QString::number(Count(t));
+    const QString path = Path("документ.docx");
+    WriteDocument(m_office, path, GetParam().rows);
+    m_dialogs.fileAnswers = {path};
+    GetParam().run(*m_conn);
+
+    EXPECT_EQ(Messages(m_dialogs), QStringList{GetParam().message});
+    QStringList after;
+    for (const QString& t : tables)
+        after << QString::number(Count(t));
+    EXPECT_EQ(after, before);
+    const StoredTable saved = ReadDocument(m_office, path);
+    EXPECT_EQ(saved.texts, GetParam().rows) << "nothing written into the document, the character kept";
+    for (int r = 0; r < saved.colors.size(); ++r)
+        for (int c = 0; c < saved.colors[r].size(); ++c)
+            EXPECT_EQ(saved.colors[r][c], GetParam().red.contains(QPoint(c, r)) ? 255 : kWordAutomaticColor) << r << c;
+}
+
+const QString kCannot = QStringLiteral(" есть знак «×» (U+00D7), который база данных не может сохранить.\rНичего не "
+                                       "сохранено; ячейки с такими знаками отмечены в документе красным.");
+
+Rows WithTimes(Rows rows, int row, int column)
+{
+    rows[row][column] = "2 + 2 × 2";
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Imports, UnstorableCharacter,
+    ::testing::Values(
+        UnstorableCase{"CurriculumDiscipline", WithTimes(WithTimes(MendedCurriculumRows(), 2, 3), 3, 5),
+                       [](TADOConnection& c) { ImportCurriculumFromWord(c, false); },
+                       "Ошибка при импорте данных (строка 3): В ячейке «Дисциплина»" + kCannot,
+                       {QPoint(3, 2), QPoint(5, 3)}},
+        UnstorableCase{"CurriculumCheckMode", WithTimes(MendedCurriculumRows(), 3, 5),
+                       [](TADOConnection& c) { ImportCurriculumFromWord(c, true); },
+                       "Ошибка при импорте данных (строка 4): В ячейке «Форма контроля»" + kCannot, {QPoint(5, 3)}},
+        UnstorableCase{"StudentAddress", WithTimes(NewStudents(), 3, 3),
+                       [](TADOConnection& c) { ImportStudentsFromWord(c); },
+                       "Строка 4: В ячейке «Адрес»" + kCannot, {QPoint(3, 3)}},
+        // A name that is only looked up is named as well: "Не найдена группа" would not say why.
+        UnstorableCase{"StudentGroup", WithTimes(NewStudents(), 1, 0), [](TADOConnection& c) { ImportStudentsFromWord(c); },
+                       "Строка 2: В ячейке «Группа»" + kCannot, {QPoint(0, 1)}}),
+    [](const ::testing::TestParamInfo<UnstorableCase>& info) { return std::string(info.param.name); });
 
 // ---- end to end on LibreOffice
 

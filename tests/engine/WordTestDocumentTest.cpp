@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"TypedBlankBeforeAnEdgeBreakStays", QString("a \r\r") + QChar(kCellEndChar), "a ", {1, 2, 0, 0, 0}},
         StoredCase{"EmptyCell", kEnd, "", {0, 0}},
         StoredCase{"StrayCellMarkGoes", QString("a") + QChar(kCellEndChar) + "b", "ab", {1, 0, 2}},
-        StoredCase{"OutsideCp1251", QString("a") + QChar(0x4E2D) + "b", "a?b", {1, 2, 3}}),
+        // Kept as it is, for the import to name it: the database cannot hold it.
+        StoredCase{"OutsideCp1251", QString("a") + QChar(0x4E2D) + "b", QString("a") + QChar(0x4E2D) + "b", {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredTextChops, PositionsFollowTheTextsFrontAndEnd)
@@ -152,7 +153,7 @@ void WriteTestDocument(const std::shared_ptr<OfficeBackend>& office, const QStri
     word.Quit();
 }
 
-const QStringList kSettings = {"  Электричество  ", " 10 ", "45"};
+const QStringList kSettings = {"  Электричество  ", " 3 ", "45"};
 
 const QList<Row> kRows = {
     {"1.", "Первый абзац\rвторая строка\n# конец", "+ Верно;\rНеверно.\r\rТоже неверно"},
@@ -274,7 +275,7 @@ TEST_P(WordTestImport, TheSameDocumentAsDocAndDocxGivesTheSameTest)
         Load(path);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
         EXPECT_EQ(Test().ConfigPanel()->GetTestName(), "Электричество");
-        EXPECT_EQ(Test().ConfigPanel()->GetQuestionCount(), 10);
+        EXPECT_EQ(Test().ConfigPanel()->GetQuestionCount(), 3);
         EXPECT_EQ(Test().ConfigPanel()->GetTestTime(), 45);
         EXPECT_EQ(Dump(Test()), kExpected);
         EXPECT_TRUE(Test().Visible());
@@ -370,6 +371,56 @@ TEST_P(WordTestImportRules, AHeaderOnlyTableGivesNoQuestionButTheSpacer)
     EXPECT_EQ(Test().QuestionCount(), 0);
     ASSERT_EQ(Test().Questions()->ContentPanel()->ObjectCount(), 1);
     EXPECT_EQ(Test().Questions()->ContentPanel()->Object(0)->Height(), 16);
+}
+
+// A document the database could not take as it is loads no question, so that nothing of it can be
+// stored: a character outside the database's code page, named with where it stands, or more questions
+// per variant than the document has questions. The user is told what to mend.
+TEST_P(WordTestImportRules, ADocumentTheDatabaseCannotTakeAsItIsLoadsNoQuestion)
+{
+    const QString mend = QStringLiteral("\rИсправьте документ и загрузите тест снова.");
+    const QString cannot = QStringLiteral(" есть знак «×» (U+00D7), который база данных не может сохранить.");
+    const struct {
+        const char* what;
+        QStringList settings;
+        int row;  // of kRows, -1: none changed
+        int cell; // 1 question, 2 answers
+        QString text;
+        QString message; // after "Тест не загружен: "
+    } cases[] = {
+        {"name", {"2 + 2 × 2", "3", "45"}, -1, 0, {}, "в ячейке «Заголовок теста»" + cannot},
+        {"question", kSettings, 2, 1, "Сколько будет 2 + 2 × 2?", "в тексте вопроса в строке №4 таблицы вопросов" + cannot},
+        {"answer", kSettings, 3, 2, "Один\r+2 + 2 × 2 = 6", "в ответе №2 на вопрос в строке №5 таблицы вопросов" + cannot},
+        {"answer beyond 16 bits", kSettings, 0, 2, "+ Верно 😀;",
+         "в ответе №1 на вопрос в строке №2 таблицы вопросов есть знак «😀» (U+1F600), который база данных не может "
+         "сохранить."},
+        {"questions per variant", {"Имя", "4", "45"}, -1, 0, {},
+         "в ячейке «Количество вопросов в варианте» записано «4», а в тесте всего 3 вопроса."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Row> rows = kRows;
+        if (c.row >= 0)
+            (c.cell == 1 ? rows[c.row].question : rows[c.row].answers) = c.text;
+        const QString path = Path("тест.docx");
+        WriteTestDocument(m_office, {path}, c.settings, rows);
+        // A loaded test first: a refused document does not leave it behind either.
+        WriteTestDocument(m_office, {Path("верный.docx")}, kSettings, kRows);
+        Load(Path("верный.docx"));
+        ASSERT_EQ(Test().QuestionCount(), 3);
+        m_dialogs.calls.clear();
+        Load(path);
+        EXPECT_EQ(Messages(), QStringList{"Тест не загружен: " + c.message + mend});
+        EXPECT_EQ(Test().QuestionCount(), 0);
+        EXPECT_TRUE(Test().Visible());
+        EXPECT_FALSE(InfoWindowShown());
+    }
+    // As many questions per variant as the document has is what it may give.
+    m_dialogs.calls.clear();
+    WriteTestDocument(m_office, {Path("тест.docx")}, {"Имя", "3", "45"}, kRows);
+    EXPECT_TRUE(Test().LoadFromWord(Path("тест.docx"), nullptr));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(Test().QuestionCount(), 3);
 }
 
 TEST_P(WordTestImportRules, TheBarCountsTheRowsAndAFailingRowIsReportedAndSkipped)
