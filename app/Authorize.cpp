@@ -4,6 +4,8 @@
 #include "engine/kvr_objects.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/SecretSettings.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 #include <exception>
@@ -121,6 +123,10 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         LoginLogId = LogAccountLogin(Conn, UserId);
         return result;
     } catch (const std::exception& e) {
+        if (IsLostConnection(e)) {
+            AppendSysErrLog(QStringLiteral("Authorize"), WithoutSecrets(QString::fromUtf8(e.what())));
+            return AUTH_NOCONN;
+        }
         Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r")
                               + UserErrorText(e, QStringLiteral("Authorize")));
         return AUTH_EXCEPT;

@@ -2,6 +2,7 @@
 
 #include "QuestionWnd.h"
 
+#include "engine/DbAccount.h"
 #include "engine/KVRDBRecordListBox.h"
 #include "platform/system/SecretSettings.h"
 #include "platform/system/SysErrLog.h"
@@ -55,6 +56,8 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     auto session = std::make_unique<TEditTestSession>();
     TADOConnection& conn = session->FConn;
     conn.SetConnectionString(ConnectionString);
+    conn.SetCommandTimeout(DatabaseTimeout());
+    conn.SetConnectionTimeout(DatabaseTimeout());
     const TSecretSettings& s = SecretSettings();
     conn.Open(s.DbUserName, s.DbPassword);
     // Rows another window or user is changing are not waited for long, and only what was committed is
@@ -64,9 +67,25 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     conn.Execute(QStringLiteral(R"(
         SET SESSION innodb_lock_wait_timeout = %1)")
                      .arg(kEditLockWaitSeconds));
+    // The server's default keeps a silent session, and the test's edit lock with it, for hours.
+    conn.Execute(QStringLiteral(R"(
+        SET SESSION wait_timeout = %1)")
+                     .arg(IdleSeconds));
     session->FConnectionId = ConnectionIdOf(conn);
     conn.BeginTrans();
+    session->FKeepAlive.setInterval(IdleSeconds * 1000 / 5);
+    TEditTestSession* self = session.get();
+    QObject::connect(&session->FKeepAlive, &QTimer::timeout, [self] { self->KeepAlive(); });
+    session->FKeepAlive.start();
     return session;
+}
+
+void TEditTestSession::KeepAlive()
+{
+    if (!FLost && FConn.Connected())
+        (void)Alive();
+    if (FLost || !FConn.Connected())
+        FKeepAlive.stop();
 }
 
 bool TEditTestSession::LockTest(int TestId)
@@ -109,6 +128,7 @@ bool TEditTestSession::Finish(bool Commit)
     if (FLockedTestId != 0 && !FLost && FConn.Connected() && !FConn.InTransaction())
         ReleaseTestEditLock(FConn, FLockedTestId);
     FLockedTestId = 0;
+    FKeepAlive.stop();
     // Close rolls back whatever is still pending, and the server drops the lock with the connection.
     FConn.Close();
     return kept;

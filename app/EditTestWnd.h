@@ -10,11 +10,15 @@
 // While the window is open its connection holds the server's named lock of the test (the edit lock), so
 // no copy of the program opens the test for editing a second time or deletes it. The lock lives on the
 // server with that connection: a program that dies or loses the server leaves no test locked. Students
-// never take it, so their attempts never wait for an editor.
+// never take it, so their attempts never wait for an editor. A copy that vanishes without closing the
+// connection (its network or its power gone) is not waited for long either: the server ends a session
+// that stays silent for a few minutes, and the window keeps its own session talking meanwhile.
 #include "engine/KvrWindow.h"
 
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ADOQuery.h"
+
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -53,8 +57,18 @@ public:
     TEditTestSession& operator=(const TEditTestSession&) = delete;
 
     // A new connection on ConnectionString with the database user name and password of SecretSettings,
-    // read-committed, with the short lock wait, and a transaction begun on it. Failures throw.
+    // bounded as the main connection (DatabaseTimeout), read-committed, with the short lock wait, ended
+    // by the server after IdleSeconds of silence, with its keep-alive running and a transaction begun on
+    // it. Failures throw.
     static std::unique_ptr<TEditTestSession> Open(const QString& ConnectionString);
+
+    // Seconds of silence after which the server ends the session, and with it the edit lock and the
+    // transaction. The keep-alive speaks five times as often. Tests shorten it.
+    static inline int IdleSeconds = 300;
+    // What the keep-alive timer runs: asks the server whether it still holds the session (Alive), which
+    // reads nothing of the tables and leaves the transaction as it is. Once the session is lost it stops.
+    void KeepAlive();
+    [[nodiscard]] const QTimer& KeepAliveTimer() const { return FKeepAlive; }
 
     [[nodiscard]] TADOConnection& Conn() { return FConn; }
     // Takes the edit lock of TestId on the session's connection (see TakeTestEditLock); Finish gives it
@@ -71,6 +85,7 @@ public:
 
 private:
     TADOConnection FConn;
+    QTimer FKeepAlive;
     long long FConnectionId = 0;
     int FLockedTestId = 0;
     bool FLost = false;

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ortelan {
@@ -190,7 +191,10 @@ void TForm1::OpenMainConnection()
         const TSecretSettings& s = SecretSettings();
         // An address where nothing answers would otherwise hold the program for the driver's own
         // bound; this one also serves every later reconnection.
-        MainConnection.SetConnectionTimeout(ConnectSeconds);
+        MainConnection.SetConnectionTimeout(std::min(ConnectSeconds, DatabaseTimeout()));
+        // Every statement gives up on a server that stops answering within the program's bound; the
+        // driver takes its read timeout from this at the open.
+        MainConnection.SetCommandTimeout(DatabaseTimeout());
         MainConnection.Open(s.DbUserName, s.DbPassword);
         if (TWndLogin* login = WndLogin.get())
             login->ShowConnected();
@@ -201,6 +205,15 @@ void TForm1::OpenMainConnection()
         if (TWndLogin* login = WndLogin.get())
             login->ShowNoConnection();
     }
+}
+
+bool TForm1::ReopenMainConnection()
+{
+    MainConnection.Close();
+    if (TWndLogin* login = WndLogin.get())
+        login->ShowConnecting();
+    OpenMainConnection();
+    return MainConnection.Connected();
 }
 
 bool TForm1::MainConnectionLost(TADOConnection& Conn)

@@ -195,8 +195,12 @@ public:
     // The work area the form is placed in; the primary screen's available area unless a test set one.
     void SetWorkArea(const QRect& Area) { FWorkArea = Area; }
 
-    // Seconds the opens of MainConnection wait for the server before they give up.
+    // Seconds the opens of MainConnection wait for the server before they give up (never longer than a
+    // statement would, DatabaseTimeout).
     static constexpr int ConnectSeconds = 5;
+    // Opens MainConnection again as the start-up did (closing what is left of it first), the login
+    // window saying that it connects meanwhile and then how it went. True when it is open.
+    bool ReopenMainConnection();
 
     // The designed client size, replaced at show time.
     static constexpr int DesignedWidth = 584;

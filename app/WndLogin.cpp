@@ -125,7 +125,23 @@ void TWndLogin::LoginClick(TRgnObject* /*Sender*/)
     if (!Form1 || !FUserEdit || !FPasswordEdit)
         return;
     UserName = FUserEdit->GetText();
-    const QString result = Authorize(Form1->MainConnection, UserName, FPasswordEdit->GetText());
+    TADOConnection& conn = Form1->MainConnection;
+    // A server that was down at start-up, or went away since, may be up now: the connection is opened
+    // again once, and the sign-in goes on over it.
+    QString result = AUTH_NOCONN;
+    for (int tries = 0; result == AUTH_NOCONN && tries < 2; ++tries) {
+        if (!conn.Connected() && !Form1->ReopenMainConnection())
+            break;
+        result = Authorize(conn, UserName, FPasswordEdit->GetText());
+    }
+    if (result == AUTH_NOCONN) {
+        if (!conn.Connected())
+            ShowNoConnection();
+        Dialogs().ShowMessage(MsgNoServer);
+        if (TRgnScreen* screen = GetScreen(); screen && FLoginButton)
+            screen->UpdateObject(FLoginButton.get());
+        return;
+    }
     if (!result.contains(QLatin1String("AUTH_"))) {
         FLoggedIn = true;
         // Close only queues this window for release, so it stays usable until this handler returns.

@@ -19,6 +19,9 @@ inline const QString MsgBadAccountId = QStringLiteral("После \"/id=\" до�
 inline const QString MsgBadPassword = QStringLiteral("Неверный пароль!");
 inline const QString MsgLockedPrefix = QStringLiteral("Пользователь заблокирован!\rПричина блокировки:\r");
 inline const QString MsgAuthFailed = QStringLiteral("Ошибка авторизации! Проверьте сетевое соединение.");
+// The connection could not be opened again for a sign-in.
+inline const QString MsgNoServer =
+    QStringLiteral("Нет соединения с сервером!\rПроверьте сетевое соединение и попробуйте войти ещё раз.");
 inline const QString StatusConnected = QStringLiteral("соединение с БД установлено");
 inline const QString StatusNoConnection = QStringLiteral("нет соединения с сервером");
 // Shown from the start until the first open has an outcome.
@@ -26,18 +29,20 @@ inline const QString StatusConnecting = QStringLiteral("соединение с 
 
 class TWndLogin : public TRgnWindow {
 public:
-    // OnClick of "Вход" and OnReturn of the password edit.
+    // OnClick of "Вход" and OnReturn of the password edit. A connection that is closed (no server at
+    // start-up) or found lost is opened again first, as at start-up, and the sign-in goes on when it
+    // opens; when it does not, MsgNoServer says so, once.
     void LoginClick(TRgnObject* Sender);
     // OnClick of "Отмена": closes the window without a sign-in, which ends the program.
     void CancelClick(TRgnObject* Sender);
     // OnClose: without a sign-in the main form closes.
     void WindowClose(TRgnObject* Sender);
-    // The status line tells only what the first open has shown. Until its outcome the window says that
-    // it is connecting and "Вход" is hidden; each call repaints the line at once.
+    // The status line tells what the last open has shown. Until its outcome the window says that it is
+    // connecting and "Вход" is hidden; each call repaints the line at once.
     void ShowConnecting();
-    // The first open succeeded: the status line turns green and "Вход" is shown.
+    // An open succeeded: the status line turns green and "Вход" is shown.
     void ShowConnected();
-    // The first open failed: the status line turns red and "Вход" is hidden (Enter still signs in).
+    // An open failed: the status line turns red and "Вход" is hidden (Enter still signs in).
     void ShowNoConnection();
 
     [[nodiscard]] bool LoggedIn() const { return FLoggedIn; }

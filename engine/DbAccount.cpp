@@ -40,7 +40,23 @@ TConnectionCheckObserver& CheckObserver()
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
 
+int& TimeoutSeconds()
+{
+    static int seconds = 10;
+    return seconds;
+}
+
 } // namespace
+
+int DatabaseTimeout()
+{
+    return TimeoutSeconds();
+}
+
+void SetDatabaseTimeout(int Seconds)
+{
+    TimeoutSeconds() = Seconds;
+}
 
 void SetConnectionCheckObserver(TConnectionCheckObserver Observer)
 {
@@ -59,7 +75,7 @@ namespace {
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
 {
-    Conn.SetCommandTimeout(10);
+    Conn.SetCommandTimeout(DatabaseTimeout());
     int attempt = 0;
     for (;;) {
         ++attempt;
@@ -81,7 +97,10 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
             return false;
         try {
             Conn.Close();
-            Conn.SetCommandTimeout(30);
+            // A server that takes the connection and never answers holds the reopen no longer than a
+            // statement; the command timeout stays, so the reopened session is bounded alike.
+            if (Conn.ConnectionTimeout() <= 0 || Conn.ConnectionTimeout() > DatabaseTimeout())
+                Conn.SetConnectionTimeout(DatabaseTimeout());
             Conn.SetConnectionString(DBConnectionString);
             OpenWithSettings(Conn);
             return Conn.Errors().empty();

@@ -8,10 +8,16 @@
 
 namespace ortelan {
 
-// Probes Conn with "select 1 from dual" (command timeout 10 s). When the database does not answer
-// and Reconnect is set, reopens Conn with DBConnectionString and the database user name and
-// password of SecretSettings (command timeout 30 s from then on), asking the user through
-// Dialogs() whether to try again. True when the database answers.
+// Seconds a statement of the program may wait for the server: the command timeout of the program's
+// connections (set before they open, since the driver's read timeout follows it), and the bound of the
+// connection check's probe and of each of its reopens. 10; tests shorten it.
+[[nodiscard]] int DatabaseTimeout();
+void SetDatabaseTimeout(int Seconds);
+
+// Probes Conn with "select 1 from dual" (command timeout DatabaseTimeout). When the database does not
+// answer and Reconnect is set, reopens Conn with DBConnectionString and the database user name and
+// password of SecretSettings (the connect waiting DatabaseTimeout at most; the command timeout stays),
+// asking the user through Dialogs() whether to try again. True when the database answers.
 bool CheckConnection(TADOConnection& Conn, bool Reconnect);
 // Told the result of every CheckConnection, whoever called it (the main screen shows it). Reconnect
 // is the check's own argument: only such a check asks the user.

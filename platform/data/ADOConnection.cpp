@@ -59,6 +59,7 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
         // below is what other drivers read.
         if (connectionTimeout_ > 0 && !odbc.contains(QLatin1String("CONN_TIMEOUT="), Qt::CaseInsensitive))
             odbc += QStringLiteral("CONN_TIMEOUT=%1;").arg(connectionTimeout_);
+        odbc += NetworkTimeouts(odbc, commandTimeout_);
         connect = odbc.toUtf8();
         odbc.fill(QLatin1Char(' '));
     } catch (const EDatabaseError& e) {
@@ -87,6 +88,8 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
                                  __FILE__ ": SQLDriverConnect");
         }
         connected_ = true;
+        // A new session has no transaction, whatever a lost one left marked.
+        inTransaction_ = false;
         appliedTimeout_ = -1;
         if (rc == SQL_SUCCESS_WITH_INFO) {
             auto records = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
@@ -109,6 +112,21 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
         FreeHandle();
         throw;
     }
+}
+
+void TADOConnection::LeaveIfLost(const EDatabaseError& E) noexcept
+{
+    if (!E.ConnectionLost() || dbc_ == nullptr)
+        return;
+    auto dbc = static_cast<SQLHDBC>(dbc_);
+    if (connected_) {
+        // The driver keeps a connection with a pending transaction from disconnecting.
+        if (inTransaction_)
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+        SQLDisconnect(dbc);
+    }
+    connected_ = false;
+    FreeHandle();
 }
 
 void TADOConnection::FreeHandle() noexcept
@@ -169,6 +187,7 @@ void TADOConnection::CommitTrans()
     } catch (const EDatabaseError& e) {
         // Still in the transaction: the caller's rollback ends it.
         errors_ = e.Records();
+        LeaveIfLost(e);
         throw;
     }
     inTransaction_ = false;

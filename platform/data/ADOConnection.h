@@ -24,11 +24,14 @@ public:
     void SetConnectionString(const QString& s) { connectionString_ = s; }
 
     // Seconds a statement may run on the server (0: no limit). Default 30. The driver ignores
-    // ODBC's query timeout, so the session's max_statement_time carries it (a stalled network is
-    // not bounded by it).
+    // ODBC's query timeout, so the session's max_statement_time carries it. A server or network that
+    // stops answering is bounded by the driver's read and write timeouts, which Open sets to one second
+    // more (so that a statement the server stops itself fails as such, not as a lost connection); they
+    // hold for the life of the connection, so set this before Open. A statement that times out so
+    // fails as a lost connection, and the connection is closed.
     [[nodiscard]] int CommandTimeout() const { return commandTimeout_; }
     void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
-    // Seconds a connect may take. Default 15.
+    // Seconds a connect may take, the server's greeting included. Default 15.
     [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
     void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
 
@@ -91,10 +94,16 @@ public:
         try {
             return Statement();
         } catch (const EDatabaseError& e) {
+            LeaveIfLost(e);
             if (!Recovered(e))
                 throw;
         }
-        return Statement();
+        try {
+            return Statement();
+        } catch (const EDatabaseError& e) {
+            LeaveIfLost(e);
+            throw;
+        }
     }
 
     // For the layer's commands and queries: the ODBC connection handle, throwing when closed.
@@ -107,6 +116,10 @@ public:
     void ClearErrors() { errors_.clear(); }
 
 private:
+    // A session that lost its server (or timed out on it) cannot serve another statement: its handle
+    // is let go, so Connected() tells the truth and the next statement fails at once. A running
+    // transaction stays marked until the caller rolls it back, so nothing runs again outside it.
+    void LeaveIfLost(const EDatabaseError& E) noexcept;
     // Asks the lost-connection handler about E's failure; true when the statement may run again.
     bool Recovered(const EDatabaseError& E);
     int ExecuteOnce(const QString& sql);

@@ -155,4 +155,16 @@ QString BuildDriverConnectString(const QString& connectionString, const QString&
     return out;
 }
 
+QString NetworkTimeouts(const QString& Odbc, int CommandTimeout)
+{
+    if (CommandTimeout <= 0)
+        return {};
+    const OdbcKeyValues pairs = SplitOdbcConnectionString(Odbc);
+    QString out;
+    for (const QLatin1String key : {QLatin1String("READ_TIMEOUT"), QLatin1String("WRITE_TIMEOUT")})
+        if (!OdbcValue(pairs, key))
+            out += key + QLatin1Char('=') + QString::number(CommandTimeout + 1) + QLatin1Char(';');
+    return out;
+}
+
 } // namespace ortelan

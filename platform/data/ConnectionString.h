@@ -34,4 +34,11 @@ using OdbcKeyValues = std::vector<std::pair<QString, QString>>;
 [[nodiscard]] QString BuildDriverConnectString(const QString& connectionString, const QString& userId,
                                                const QString& password, bool withCredentials);
 
+// The driver's read and write timeouts for a connection whose statements may run CommandTimeout
+// seconds on the server ("READ_TIMEOUT=n;WRITE_TIMEOUT=n;", n one second more, so that the server's own
+// statement limit is told first): with them a server or network that stops answering fails the
+// statement as a lost connection instead of holding it. Empty for no limit (0), and a key the ODBC
+// string Odbc names already is left to it.
+[[nodiscard]] QString NetworkTimeouts(const QString& Odbc, int CommandTimeout);
+
 } // namespace ortelan

@@ -23,6 +23,8 @@ bool EDatabaseError::ConnectionLost() const
     case 2003:
     case 2006:
     case 2013:
+    case 5013: // the client library's read on the link failed
+    case 5014: // its write failed: the server closed the link (a killed session, a restart)
         return true;
     default:
         return sqlState_.startsWith(QLatin1String("08"));

@@ -3,6 +3,7 @@
 // and input through the screen's routing in the order the host delivers it.
 #include "app/uTest.h"
 
+#include "engine/DbAccount.h"
 #include "engine/Digest.h"
 #include "engine/KvrUnit.h"
 #include "platform/system/Dialogs.h"
@@ -21,6 +22,20 @@
 #include <vector>
 
 namespace ortelan::apptest {
+
+// While it lives, the program gives up on a server that does not answer after one second (a statement
+// after two, with the driver's margin) instead of ten, so that tests of a hung server stay short. Made
+// before the connection opens: the driver takes its read timeout from it then.
+class ShortDatabaseTimeout {
+public:
+    ShortDatabaseTimeout() { SetDatabaseTimeout(1); }
+    ~ShortDatabaseTimeout() { SetDatabaseTimeout(programs_); }
+    ShortDatabaseTimeout(const ShortDatabaseTimeout&) = delete;
+    ShortDatabaseTimeout& operator=(const ShortDatabaseTimeout&) = delete;
+
+private:
+    int programs_ = DatabaseTimeout();
+};
 
 class FormFixture : public ::testing::Test {
 protected:

@@ -191,11 +191,12 @@ TEST_F(MainForm, WithoutADatabaseTheStatusTurnsRedAndEnterStillTriesTheCheck)
     EXPECT_TRUE(DBConnectionString.contains("SERVER={127.0.0.1}"));
     EXPECT_FALSE(DBConnectionString.contains("secret"));
 
+    // The sign-in opens the connection again first; with still no server it says so once.
+    ::testing::internal::CaptureStderr();
     SignInAs("student7", "stu7");
-    const QStringList got = dialogs.texts();
-    ASSERT_EQ(got.size(), 2);
-    EXPECT_TRUE(got[0].startsWith("Ошибка при авторизации:\r"));
-    EXPECT_EQ(got[1], MsgAuthFailed);
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
     EXPECT_FALSE(Login().LoggedIn());
 }
 
@@ -338,7 +339,7 @@ TEST_F(MainForm, AServerThatDoesNotAnswerIsWaitedForBrieflyAndInputMeanwhileIsDr
 }
 
 // The server goes away after start-up: a server of the test's own, stopped while the form runs.
-TEST_F(MainForm, AServerLostAfterStartUpGivesBothCheckMessages)
+TEST_F(MainForm, AServerLostAfterStartUpIsToldOnce)
 {
     QTemporaryDir state;
     ASSERT_EQ(testdb::Run({testdb::Script("server.sh"), "start", state.path()}), 0);
@@ -372,13 +373,13 @@ TEST_F(MainForm, AServerLostAfterStartUpGivesBothCheckMessages)
                                                             QString::number(server.port)));
 
     ASSERT_EQ(testdb::Run({testdb::Script("server.sh"), "halt", state.path()}), 0);
+    // The lost connection is opened again once; the server being down, one message says so.
+    ::testing::internal::CaptureStderr();
     SignInAs("student7", "stu7", Submit::Button);
-    const QStringList got = dialogs.texts();
-    ASSERT_EQ(got.size(), 2) << got.join(" | ").toStdString();
-    EXPECT_TRUE(got[0].startsWith("Ошибка при авторизации:\r"));
-    EXPECT_GT(got[0].size(), QString("Ошибка при авторизации:\r").size());
-    EXPECT_FALSE(got[0].contains(testdb::Password()));
-    EXPECT_EQ(got[1], MsgAuthFailed);
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_FALSE(Login().LoginButton()->Visible());
     ASSERT_NE(WndLogin.get(), nullptr);
     EXPECT_FALSE(Login().LoggedIn());
     EXPECT_TRUE(form->isVisible());
@@ -407,10 +408,11 @@ TEST_F(MainForm, KeysThroughTheHostControl)
     send(Qt::Key_C, "c");
     EXPECT_EQ(Login().UserEdit()->GetText(), "ab");
     EXPECT_EQ(Login().PasswordEdit()->GetText(), "c");
-    // Enter in the password edit runs the check, here on a closed connection.
+    // Enter in the password edit runs the sign-in, which first tries to open the closed connection.
+    ::testing::internal::CaptureStderr();
     send(Qt::Key_Return, "\r");
-    EXPECT_EQ(dialogs.texts().size(), 2);
-    EXPECT_EQ(dialogs.texts().value(1), MsgAuthFailed);
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
 }
 
 } // namespace

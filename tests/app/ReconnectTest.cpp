@@ -5,6 +5,7 @@
 
 #include "app/MainScreen.h"
 #include "engine/KvrDialogs.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <algorithm>
 #include <functional>
@@ -234,6 +235,49 @@ TEST_F(Reconnect, QuitAfterARestartWritesTheSignOut)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Scalar(QStringLiteral("select logout_time is not null from log_accounts where id=%1").arg(logId)), 1);
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+// A server that holds the connection open and never answers (hung, or the network dropped): "Обновить
+// список" gives up within the bound with the prompts, the list keeps what it showed, and the next click
+// tries again once the server answers.
+TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
+{
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kReconnectDb);
+    const ShortDatabaseTimeout bound;
+    SignIn(kAdmin);
+    ShowPage("Тесты");
+    TKVRDBRecordListBox& list = *Work().TestsList.get();
+    const QStringList rows = Column(list, "id");
+    ASSERT_FALSE(rows.isEmpty());
+    ClickRow(list, rows.size());
+    const int target = SelectedId(list, "id");
+
+    relay.Stall(true);
+    dialogs.calls.clear();
+    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+        if (c.text.startsWith(kStillNone))
+            dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+    };
+    ClickTool(list, "Обновить список");
+    ExpectThePromptsOnce();
+    EXPECT_EQ(Column(list, "id"), rows);
+    EXPECT_EQ(SelectedId(list, "id"), target);
+    EXPECT_EQ(Globe().Color(), ReconnectFailedColor);
+    EXPECT_FALSE(form->FBusy);
+
+    relay.Stall(false);
+    dialogs.onShow = nullptr;
+    dialogs.calls.clear();
+    ClickTool(list, "Обновить список");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Column(list, "id"), rows);
+    EXPECT_EQ(SelectedId(list, "id"), target);
+    EXPECT_EQ(Globe().Color(), ReconnectOkColor);
+    EXPECT_TRUE(form->MainConnection.Connected());
+    form.reset(); // before the relay goes
 }
 
 } // namespace

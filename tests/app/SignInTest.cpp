@@ -3,6 +3,11 @@
 
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
+#include "tests/platform/data/TcpRelay.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace ortelan;
 using namespace ortelan::apptest;
@@ -256,6 +261,90 @@ TEST_F(SignInWindow, CancelOrClosingWithoutASignInEndsTheProgram)
     ClickOn(*Login().CloseButton());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Login().LoggedIn());
+}
+
+// The program started before the server: the login window opens the connection again on Enter, says it
+// is connecting meanwhile, tells once when there is still no server, and signs in once there is.
+class LateServer : public SignInWindow {
+protected:
+    void SetUp() override { ASSERT_TRUE(admin_ && admin_->Connected()); }
+};
+
+TEST_F(LateServer, EnterOpensTheConnectionAgainAndSignsInOnceTheServerIsUp)
+{
+    for (const bool hung : {true, false}) {
+        SCOPED_TRACE(hung ? "the server takes connections and never answers" : "nothing listens");
+        testdb::TcpRelay relay(server_.port);
+        if (hung)
+            relay.Stall(true);
+        else
+            relay.SetTarget(1);
+        testdb::Server through = server_;
+        through.port = relay.Port();
+        WriteIniFor(through, kDb);
+        const ShortDatabaseTimeout bound;
+        dialogs.calls.clear();
+        ShowForm();
+        ASSERT_FALSE(form->MainConnection.Connected());
+        EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+        EXPECT_FALSE(Login().LoginButton()->Visible());
+
+        // Still no server: Enter tries again, the window saying so while it waits, and tells once.
+        std::atomic<bool> watching{true};
+        QString statusMeanwhile;
+        const int accepted = relay.Accepted();
+        std::thread watcher([&] {
+            while (watching && relay.Accepted() == accepted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The main thread is held in the open: what it painted before stays as it is.
+            if (watching && hung)
+                statusMeanwhile = Login().StatusLabel()->Text();
+        });
+        SignInAs("student7", "stu7");
+        watching = false;
+        watcher.join();
+        if (hung) {
+            EXPECT_EQ(statusMeanwhile, StatusConnecting);
+        }
+        EXPECT_GT(relay.Accepted(), accepted);
+        EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
+        EXPECT_FALSE(Login().LoggedIn());
+        EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+        EXPECT_EQ(Login().StatusLabel()->Font().Color(), TColor(0xB0B0FF));
+        EXPECT_FALSE(Login().LoginButton()->Visible());
+        EXPECT_EQ(Login().PasswordEdit()->GetText(), "stu7");
+
+        // The server is up: the next Enter connects, the status turns green and the sign-in goes on.
+        relay.Stall(false);
+        relay.SetTarget(server_.port);
+        dialogs.calls.clear();
+        TWndLogin* login = &Login();
+        const int logRows = LogRows(accounts_.student);
+        Key(VK_RETURN, QChar(13));
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(form->MainConnection.Connected());
+        EXPECT_TRUE(login->LoggedIn());
+        EXPECT_TRUE(Screen().IsQueued(login));
+        EXPECT_EQ(login->StatusLabel()->Text(), StatusConnected);
+        EXPECT_EQ(UserId, accounts_.student);
+        EXPECT_EQ(LogRows(accounts_.student), logRows + 1);
+        form.reset(); // before the relay goes
+    }
+}
+
+// A connection that the server dropped while the login window waited is opened again by the sign-in,
+// without a word.
+TEST_F(SignInWindow, AConnectionLostBeforeTheSignInIsOpenedAgain)
+{
+    TADOQuery who(&form->MainConnection);
+    who.SetSQL("select connection_id() as n");
+    who.Open();
+    admin_->Execute(QStringLiteral("KILL CONNECTION %1").arg(who.FieldByName("n")->AsInteger()));
+    who.Close();
+    SignInAs("student7", "stu7");
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(UserId, accounts_.student);
+    EXPECT_TRUE(form->MainConnection.Connected());
 }
 
 } // namespace

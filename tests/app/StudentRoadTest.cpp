@@ -10,6 +10,7 @@
 #include "platform/office/Word.h"
 #include "platform/system/Clock.h"
 #include "tests/engine/EngineDb.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -1010,6 +1011,46 @@ TEST_F(StudentRoad, NoServerWritesTheSealedFileByteForByte)
     EXPECT_TRUE(texts[3].startsWith("Тестирование завершено в 9:05:07."));
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
     EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+}
+
+// A server that holds the connection and never answers: "Завершить тест" gives up within the bound and
+// ends in the offline file, as with a stopped server.
+TEST_F(StudentRoad, AHungServerWritesTheFileAsAStoppedOneDoes)
+{
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kDb);
+    TSecretSettings s = SecretSettings();
+    s.DigestKey = kKey;
+    SetSecretSettings(s);
+    const ShortDatabaseTimeout bound;
+    IvanovOnInformatics();
+    StartSessionTest();
+    for (int id : {23, 28, 29})
+        Tick(id);
+    relay.Stall(true);
+    dialogs.calls.clear();
+    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+        if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+            dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+    };
+    Finish();
+
+    const QString path = ResDir + "6_3_2.kvrres";
+    const QByteArray lines = "6\r\n3\r\n2\r\n23\r\n28\r\n29\r\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), lines + Seal(lines, kKey) + "\r\n");
+    const QStringList texts = dialogs.texts();
+    ASSERT_GE(texts.size(), 3) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Нет соединения с сервером!"));
+    EXPECT_TRUE(texts[1].startsWith("А связи так и нет"));
+    EXPECT_TRUE(texts.contains("Нет связи с БД. Ответы сохранены в файл " + path + kSendIt)) << texts.join("|").toStdString();
+    relay.Stall(false);
+    EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+    EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+    form.reset(); // before the relay goes
 }
 
 TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)

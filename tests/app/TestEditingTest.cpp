@@ -8,6 +8,7 @@
 
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <QElapsedTimer>
 
@@ -763,6 +764,51 @@ TEST_F(TestEditing, ATestOpenForEditingInAnotherCopyIsNeitherOpenedNorDeletedHer
     DeleteTest(own);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from tests where id=%1").arg(own)), 0);
+}
+
+// The edit window's session lives as long as the window: the server ends it after a few minutes of
+// silence, and the window keeps it talking meanwhile without touching its transaction.
+TEST_F(TestEditing, TheEditSessionIsKeptAliveAndTheServerEndsItOnceItsCopyFallsSilent)
+{
+    TEditTestWnd& wnd = OpenTest(1);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    EXPECT_EQ(testdb::ScalarInt(wnd.Conn(), "select @@session.wait_timeout"), TEditTestSession::IdleSeconds);
+    EXPECT_LE(TEditTestSession::IdleSeconds, 600);
+    const QTimer& keepAlive = wnd.Session().KeepAliveTimer();
+    EXPECT_TRUE(keepAlive.isActive());
+    EXPECT_LE(keepAlive.interval(), TEditTestSession::IdleSeconds * 1000 / 3);
+    const int added = AddQuestion(wnd, QStringLiteral("Вопрос, пока окно открыто"));
+    ASSERT_GT(added, 0);
+    wnd.Session().KeepAlive();
+    EXPECT_TRUE(wnd.Session().Alive());
+    EXPECT_TRUE(wnd.Conn().InTransaction());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 0);
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_FALSE(keepAlive.isActive());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
+
+    // A copy whose network went (nothing passes, the connection stays open): the server ends its
+    // silent session and the test is free again.
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    const QString programs = DBConnectionString;
+    DBConnectionString = testdb::ConnectionString(through, kDb);
+    const int idle = TEditTestSession::IdleSeconds;
+    TEditTestSession::IdleSeconds = 2;
+    TEditTestWnd& lost = OpenTest(2);
+    TEditTestSession::IdleSeconds = idle;
+    DBConnectionString = programs;
+    relay.Stall(true);
+    std::unique_ptr<TADOConnection> other = OtherUser();
+    EXPECT_EQ(testdb::ScalarInt(*other, "select GET_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 2), 60)"), 1);
+    ReleaseTestEditLock(*other, 2);
+    relay.Stall(false);
+    dialogs.calls.clear();
+    ClickOn(*lost.CancelButton());
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    form.reset(); // before the relay goes
 }
 
 // A student starts the test (variants drawn, the attempt logged) while it is open for editing with

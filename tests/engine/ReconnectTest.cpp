@@ -2,6 +2,7 @@
 #include "EngineDb.h"
 #include "engine/kvr_objects.h"
 #include "platform/system/Dialogs.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST_F(Reconnect, AStoppedServerFailsTheCheckAndARestartedOneIsReconnected)
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, kFirstBox);
     EXPECT_TRUE(conn_->Connected());
-    EXPECT_EQ(conn_->CommandTimeout(), 30);
+    // The reopened session keeps the statement bound.
+    EXPECT_EQ(conn_->CommandTimeout(), 10);
     EXPECT_EQ(conn_->ConnectionString(), DBConnectionString);
     EXPECT_EQ(testdb::ScalarInt(*conn_, "select count(*) from accounts_list"), 0);
 
@@ -85,6 +87,58 @@ TEST_F(Reconnect, AStoppedServerFailsTheCheckAndARestartedOneIsReconnected)
     dialogs.calls.clear();
     EXPECT_TRUE(CheckConnection(*conn_, true));
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// A server that takes the connection and never answers: the probe and each reopen end within the
+// bound, with the same boxes as a stopped server, and the check reconnects once the server answers.
+TEST(HungServerCheck, TheProbeAndEachReopenEndWithTheBoxesOfAStoppedServer)
+{
+    const testdb::Server server = testdb::SharedServer();
+    ASSERT_GT(server.port, 0);
+    const QString db = QStringLiteral("engine_hung");
+    ASSERT_TRUE(testdb::FreshDatabase(server, db));
+    testdb::TcpRelay relay(server.port);
+    testdb::Server through = server;
+    through.port = relay.Port();
+
+    // A short bound keeps the test short; the program's is ten seconds.
+    const int programs = DatabaseTimeout();
+    SetDatabaseTimeout(1);
+    std::unique_ptr<TADOConnection> conn;
+    TSecretSettings s = SecretSettings();
+    s.DbUserName = db;
+    s.DbPassword = testdb::Password();
+    SetSecretSettings(s);
+    conn = std::make_unique<TADOConnection>();
+    conn->SetConnectionString(testdb::ConnectionString(through, db));
+    conn->SetCommandTimeout(DatabaseTimeout());
+    conn->Open(s.DbUserName, s.DbPassword);
+    DBConnectionString = conn->ConnectionString();
+
+    ScriptedDialogs dialogs;
+    relay.Stall(true);
+    EXPECT_FALSE(CheckConnection(*conn, false));
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    dialogs.answers = {mrOk, mrCancel};
+    EXPECT_FALSE(CheckConnection(*conn, true));
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].text, kFirstBox);
+    EXPECT_TRUE(dialogs.calls[1].text.startsWith(kNextBox));
+    EXPECT_FALSE(conn->Connected());
+
+    // The server answers again while the first box is up: OK reconnects.
+    dialogs.calls.clear();
+    dialogs.answers.clear();
+    dialogs.onShow = [&](const ScriptedDialogs::Call&) { relay.Stall(false); };
+    EXPECT_TRUE(CheckConnection(*conn, true));
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(testdb::ScalarInt(*conn, "select count(*) from accounts_list"), 0);
+
+    conn.reset();
+    DBConnectionString.clear();
+    SetDatabaseTimeout(programs);
 }
 
 } // namespace

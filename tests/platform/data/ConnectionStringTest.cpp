@@ -63,3 +63,25 @@ TEST(ConnectionString, AnEmptyDriverIsRefused)
         }
     }
 }
+
+TEST(ConnectionString, TheDriversReadAndWriteTimeoutsFollowTheCommandTimeout)
+{
+    struct Case {
+        const char* odbc;
+        int commandTimeout;
+        const char* added;
+    };
+    const Case cases[] = {
+        {"Driver=MariaDB Unicode;SERVER=x", 10, "READ_TIMEOUT=11;WRITE_TIMEOUT=11;"},
+        {"Driver=MariaDB Unicode;SERVER=x", 1, "READ_TIMEOUT=2;WRITE_TIMEOUT=2;"},
+        // No limit: the driver waits as long as the server takes.
+        {"Driver=MariaDB Unicode;SERVER=x", 0, ""},
+        // A connection string that names its own keeps it.
+        {"Driver=MariaDB Unicode;read_timeout=60;SERVER=x", 10, "WRITE_TIMEOUT=11;"},
+        {"Driver=MariaDB Unicode;Read_Timeout=60;WRITE_TIMEOUT=5", 10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.odbc);
+        EXPECT_EQ(NetworkTimeouts(QString::fromUtf8(c.odbc), c.commandTimeout), QString::fromUtf8(c.added));
+    }
+}

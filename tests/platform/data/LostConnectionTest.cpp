@@ -237,3 +237,27 @@ TEST_F(LostConnection, AStatementThatFailsAgainAfterTheReconnectIsNotTriedAThird
 }
 
 } // namespace
+
+namespace {
+
+// Which failures are a lost connection, by the server's or client library's number and the SQLSTATE.
+TEST(LostConnectionCodes, LinkFailuresAreLostAndTheServersOwnRefusalsAreNot)
+{
+    struct Case {
+        int native;
+        const char* state;
+        bool lost;
+    };
+    const Case cases[] = {
+        {2006, "HY000", true},  {2013, "08S01", true}, {1927, "70100", true}, {2002, "HY000", true},
+        {5013, "HY000", true},  {5014, "HY000", true}, {0, "08003", true},
+        // The server stopped a statement that ran past the session's limit: the session is fine.
+        {1969, "70100", false}, {1062, "23000", false}, {1451, "23000", false}, {0, "HY000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.native) + " " + c.state);
+        EXPECT_EQ(EDatabaseError("x", QString::fromLatin1(c.state), c.native).ConnectionLost(), c.lost);
+    }
+}
+
+} // namespace

@@ -66,6 +66,9 @@ public:
     // While on, no byte passes either way and no new connection reaches the server; the connections
     // stay open. Off again, what waited passes on.
     void Stall(bool On) { stalled_ = On; }
+    // New connections go on to Port (one where nothing listens: each is closed at once, as a server
+    // that is down); those open now stay as they are.
+    void SetTarget(int Port) { target_ = Port; }
     // Closes every connection open now (new ones pass as before).
     void DropAll() { ++dropEpoch_; }
     // The next time a client sends bytes that hold Needle (ASCII letters in any case), its connection is
@@ -139,7 +142,8 @@ private:
                 continue;
             }
             pollfd p[2] = {{Client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (::poll(p, 2, 50) <= 0)
+            // Looked at again after the wait: bytes sent once Stall(true) returned never pass.
+            if (::poll(p, 2, 50) <= 0 || stalled_)
                 continue;
             for (int i = 0; i < 2 && open; ++i) {
                 if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -166,7 +170,7 @@ private:
         ::close(server);
     }
 
-    int target_;
+    std::atomic<int> target_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
