@@ -84,6 +84,19 @@ void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QStri
 // it had and the failure is written to the error log under Where.
 bool ReopenKeeping(TDataSet& Data, const QString& Where);
 
+// --- lists that show another list's current record ----------------------------------------------------------
+
+// Master's lists that follow it: Follow (Sender: Master's record list) loads them for the record Master
+// draws as current, and empties them when Master is empty or closed. It runs whenever that record changes
+// (Master opened or reopened, closed, another row chosen; the record list tells it once per change) and
+// once now, for the lists built after Master.
+void FollowMaster(TKVRDBRecordListBox& Master, TNotifyEvent Follow);
+// The Field of the record Master draws as current; an invalid QVariant when Master is closed or empty.
+[[nodiscard]] QVariant MasterValue(TKVRDBRecordListBox* Master, const QString& Field);
+// True when Detail's query is open on Value (its first parameter; NULL for an invalid Value): the rows it
+// shows are Value's, so a command of Detail acts on the record drawn selected above it.
+[[nodiscard]] bool ShowsDetailsOf(TKVRDBRecordListBox* Detail, const QVariant& Value);
+
 // --- the row guard -----------------------------------------------------------------------------------------
 
 // The values of a row's columns, in the order of the statement that read them; nullopt: there was no row.
