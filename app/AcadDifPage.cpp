@@ -195,7 +195,7 @@ void ReopenWith(TKVRDBRecordListBox& Box, const QVariant& Value)
     const bool known = !parent.IsNull() && Value.isValid() && !Value.isNull();
     TRgnScreen* screen = Box.GetScreen();
     if (query.Active() && known && ShowsDetailsOf(&Box, Value) && screen) {
-        ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
+        ReloadDetailKeeping(*screen, &Box, QStringLiteral("id"));
         return;
     }
     // The lists that follow this one hear of its first row once, when it is open.

@@ -210,7 +210,7 @@ void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, const QVariant& Id
         return;
     TParameter& position = query->Parameters[0];
     if (query->Active() && !position.IsNull() && ShowsDetailsOf(&Box, Id)) {
-        ReloadListKeeping(Screen, &Box, QStringLiteral("id"));
+        ReloadDetailKeeping(Screen, &Box, QStringLiteral("id"));
         return;
     }
     query->Close();

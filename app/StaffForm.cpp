@@ -232,6 +232,21 @@ bool ShowsDetailsOf(TKVRDBRecordListBox* Detail, const QVariant& Value)
     return parent.Value.toString() == Value.toString();
 }
 
+void ReloadDetailKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField)
+{
+    const WeakRef<TRgnWindow> window(Box ? Box->GetParentWindow() : nullptr);
+    const WeakRef<TRgnInputObject> focused(window ? window->Focused() : nullptr);
+    ReloadListKeeping(Screen, Box, IdField);
+    TRgnInputObject* before = focused.get();
+    if (TRgnWindow* w = window.get(); w && before && w->Focused() != before) {
+        before->SetFocus();
+        if (Box)
+            Screen.UpdateObject(Box->List());
+        if (TRgnInputObject* again = focused.get())
+            Screen.UpdateObject(again);
+    }
+}
+
 // --- the row guard -----------------------------------------------------------------------------------------
 
 TRowValues ReadGuardedRow(TADOConnection& Conn, const TRowGuard& Guard)

@@ -78,6 +78,9 @@ void FillCombo(TADOConnection& Conn, TRgnComboBox& Combo, const QString& Sql, co
 void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField, const QVariant& Id);
 // ReloadList on the record that is selected now (its IdField).
 void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField);
+// ReloadListKeeping for a list that shows another list's current record: the focus stays where the user
+// put it (on the row of the list above), and the reloaded list shows its selection without it.
+void ReloadDetailKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField);
 // The IdField of Box's selected record; an invalid QVariant when the list is empty or closed.
 [[nodiscard]] QVariant SelectedId(TKVRDBRecordListBox* Box, const QString& IdField);
 // Reads Data's rows again: true when it shows the new rows. When they cannot be read, Data keeps the rows

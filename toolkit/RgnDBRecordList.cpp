@@ -434,7 +434,8 @@ void TRgnDBRecordList::DataSetAfterScroll(TDataSet* DataSet)
         return;
     FCurrentRecNo = DataSet->RecNo();
     RepaintMarks();
-    CurrentMaybeChanged();
+    // Not told here: code that scans the records and comes back (a report, a search) moves the dataset
+    // too. The list's own operations tell the record they leave it on when they end.
 }
 
 void TRgnDBRecordList::CurrentMaybeChanged()
@@ -687,6 +688,7 @@ void TRgnDBRecordList::VertScrolled(TRgnObject* Sender)
         row->DoEnter();
     if (TRgnPanel* area = FRowsArea.get())
         area->UpdateSelf(); // off the screen FillRows painted it
+    CurrentMaybeChanged(); // the focused row may show another record now
 }
 
 void TRgnDBRecordList::HorzScrolled(TRgnObject* Sender)

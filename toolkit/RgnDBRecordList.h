@@ -111,10 +111,12 @@ public:
     TRgnRecordEvent OnRecordClick;
     TNotifyEvent OnRecordScroll;      // the wheel moved the focus or the rows
     // The record the list draws as current is another one than the list last told of: the dataset was
-    // opened (a first show, a reopen for other parameters, a refresh), closed, or moved by code. Told once
-    // a press, key, wheel notch, SelectRecord or Reload has settled; OnRecordClick and OnRecordScroll tell
-    // the record they fire for, so this never tells it a second time. The lists that show the details of
-    // this one's current record follow it here, so that what is drawn selected is what they belong to.
+    // opened (a first show, a reopen for other parameters, a refresh) or closed, a press was released off
+    // its row, the bar moved the focused row to another record. Told once a press, key, wheel notch,
+    // SelectRecord or Reload has settled; OnRecordClick and OnRecordScroll tell the record they fire for,
+    // so this never tells it a second time. A move of the dataset by code (a scan that comes back) is not
+    // told. The lists that show the details of this one's current record follow it here, so that what is
+    // drawn selected is what they belong to.
     TNotifyEvent OnCurrentChange;
 
     // Runs Run while the list tells no change of its current record, then tells the one it is on (a
