@@ -184,22 +184,27 @@ void ShowBox(TKVRDBRecordListBox& Box)
         screen->UpdateObject(&Box);
 }
 
-// Opens a detail list again with its one parameter set to Value, and shows it. Under the row it shows
-// already it keeps the selected row by its id (and its rows, when they cannot be read); under another
-// row it starts on the first one.
+// Opens a detail list again with its one parameter set to Value (NULL when the list above has no row:
+// an empty list), and shows it. Under the row it shows already it keeps the selected row by its id (and
+// its rows, when they cannot be read); under another row it starts on the first one, and when that
+// cannot be read it stays closed, showing nothing rather than another row's details.
 void ReopenWith(TKVRDBRecordListBox& Box, const QVariant& Value)
 {
     TADOQuery& query = QueryOf(Box);
     TParameter& parent = query.Parameters[0];
     const bool known = !parent.IsNull() && Value.isValid() && !Value.isNull();
     TRgnScreen* screen = Box.GetScreen();
-    if (query.Active() && known && parent.Value.toString() == Value.toString() && screen) {
-        ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
+    if (query.Active() && known && ShowsDetailsOf(&Box, Value) && screen) {
+        ReloadDetailKeeping(*screen, &Box, QStringLiteral("id"));
         return;
     }
-    query.Close();
-    parent.Value = Value;
-    query.Open();
+    // The lists that follow this one hear of its first row once, when it is open.
+    Box.List()->Holding([&] {
+        query.Close();
+        ShowBox(Box);
+        parent.Value = Value.isValid() ? Value : QVariant();
+        query.Open();
+    });
     ShowBox(Box);
 }
 
@@ -211,20 +216,34 @@ void ReloadTestsQuietly()
     if (!disciplines || !tests)
         return;
     try {
-        ReopenWith(*tests, RowValue(*disciplines, QStringLiteral("id")));
+        ReopenWith(*tests, MasterValue(disciplines, QStringLiteral("id")));
     } catch (...) {
     }
 }
 
-// The disciplines of the differences list's current row, then the tests of their current row.
+// The disciplines of the differences list's current row; their tests follow the disciplines list.
 void ReloadDisciplines()
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
     TKVRDBRecordListBox* disciplines = DisciplinesBox();
     if (!difs || !disciplines)
         return;
-    ReopenWith(*disciplines, RowValue(*difs, QStringLiteral("id")));
-    ReloadTestsQuietly();
+    ReopenWith(*disciplines, MasterValue(difs, QStringLiteral("id")));
+}
+
+// Whether Detail shows the rows of the record Master draws selected. When it does not (its reload
+// failed), it is loaded again first; a command of Detail goes on only when it then does.
+bool InStep(TKVRDBRecordListBox* Master, TKVRDBRecordListBox* Detail)
+{
+    if (!Master || !Detail)
+        return false;
+    if (ShowsDetailsOf(Detail, MasterValue(Master, QStringLiteral("id"))))
+        return true;
+    if (Master == AcadDifBox())
+        ReloadDisciplines();
+    else
+        ReloadTestsQuietly();
+    return ShowsDetailsOf(Detail, MasterValue(Master, QStringLiteral("id")));
 }
 
 const QString kWhere = QStringLiteral("TForm1.AcadDif");
@@ -379,6 +398,7 @@ void BuildAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, 
     disciplines.Bind(Form.MainConnection, kAcadDifDisciplinesSql, {QStringLiteral("id_ad")},
                      {{"dname", "Дисциплина", 250}, {"mname", "Тип оценки", 140}});
     disciplines.Box().List()->OnRecordClick = Handler(Form, &TForm1::AcadDifDisciplinesListClick);
+    disciplines.Box().List()->OnCurrentChange = [](TRgnObject*) { ReloadTestsQuietly(); };
     TKVRDBRecordListBox& disciplinesBox = disciplines.Finish(Page);
     Wnd.AcadDifDisciplinesList = &disciplinesBox;
 
@@ -394,6 +414,8 @@ void BuildAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, 
                 {"qcount", "Вопр. на вариант", 120},
                 {"test_time", "Время тестирования", 140}});
     Wnd.AcadDifTestsList = &tests.Finish(Page);
+    // Built after the differences: the lists below show the difference drawn selected from now on.
+    FollowMaster(difBox, [](TRgnObject*) { ReloadDisciplines(); });
 }
 
 // --- keeping the lists in step ---
@@ -509,7 +531,7 @@ void TForm1::DeleteAcadDif(TRgnObject* /*Sender*/)
 void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
+    if (!InStep(difs, DisciplinesBox()))
         return;
     ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
     window->DifferenceId = RowInt(*difs, QStringLiteral("id"));
@@ -523,7 +545,7 @@ void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
 void TForm1::ShowEditAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!rows)
+    if (!InStep(AcadDifBox(), rows))
         return;
     ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
     window->RecordId = RowInt(*rows, QStringLiteral("id"));
@@ -600,7 +622,7 @@ void TForm1::ApplyEditAcadDifDiscipline(TRgnObject* Sender)
 void TForm1::DeleteAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!rows)
+    if (!InStep(AcadDifBox(), rows))
         return;
     if (DeleteCurrentRow(MainConnection, *rows, QStringLiteral("Удалить выбранную дисциплину?"), kDeleteDisciplineSql))
         ReloadTestsQuietly();
@@ -611,7 +633,7 @@ void TForm1::DeleteAcadDifDiscipline(TRgnObject* /*Sender*/)
 void TForm1::ShowAddAcadDifTest(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!rows)
+    if (!InStep(rows, TestsBox()))
         return;
     // Only the tests written for the discipline itself are offered.
     TADOQuery tests(&MainConnection);
@@ -644,7 +666,7 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
 
 void TForm1::DeleteAcadDifTest(TRgnObject* /*Sender*/)
 {
-    if (TKVRDBRecordListBox* tests = TestsBox())
+    if (TKVRDBRecordListBox* tests = TestsBox(); InStep(DisciplinesBox(), tests))
         DeleteCurrentRow(MainConnection, *tests, QStringLiteral("Удалить тест из списка?"), kDeleteTestSql);
 }
 

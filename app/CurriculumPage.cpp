@@ -199,31 +199,41 @@ TDataSet* SenderData(TRgnObject* Sender)
     return nullptr;
 }
 
-// Closes the list's query, sets its first parameter to Id and opens it again. Under the position it shows
-// already it keeps the selected row by its id (and its rows, when they cannot be read).
-void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, int Id)
+// Closes the list's query, sets its first parameter to Id (NULL when there is no position: an empty list)
+// and opens it again. Under the position it shows already it keeps the selected row by its id (and its
+// rows, when they cannot be read). Under another position that cannot be read the list stays closed:
+// it shows nothing rather than another position's rows.
+void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, const QVariant& Id)
 {
     auto* query = dynamic_cast<TADOQuery*>(Box.List()->GetDataSet());
     if (!query)
         return;
     TParameter& position = query->Parameters[0];
-    if (query->Active() && !position.IsNull() && position.Value.toInt() == Id) {
-        ReloadListKeeping(Screen, &Box, QStringLiteral("id"));
+    if (query->Active() && !position.IsNull() && ShowsDetailsOf(&Box, Id)) {
+        ReloadDetailKeeping(Screen, &Box, QStringLiteral("id"));
         return;
     }
     query->Close();
-    position.SetInteger(Id);
+    Screen.UpdateObject(Box.List());
+    if (Id.isValid() && !Id.isNull())
+        position.SetInteger(Id.toInt());
+    else
+        position.Clear();
     query->Open();
     Screen.UpdateObject(Box.List());
 }
 
-// Closes and opens the list's query with the parameters it has.
-void Reopen(TRgnScreen& Screen, TKVRDBRecordListBox& Box)
+// Whether Detail shows the files or tests of the position drawn selected. When it does not (its reload
+// failed), it is loaded again first; a command of Detail goes on only when it then does.
+bool PositionDetailInStep(TForm1& Form, TKVRDBRecordListBox* Detail)
 {
-    TDataSet& data = DataOf(&Box);
-    data.Close();
-    data.Open();
-    Screen.UpdateObject(Box.List());
+    TKVRDBRecordListBox* positions = Work().PositionsList.get();
+    if (!positions || !Detail)
+        return false;
+    if (ShowsDetailsOf(Detail, MasterValue(positions, QStringLiteral("id"))))
+        return true;
+    Form.PositionsListScroll(positions->List());
+    return ShowsDetailsOf(Detail, MasterValue(positions, QStringLiteral("id")));
 }
 
 bool Confirmed(const QString& Question)
@@ -477,6 +487,7 @@ void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int P
     positionRows.OnRecordScroll = Handler(Form, &TForm1::PositionsListScroll);
     positionRows.OnRecordClick = Handler(Form, &TForm1::PositionsListClick);
     positionRows.OnRecordDblClick = Handler(Form, &TForm1::PositionsListDblClick);
+    positionRows.OnCurrentChange = Handler(Form, &TForm1::PositionsListScroll);
     TKVRDBRecordListBox& positionsBox = positions.Finish(Page);
     Wnd.PositionsList = &positionsBox;
 
@@ -522,6 +533,8 @@ void BuildCurriculumPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int P
                {{"test_name", "Название теста", 280}, {"C", "Всего вопр.", 100}, {"qcount", "Вопр. на вариант", 120},
                 {"test_time", "Время тестирования", 140}});
     Wnd.PositionTestsList = &tests.Finish(Page);
+    // Built after the positions: they show the files and tests of the position drawn selected from now on.
+    FollowMaster(positionsBox, Handler(Form, &TForm1::PositionsListScroll));
 }
 
 // --- faculties and specialities -------------------------------------------------------------------------
@@ -662,15 +675,13 @@ void TForm1::FacultiesComboChange(TRgnObject* Sender)
     auto* query = positions ? dynamic_cast<TADOQuery*>(positions->List()->GetDataSet()) : nullptr;
     if (!combo || !query)
         return;
-    query->Close();
-    query->Parameters.ParamByName(QStringLiteral("id_faculty")).SetInteger(combo->GetValue().toInt());
-    query->Open();
+    // The files and tests follow the position the list then draws selected, once it is open.
+    positions->List()->Holding([&] {
+        query->Close();
+        query->Parameters.ParamByName(QStringLiteral("id_faculty")).SetInteger(combo->GetValue().toInt());
+        query->Open();
+    });
     Screen().UpdateObject(positions->List());
-    // The files and tests go on showing the position chosen before until a new one is clicked.
-    if (TKVRDBRecordListBox* files = wnd.FilesList.get())
-        Reopen(Screen(), *files);
-    if (TKVRDBRecordListBox* tests = wnd.PositionTestsList.get())
-        Reopen(Screen(), *tests);
 }
 
 void TForm1::PositionsListClick(TRgnObject* Sender, int /*RecNo*/)
@@ -685,7 +696,8 @@ void TForm1::PositionsListScroll(TRgnObject* Sender)
     TKVRDBRecordListBox* files = wnd.FilesList.get();
     if (!positions || !files)
         return;
-    const int id = positions->FieldByName(QStringLiteral("id"))->AsInteger();
+    // No position (an empty or closed list): the lists below are empty.
+    const QVariant id = positions->IsEmpty() ? QVariant() : positions->FieldByName(QStringLiteral("id"))->Value();
     ReopenWith(Screen(), *files, id);
     // Missing on the student's page.
     if (TKVRDBRecordListBox* tests = wnd.PositionTestsList.get()) {
@@ -806,6 +818,8 @@ void TForm1::DeletePosition(TRgnObject* /*Sender*/)
 void TForm1::AttachFile(TRgnObject* /*Sender*/)
 {
     TWorkWnd& wnd = Work();
+    if (!PositionDetailInStep(*this, wnd.FilesList.get()))
+        return;
     const QString path = Dialogs().OpenFileName(QStringLiteral("Открыть"), {});
     if (path.isEmpty())
         return;
@@ -848,6 +862,8 @@ void TForm1::AttachFile(TRgnObject* /*Sender*/)
 
 void TForm1::ShowCopyAttachments(TRgnObject* /*Sender*/)
 {
+    if (!PositionDetailInStep(*this, Work().FilesList.get()))
+        return;
     ObjectPtr<TCopyWnd> made = Make<TCopyWnd>(500, 240, 8, 8, wkModal);
     TCopyWnd& wnd = *made;
     wnd.PositionId = RowInt(Work().PositionsList.get(), QStringLiteral("id"));
@@ -898,6 +914,8 @@ void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
 
 void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)
 {
+    if (!PositionDetailInStep(*this, Work().FilesList.get()))
+        return;
     ConfirmedDelete(*this, QStringLiteral("Удалить выбранный файл?"),
                     kDeleteAttachmentSql, Work().FilesList.get());
 }
@@ -906,6 +924,8 @@ void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)
 
 void TForm1::ShowAddPositionTest(TRgnObject* /*Sender*/)
 {
+    if (!PositionDetailInStep(*this, Work().PositionTestsList.get()))
+        return;
     const int discipline = RowInt(Work().PositionsList.get(), QStringLiteral("id_discipline"));
     TADOQuery tests(&MainConnection);
     tests.SetSQL(kTestsOfPositionSql);
@@ -940,6 +960,8 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
 
 void TForm1::DeletePositionTest(TRgnObject* /*Sender*/)
 {
+    if (!PositionDetailInStep(*this, Work().PositionTestsList.get()))
+        return;
     ConfirmedDelete(*this, QStringLiteral("Удалить тест из списка?"),
                     kUnlinkTestSql, Work().PositionTestsList.get());
 }

@@ -175,11 +175,14 @@ void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdF
     if (!data)
         return;
     const int before = list->GetSelectedRecNo();
-    if (ReopenKeeping(*data, QStringLiteral("TForm1.ReloadList"))) {
-        const bool known = Id.isValid() && !Id.isNull();
-        if (!data->IsEmpty() && (!known || list->LocateRecord(IdField, Id) == 0))
-            list->SelectRecord(before > 0 ? before : 1);
-    }
+    // The lists that follow this one hear of the record selected at the end only.
+    list->Holding([&] {
+        if (ReopenKeeping(*data, QStringLiteral("TForm1.ReloadList"))) {
+            const bool known = Id.isValid() && !Id.isNull();
+            if (!data->IsEmpty() && (!known || list->LocateRecord(IdField, Id) == 0))
+                list->SelectRecord(before > 0 ? before : 1);
+        }
+    });
     Screen.UpdateObject(list);
 }
 
@@ -197,6 +200,51 @@ bool ReopenKeeping(TDataSet& Data, const QString& Where)
 void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField)
 {
     ReloadList(Screen, Box, IdField, SelectedId(Box, IdField));
+}
+
+// --- lists that show another list's current record ----------------------------------------------------------
+
+void FollowMaster(TKVRDBRecordListBox& Master, TNotifyEvent Follow)
+{
+    TRgnDBRecordList& list = *Master.List();
+    list.OnCurrentChange = std::move(Follow);
+    list.TellCurrent();
+}
+
+QVariant MasterValue(TKVRDBRecordListBox* Master, const QString& Field)
+{
+    TDataSet* data = Master ? Master->List()->GetDataSet() : nullptr;
+    if (!data || data->IsEmpty())
+        return {};
+    const TField* field = data->FindField(Field);
+    return field ? field->Value() : QVariant();
+}
+
+bool ShowsDetailsOf(TKVRDBRecordListBox* Detail, const QVariant& Value)
+{
+    auto* query = Detail ? dynamic_cast<TADOQuery*>(Detail->List()->GetDataSet()) : nullptr;
+    if (!query || !query->Active() || query->Parameters.Count() == 0)
+        return false;
+    const TParameter& parent = query->Parameters[0];
+    const bool none = !Value.isValid() || Value.isNull();
+    if (parent.IsNull() || none)
+        return parent.IsNull() && none;
+    return parent.Value.toString() == Value.toString();
+}
+
+void ReloadDetailKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField)
+{
+    const WeakRef<TRgnWindow> window(Box ? Box->GetParentWindow() : nullptr);
+    const WeakRef<TRgnInputObject> focused(window ? window->Focused() : nullptr);
+    ReloadListKeeping(Screen, Box, IdField);
+    TRgnInputObject* before = focused.get();
+    if (TRgnWindow* w = window.get(); w && before && w->Focused() != before) {
+        before->SetFocus();
+        if (Box)
+            Screen.UpdateObject(Box->List());
+        if (TRgnInputObject* again = focused.get())
+            Screen.UpdateObject(again);
+    }
 }
 
 // --- the row guard -----------------------------------------------------------------------------------------

@@ -78,11 +78,27 @@ void FillCombo(TADOConnection& Conn, TRgnComboBox& Combo, const QString& Sql, co
 void ReloadList(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField, const QVariant& Id);
 // ReloadList on the record that is selected now (its IdField).
 void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField);
+// ReloadListKeeping for a list that shows another list's current record: the focus stays where the user
+// put it (on the row of the list above), and the reloaded list shows its selection without it.
+void ReloadDetailKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QString& IdField);
 // The IdField of Box's selected record; an invalid QVariant when the list is empty or closed.
 [[nodiscard]] QVariant SelectedId(TKVRDBRecordListBox* Box, const QString& IdField);
 // Reads Data's rows again: true when it shows the new rows. When they cannot be read, Data keeps the rows
 // it had and the failure is written to the error log under Where.
 bool ReopenKeeping(TDataSet& Data, const QString& Where);
+
+// --- lists that show another list's current record ----------------------------------------------------------
+
+// Master's lists that follow it: Follow (Sender: Master's record list) loads them for the record Master
+// draws as current, and empties them when Master is empty or closed. It runs whenever that record changes
+// (Master opened or reopened, closed, another row chosen; the record list tells it once per change) and
+// once now, for the lists built after Master.
+void FollowMaster(TKVRDBRecordListBox& Master, TNotifyEvent Follow);
+// The Field of the record Master draws as current; an invalid QVariant when Master is closed or empty.
+[[nodiscard]] QVariant MasterValue(TKVRDBRecordListBox* Master, const QString& Field);
+// True when Detail's query is open on Value (its first parameter; NULL for an invalid Value): the rows it
+// shows are Value's, so a command of Detail acts on the record drawn selected above it.
+[[nodiscard]] bool ShowsDetailsOf(TKVRDBRecordListBox* Detail, const QVariant& Value);
 
 // --- the row guard -----------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "MainConfig.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "TestRun.h"
 #include "Workspace.h"
 
@@ -193,6 +194,7 @@ void ReopenDetail(TADOQuery& Detail, TDataSet& Positions)
     Detail.Open();
 }
 
+
 // Runs Load; a lost connection that the user gave up on ends it quietly (the prompts have said it all
 // and the next click tries again), any other failure goes on to the error box.
 template <class F>
@@ -278,6 +280,36 @@ void ReloadPositionDetails(TForm1& Form, TRgnObject* Sender, const WeakRef<TKVRD
         l = positionsList.get();
         if (!l || l->GetSelectedRecNo() == loadedFor)
             break;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The files and tests of the position Sender draws selected, without the veil: a position list opened
+// (the first show, a refresh) or left empty. A reconnection the user gave up on leaves the lists closed,
+// empty rather than another position's; any other failure of the files list reaches the error box.
+void FollowPositionQuietly(TForm1& Form, TRgnObject* Sender, const WeakRef<TKVRDBRecordListBox>& Files,
+                           const WeakRef<TKVRDBRecordListBox>& Tests)
+{
+    TDataSet* positions = DataOf(Sender);
+    if (!positions)
+        return;
+    std::exception_ptr failure;
+    for (const WeakRef<TKVRDBRecordListBox>* detail : {&Files, &Tests}) {
+        try {
+            if (TADOQuery* query = QueryOf(*detail)) {
+                if (!positions->Active()) {
+                    query->Close();
+                    continue;
+                }
+                QuietWhenGivenUp([&] { ReopenDetail(*query, *positions); });
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (TKVRDBRecordListBox* box = detail->get())
+            Form.Screen().UpdateObject(box->List());
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -422,7 +454,10 @@ void BuildStudentDisciplinesPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Pag
           {"mname", "Вид оценки", 60},
           {"project", "К/р", 30},
           {"mark", "Оценка", 60}}},
-        [&](TRgnDBRecordList& l) { l.OnRecordClick = Handler(Form, &TForm1::PositionsListClick); });
+        [&](TRgnDBRecordList& l) {
+            l.OnRecordClick = Handler(Form, &TForm1::PositionsListClick);
+            l.OnCurrentChange = Handler(Form, &TForm1::PositionsListScroll);
+        });
     Wnd.PositionsList = &positions;
     Wnd.FilesList = &AddStudentList(Form, Wnd, Page,
                                     {QRect(4, positions.GetBottom() + 8, PW - 8, PH - positions.GetBottom() - 12),
@@ -436,6 +471,7 @@ void BuildStudentDisciplinesPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Pag
                                     [&](TRgnDBRecordList& l) {
                                         l.OnRecordDblClick = Handler(Form, &TForm1::DownloadAttachment);
                                     });
+    FollowMaster(positions, Handler(Form, &TForm1::PositionsListScroll));
 }
 
 void BuildSessionPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
@@ -455,6 +491,10 @@ void BuildSessionPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, 
     Wnd.SessionPositionsList = &positions;
     AddDetailLists(Form, Wnd, Page, PW, PH, positions.GetBottom(), Wnd.SessionFilesList, Wnd.SessionTestsList,
                    &TForm1::StartSessionTest);
+    FollowMaster(positions, [&Form](TRgnObject* Sender) {
+        if (TWorkWnd* wnd = WorkWnd.get())
+            FollowPositionQuietly(Form, Sender, wnd->SessionFilesList, wnd->SessionTestsList);
+    });
 }
 
 void BuildDebtPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
@@ -485,6 +525,10 @@ void BuildDebtPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int
     Wnd.DebtPositionsList = &positions;
     AddDetailLists(Form, Wnd, Page, PW, PH, positions.GetBottom(), Wnd.DebtFilesList, Wnd.DebtTestsList,
                    &TForm1::StartDebtTest);
+    FollowMaster(positions, [&Form](TRgnObject* Sender) {
+        if (TWorkWnd* wnd = WorkWnd.get())
+            FollowPositionQuietly(Form, Sender, wnd->DebtFilesList, wnd->DebtTestsList);
+    });
 }
 
 void BuildStudentAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW, int PH)
@@ -504,6 +548,11 @@ void BuildStudentAcadDifPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, i
         {QRect(4, disciplines.GetBottom() + 8, PW - 8, PH - disciplines.GetBottom() - 12), false, kAcadDifTestsSql,
          {}, "id_adc", kTestsColumns},
         [&](TRgnDBRecordList& l) { l.OnRecordDblClick = Handler(Form, &TForm1::StartAcadDifTest); });
+    FollowMaster(disciplines, [&Form](TRgnObject* Sender) {
+        Form.StudentAcadDifListClick(Sender, 0);
+        if (TKVRDBRecordListBox* tests = WorkWnd ? WorkWnd->AcadDifTestsList.get() : nullptr)
+            Form.Screen().UpdateObject(tests->List());
+    });
 }
 
 // --- the handlers ---------------------------------------------------------------------------------------
@@ -539,6 +588,10 @@ void TForm1::StudentAcadDifListClick(TRgnObject* Sender, int)
     TDataSet* disciplines = DataOf(Sender);
     if (!tests || !disciplines)
         return;
+    if (!disciplines->Active()) {
+        tests->Close();
+        return;
+    }
     // A failure other than a reconnection the user gave up on reaches the error box: the list must not
     // stay empty without a word.
     QuietWhenGivenUp([&] {

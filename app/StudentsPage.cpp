@@ -236,11 +236,13 @@ void TForm1::GroupsComboChange(TRgnObject* /*Sender*/)
     auto* query = box ? dynamic_cast<TADOQuery*>(box->List()->GetDataSet()) : nullptr;
     if (!combo || !query)
         return;
-    query->Close();
-    query->Parameters.ParamByName(QStringLiteral("id_group")).SetInteger(combo->GetValue().toInt());
-    query->Open();
+    // The marks follow the student the list then draws selected, once it is open.
+    box->List()->Holding([&] {
+        query->Close();
+        query->Parameters.ParamByName(QStringLiteral("id_group")).SetInteger(combo->GetValue().toInt());
+        query->Open();
+    });
     Screen().UpdateObject(box->List());
-    FollowSelectedStudent(*this);
 }
 
 void TForm1::GroupsComboRefresh(TRgnObject* /*Sender*/)

@@ -113,6 +113,8 @@ void BuildStudentsPage(TForm1& Form, TWorkWnd& Wnd, TRgnPagePanel& Page, int PW,
     if (!buh)
         studentRows.OnRecordDblClick = Handler(Form, &TForm1::ShowStudentPersonalData);
     studentRows.OnRecordScroll = Handler(Form, &TForm1::StudentsListScroll);
+    // The marks below follow the student drawn selected (the group's first after a switch or a refresh).
+    studentRows.OnCurrentChange = Handler(Form, &TForm1::StudentsListScroll);
     TKVRDBRecordListBox& studentsBox = students.Finish(Page);
     Wnd.StudentsList = &studentsBox;
 

@@ -230,14 +230,24 @@ void TRgnDBRecordItem::KeyPress(QChar& Key)
 {
     const int before = FRecNo;
     const WeakRef<TRgnDBRecordList> list = FOwnerList;
-    TRgnInputObject::KeyPress(Key);
-    if (TRgnDBRecordList* l = list.get(); l && Key == QChar(VK_TAB))
-        l->KeySelected(before);
+    TRgnDBRecordList* owner = list.get();
+    if (!owner) {
+        TRgnInputObject::KeyPress(Key);
+        return;
+    }
+    owner->Holding([&] {
+        TRgnInputObject::KeyPress(Key);
+        if (TRgnDBRecordList* l = list.get(); l && Key == QChar(VK_TAB))
+            l->KeySelected(before);
+    });
 }
 
 void TRgnDBRecordItem::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     WeakRef<TRgnDBRecordItem> self(this);
+    // The click that follows the press tells the record pressed, else the release does.
+    if (TRgnDBRecordList* list = FOwnerList.get())
+        list->FPressed = true;
     TRgnInputObject::MouseDown(Button, Shift, X, Y); // a tab stop takes the focus there
     if (!self)
         return;
@@ -251,6 +261,16 @@ void TRgnDBRecordItem::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
     if (self)
         UpdateSelf();
+}
+
+void TRgnDBRecordItem::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    const WeakRef<TRgnDBRecordList> list = FOwnerList;
+    TRgnInputObject::MouseUp(Button, Shift, X, Y);
+    if (TRgnDBRecordList* l = list.get(); l && l->FPressed) {
+        l->FPressed = false;
+        l->CurrentMaybeChanged();
+    }
 }
 
 void TRgnDBRecordItem::MouseEnter()
@@ -384,6 +404,8 @@ void TRgnDBRecordList::DataSetAfterOpen(TDataSet* DataSet)
 {
     TopRecord = 0;
     FCurrentRecNo = DataSet ? DataSet->RecNo() : 0;
+    ++FOpenings;
+    FPressed = false;
     BuildHeader();
     FillRows();
     if (TRgnScrollBar* bar = FVertBar.get()) {
@@ -392,6 +414,7 @@ void TRgnDBRecordList::DataSetAfterOpen(TDataSet* DataSet)
         bar->StorePageSize(RowCount());
         bar->UpdateThumb();
     }
+    CurrentMaybeChanged();
 }
 
 void TRgnDBRecordList::DataSetAfterClose(TDataSet* DataSet)
@@ -399,7 +422,10 @@ void TRgnDBRecordList::DataSetAfterClose(TDataSet* DataSet)
     (void)DataSet;
     TopRecord = 0;
     FCurrentRecNo = 0;
+    ++FOpenings;
+    FPressed = false;
     ReleaseRows();
+    CurrentMaybeChanged();
 }
 
 void TRgnDBRecordList::DataSetAfterScroll(TDataSet* DataSet)
@@ -408,6 +434,53 @@ void TRgnDBRecordList::DataSetAfterScroll(TDataSet* DataSet)
         return;
     FCurrentRecNo = DataSet->RecNo();
     RepaintMarks();
+    // Not told here: code that scans the records and comes back (a report, a search) moves the dataset
+    // too. The list's own operations tell the record they leave it on when they end.
+}
+
+void TRgnDBRecordList::CurrentMaybeChanged()
+{
+    if (FHolds > 0 || FPressed)
+        return;
+    if (FToldOpenings == FOpenings && FToldRecNo == FCurrentRecNo)
+        return;
+    TellCurrent();
+}
+
+void TRgnDBRecordList::MarkTold()
+{
+    FToldOpenings = FOpenings;
+    FToldRecNo = FCurrentRecNo;
+}
+
+void TRgnDBRecordList::TellCurrent()
+{
+    MarkTold();
+    if (OnCurrentChange)
+        OnCurrentChange(this);
+}
+
+void TRgnDBRecordList::Holding(const std::function<void()>& Run)
+{
+    WeakRef<TRgnDBRecordList> self(this);
+    ++FHolds;
+    try {
+        Run();
+    } catch (...) {
+        if (TRgnDBRecordList* l = self.get()) {
+            --l->FHolds;
+            try {
+                l->CurrentMaybeChanged();
+            } catch (...) {
+                // The first failure is the one the caller hears of.
+            }
+        }
+        throw;
+    }
+    if (TRgnDBRecordList* l = self.get()) {
+        --l->FHolds;
+        l->CurrentMaybeChanged();
+    }
 }
 
 bool TRgnDBRecordList::Marked(const TRgnDBRecordItem& Row) const
@@ -615,6 +688,7 @@ void TRgnDBRecordList::VertScrolled(TRgnObject* Sender)
         row->DoEnter();
     if (TRgnPanel* area = FRowsArea.get())
         area->UpdateSelf(); // off the screen FillRows painted it
+    CurrentMaybeChanged(); // the focused row may show another record now
 }
 
 void TRgnDBRecordList::HorzScrolled(TRgnObject* Sender)
@@ -637,14 +711,21 @@ void TRgnDBRecordList::KeySelected(int Before)
 {
     const TRgnDBRecordItem* row = FocusedRow();
     const int now = row ? row->RecNo() : 0;
-    if (now > 0 && now != Before && OnRecordClick)
+    if (now > 0 && now != Before && OnRecordClick) {
+        MarkTold();
         OnRecordClick(this, now);
+    }
 }
 
 void TRgnDBRecordList::RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key)
 {
     if (Key != VK_UP && Key != VK_DOWN && Key != VK_PRIOR && Key != VK_NEXT)
         return;
+    Holding([&] { RowKeyDownHeld(Row, Key); });
+}
+
+void TRgnDBRecordList::RowKeyDownHeld(TRgnDBRecordItem& Row, TVirtualKey Key)
+{
     const int before = Row.RecNo();
     WeakRef<TRgnDBRecordList> self(this);
     TDataSet* ds = OpenDataSet();
@@ -698,6 +779,11 @@ void TRgnDBRecordList::RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key)
 }
 
 void TRgnDBRecordList::RowWheel(TRgnDBRecordItem& Row, bool Down)
+{
+    Holding([&] { RowWheelHeld(Row, Down); });
+}
+
+void TRgnDBRecordList::RowWheelHeld(TRgnDBRecordItem& Row, bool Down)
 {
     TDataSet* ds = OpenDataSet();
     const std::vector<TRgnDBRecordItem*> rows = Rows();
@@ -766,8 +852,13 @@ void TRgnDBRecordList::RowWheel(TRgnDBRecordItem& Row, bool Down)
 void TRgnDBRecordList::RowClick(TRgnObject* Sender)
 {
     auto* row = dynamic_cast<TRgnDBRecordItem*>(Sender);
-    if (row && OnRecordClick)
+    FPressed = false;
+    if (row && OnRecordClick) {
+        MarkTold();
         OnRecordClick(this, row->RecNo());
+    } else {
+        CurrentMaybeChanged();
+    }
 }
 
 void TRgnDBRecordList::RowDblClick(TRgnObject* Sender)
@@ -780,8 +871,10 @@ void TRgnDBRecordList::RowDblClick(TRgnObject* Sender)
 void TRgnDBRecordList::RowScrolled(TRgnObject* Sender)
 {
     (void)Sender;
-    if (OnRecordScroll)
+    if (OnRecordScroll) {
+        MarkTold();
         OnRecordScroll(this);
+    }
 }
 
 // --- selection, reloading, finding ----------------------------------------------------------------------------------
@@ -797,6 +890,11 @@ int TRgnDBRecordList::GetSelectedRecNo() const
 }
 
 void TRgnDBRecordList::SelectRecord(int RecNo)
+{
+    Holding([&] { SelectRecordHeld(RecNo); });
+}
+
+void TRgnDBRecordList::SelectRecordHeld(int RecNo)
 {
     TDataSet* ds = OpenDataSet();
     if (!ds || ds->RecordCount() == 0)
@@ -842,8 +940,10 @@ void TRgnDBRecordList::SelectRecord(int RecNo)
         area->UpdateSelf();
         ds->SetRecNo(b);
     }
-    if (self && OnRecordClick)
+    if (self && OnRecordClick) {
+        MarkTold();
         OnRecordClick(this, b);
+    }
 }
 
 void TRgnDBRecordList::Reload(bool KeepSelection)
@@ -856,9 +956,11 @@ void TRgnDBRecordList::Reload(bool KeepSelection)
     if (!ds)
         return;
     const int r = GetSelectedRecNo();
-    ReopenKeepingRows(*ds);
-    if (r >= 0 && ds->Active() && ds->RecordCount() > 0)
-        SelectRecord(r);
+    Holding([&] {
+        ReopenKeepingRows(*ds);
+        if (r >= 0 && ds->Active() && ds->RecordCount() > 0)
+            SelectRecord(r);
+    });
 }
 
 void ReopenKeepingRows(TDataSet& Data)

@@ -79,6 +79,7 @@ public:
     // Tab and Shift+Tab move the focus among the rows, a selection by key like the arrows.
     void KeyPress(QChar& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseEnter() override;
     void MouseLeave() override;
     bool MouseWheelDown(TShiftState Shift, QPoint MousePos) override;
@@ -109,6 +110,19 @@ public:
     // one: whatever follows the current record follows it the same way.
     TRgnRecordEvent OnRecordClick;
     TNotifyEvent OnRecordScroll;      // the wheel moved the focus or the rows
+    // The record the list draws as current is another one than the list last told of: the dataset was
+    // opened (a first show, a reopen for other parameters, a refresh) or closed, a press was released off
+    // its row, the bar moved the focused row to another record. Told once a press, key, wheel notch,
+    // SelectRecord or Reload has settled; OnRecordClick and OnRecordScroll tell the record they fire for,
+    // so this never tells it a second time. A move of the dataset by code (a scan that comes back) is not
+    // told. The lists that show the details of this one's current record follow it here, so that what is
+    // drawn selected is what they belong to.
+    TNotifyEvent OnCurrentChange;
+
+    // Runs Run while the list tells no change of its current record, then tells the one it is on (a
+    // reopen followed by a selection tells the selected record only, once). A failure of Run goes on to
+    // the caller after the change is told (a list left closed empties the lists that follow it).
+    void Holding(const std::function<void()>& Run);
 
     int TopRecord = 0; // records above the first row
     int RowHeight = 24;
@@ -144,6 +158,8 @@ public:
     [[nodiscard]] int GetSelectedRecNo() const;
     // Used by the next row build.
     void SetRowHeight(int H) { RowHeight = H; }
+    // Fires OnCurrentChange now, changed or not: for a list built before the lists that follow it.
+    void TellCurrent();
 
     // --- steps of the operations above ---
     void SetHeaderHeight(int H);
@@ -194,6 +210,9 @@ private:
     // The row keys and the wheel.
     void RowKeyDown(TRgnDBRecordItem& Row, TVirtualKey Key);
     void RowWheel(TRgnDBRecordItem& Row, bool Down);
+    void RowKeyDownHeld(TRgnDBRecordItem& Row, TVirtualKey Key);
+    void RowWheelHeld(TRgnDBRecordItem& Row, bool Down);
+    void SelectRecordHeld(int RecNo);
     // Moves the focus to Row and shows it (the right-hand column of the key table).
     void FocusRow(TRgnDBRecordItem* Row);
     // After a key: OnRecordClick when the focused row now shows another record than Before.
@@ -202,6 +221,10 @@ private:
     [[nodiscard]] bool Marked(const TRgnDBRecordItem& Row) const;
     // Repaints the rows that show another mark than they should.
     void RepaintMarks();
+    // OnCurrentChange when the current record is not the one told last, unless a hold or a press is on.
+    void CurrentMaybeChanged();
+    // The current record counts as told (an OnRecordClick or OnRecordScroll is about to tell it).
+    void MarkTold();
 
     std::unique_ptr<TDataSource> FDataSource;
     std::vector<std::unique_ptr<TRgnDBRecListColumn>> FColumns;
@@ -211,6 +234,11 @@ private:
     WeakRef<TRgnScrollBar> FHorzBar;
     int FCurrentRecNo = 0; // the dataset's record, as the list last saw it move
     int FReading = 0;      // rows are reading their records: the dataset's moves are not the user's
+    int FOpenings = 0;     // counts the dataset's opens and closes: the same number may be another record
+    int FToldOpenings = -1; // the record OnCurrentChange or a record event told last
+    int FToldRecNo = -1;
+    int FHolds = 0;
+    bool FPressed = false; // a row was pressed: its click tells the record, else its release does
 };
 
 // Closes Data and opens it again. A query's rows are read once aside first: closing the query itself

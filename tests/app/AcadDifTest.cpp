@@ -100,10 +100,10 @@ TEST_F(AcadDif, ThePageListsTheDifferencesAndAClickLoadsTheirDisciplinesThenTheF
 
     EXPECT_EQ(Column(difs, "adname"), QStringList{kLaw});
     EXPECT_EQ(Column(difs, "fname"), QStringList{"Юриспруденция"});
-    // The lists below stay empty until a difference is clicked.
-    EXPECT_TRUE(disciplines.List()->GetDataSet()->Active());
-    EXPECT_TRUE(Column(disciplines, "dname").isEmpty());
-    EXPECT_TRUE(Column(tests, "test_name").isEmpty());
+    // From the first show the lists below are those of the difference drawn selected, the first one,
+    // and of its first discipline.
+    EXPECT_EQ(Column(disciplines, "dname"), QStringList({"Информатика", "Статистика"}));
+    EXPECT_EQ(Column(tests, "test_name"), QStringList{"Основы геометрии в информатике"});
 
     ClickRow(difs, 1);
     EXPECT_EQ(Column(disciplines, "dname"), QStringList({"Информатика", "Статистика"}));

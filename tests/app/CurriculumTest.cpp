@@ -164,11 +164,11 @@ TEST_F(Curriculum, ThePageShowsThePositionsOfTheNewestSpecialityWithFilesAndTest
     EXPECT_EQ(positions.List()->GetSelectedRecNo(), 1);
     EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
 
-    // Another speciality reopens the positions; the files and tests stay those of the position chosen
-    // before until a position of the new one is clicked.
+    // Another speciality reopens the positions; the files and tests are those of its first position,
+    // the one drawn selected.
     Choose(combo, kFinance);
     EXPECT_EQ(Column(positions, "dname"), QStringList({"Высшая математика", "Информатика", "Финансовый менеджмент"}));
-    EXPECT_EQ(Column(files, "attach_fname"), QStringList({"programma.txt"}));
+    EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
     EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
     ClickRow(positions, 2);
     EXPECT_TRUE(Column(files, "attach_fname").isEmpty());
@@ -182,6 +182,76 @@ TEST_F(Curriculum, ThePageShowsThePositionsOfTheNewestSpecialityWithFilesAndTest
     EXPECT_EQ(Column(positions, "dname").size(), 3);
     admin_->Execute("delete from faculties where fname='Налоги и налогообложение'");
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+// The files and tests below are always those of the position the list draws selected: after the first
+// show, a speciality switch, a click, a refresh, and for a speciality without positions none; "Убрать
+// тест" takes away the link shown, never one of a position that is not on the screen.
+TEST_F(Curriculum, TheListsBelowBelongToThePositionDrawnSelected)
+{
+    SignIn(kMetod);
+    ShowPage(kDisciplines);
+    TKVRDBRecordListBox& positions = Positions();
+    TKVRDBRecordListBox& files = Files();
+    TKVRDBRecordListBox& tests = Tests();
+    // The position drawn selected: the orange bar at the left of its row, on the screen.
+    const auto drawnSelected = [&] {
+        QStringList names;
+        for (TRgnDBRecordItem* row : positions.List()->Rows())
+            if (row->RecNo() > 0 && Shown(row->GetAbsLeft() + 2, row->GetAbsTop() + row->Height() / 2) == qRgb(255, 128, 0))
+                names << row->Values()[0].Text;
+        return names;
+    };
+    const auto below = [&] {
+        return Column(files, "attach_fname").join(",") + "|" + Column(tests, "test_name").join(",");
+    };
+
+    Choose(Specialities(), kAccounting);
+    EXPECT_EQ(drawnSelected(), QStringList{"Высшая математика"});
+    EXPECT_EQ(below(), "programma.txt|Пределы и производные");
+    ClickOn(RowOf(positions, "dname", "Информатика"));
+    EXPECT_EQ(drawnSelected(), QStringList{"Информатика"});
+    EXPECT_EQ(below(), "|Основы геометрии в информатике");
+
+    // Informatics of accounting was clicked; after the switch mathematics of finance is drawn selected,
+    // and the lists below are its own.
+    Choose(Specialities(), kFinance);
+    EXPECT_EQ(drawnSelected(), QStringList{"Высшая математика"});
+    EXPECT_EQ(below(), "|Пределы и производные");
+    const QString links = Rows("select id, id_discipline_to, id_test from test_to order by id");
+    ASSERT_EQ(links, "1|1|1;2|6|1;3|4|2;4|8|2");
+    dialogs.answers = {mrOk};
+    ClickTool(tests, "Убрать тест");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Удалить тест из списка?"});
+    EXPECT_EQ(Rows("select id, id_discipline_to, id_test from test_to order by id"), "1|1|1;3|4|2;4|8|2");
+    EXPECT_EQ(below(), "|");
+    admin_->Execute("insert into test_to(id, id_discipline_to, id_test) values (2, 6, 1)");
+
+    // A refresh keeps the position drawn selected and reads its lists again: another desk unlinked its test.
+    ClickOn(RowOf(positions, "dname", "Информатика"));
+    EXPECT_EQ(below(), "|Основы геометрии в информатике");
+    admin_->Execute("delete from test_to where id=4");
+    ClickTool(positions, "Обновить список");
+    EXPECT_EQ(drawnSelected(), QStringList{"Информатика"});
+    EXPECT_EQ(below(), "|");
+    admin_->Execute("insert into test_to(id, id_discipline_to, id_test) values (4, 8, 2)");
+    ClickTool(positions, "Обновить список");
+    EXPECT_EQ(below(), "|Основы геометрии в информатике");
+
+    // A speciality without positions: nothing drawn selected, nothing below.
+    admin_->Execute("insert into faculties(fname, id_parent) values ('Налоги и налогообложение', 1)");
+    ClickOn(*Specialities().RefreshButton());
+    Choose(Specialities(), "Налоги и налогообложение");
+    EXPECT_TRUE(Column(positions, "dname").isEmpty());
+    EXPECT_TRUE(drawnSelected().isEmpty());
+    EXPECT_EQ(below(), "|");
+    EXPECT_TRUE(files.List()->GetDataSet()->Active());
+    EXPECT_TRUE(tests.List()->GetDataSet()->Active());
+    Choose(Specialities(), kAccounting);
+    EXPECT_EQ(below(), "programma.txt|Пределы и производные");
+    admin_->Execute("delete from faculties where fname='Налоги и налогообложение'");
+    EXPECT_EQ(Rows("select id, id_discipline_to, id_test from test_to order by id"), links);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Удалить тест из списка?"});
 }
 
 TEST_F(Curriculum, WithNoSpecialityTheSelectorAndTheListsStayEmpty)

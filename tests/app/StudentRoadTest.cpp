@@ -191,6 +191,13 @@ protected:
         EXPECT_FALSE(form->FBusy);
     }
 
+    // Field of the record List draws selected (its dataset's current record).
+    QString SelectedField(const WeakRef<TKVRDBRecordListBox>& List, const QString& Field)
+    {
+        TDataSet* data = Box(List).List()->GetDataSet();
+        return data && !data->IsEmpty() ? data->FieldByName(Field)->AsString() : QString();
+    }
+
     static inline const QByteArray kKey = "road-test-key";
     static inline bool saved_ = false;
     FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7))};
@@ -217,9 +224,14 @@ TEST_F(StudentRoad, PagesListsAndTheirBars)
               QStringList({"Бухгалтерский учёт", "Информатика", "Статистика"}));
     EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark"), QStringList({"5", "", ""}));
     EXPECT_TRUE(Column(Box(W().DebtPositionsList), "dname").isEmpty());
-    // Detail lists wait for a position.
-    for (const auto* b : {&W().FilesList, &W().SessionFilesList, &W().SessionTestsList, &W().DebtFilesList,
-                          &W().DebtTestsList})
+    // From the first show each detail list is that of the position drawn selected, the first one; the
+    // debt page has none.
+    EXPECT_EQ(Column(Box(W().FilesList), "attach_fname"), QStringList({"programma.txt"}));
+    EXPECT_EQ(Column(Box(W().SessionFilesList), "attach_fname"), QStringList());
+    EXPECT_EQ(SelectedField(W().SessionPositionsList, "dname"), "Бухгалтерский учёт");
+    EXPECT_EQ(Column(Box(W().SessionTestsList), "test_name"), QStringList());
+    EXPECT_TRUE(Box(W().SessionTestsList).List()->GetDataSet()->Active());
+    for (const auto* b : {&W().DebtFilesList, &W().DebtTestsList})
         EXPECT_TRUE(Column(Box(*b), "id").isEmpty());
 
     TKVRDBRecordListBox& positions = Box(W().SessionPositionsList);
@@ -277,7 +289,11 @@ TEST_F(StudentRoad, AcademicDifferencePageAndItsTests)
     ShowPage(kAcadDif);
     TKVRDBRecordListBox& list = Box(W().AcadDifList);
     EXPECT_EQ(Column(list, "dname"), QStringList({"Информатика", "Статистика"}));
-    EXPECT_TRUE(Column(Box(W().AcadDifTestsList), "id").isEmpty());
+    // The first discipline is drawn selected from the first show, and its test is below it.
+    EXPECT_EQ(SelectedField(W().AcadDifList, "dname"), "Информатика");
+    EXPECT_EQ(Column(Box(W().AcadDifTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+    ClickOn(RowOf(list, "dname", "Статистика"));
+    EXPECT_TRUE(Column(Box(W().AcadDifTestsList), "test_name").isEmpty());
     ClickOn(RowOf(list, "dname", "Информатика"));
     EXPECT_EQ(Column(Box(W().AcadDifTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
     ClickOn(RowOf(list, "dname", "Статистика"));

@@ -572,5 +572,58 @@ TEST_F(RecordList, AScrollByWheelReadsEachShownRecordOnce)
     }
 }
 
+// Whatever changes the record the list draws as current, the lists that follow it hear of it once: a
+// click, a key, the wheel and SelectRecord tell it through their own events, and OnCurrentChange tells
+// the rest (an open, a close, a reopen that comes back empty, a press released off its row) once the
+// change has settled.
+TEST_F(RecordList, AChangeOfTheCurrentRecordIsToldOnce)
+{
+    list->OnCurrentChange = [this](TRgnObject* s) { Log(s, "current", 0); };
+    using Events = std::vector<std::string>;
+    Open();
+    EXPECT_EQ(TakeEvents(), Events{"current@1"});
+    ClickRow(*Row(3));
+    EXPECT_EQ(TakeEvents(), Events{"click:4@4"});
+    ClickRow(*Row(3)); // the same row again: its click, nothing else
+    EXPECT_EQ(TakeEvents(), Events{"click:4@4"});
+    Key(VK_DOWN);
+    EXPECT_EQ(TakeEvents(), Events{"click:5@5"});
+    WheelOver(*Row(4), true);
+    EXPECT_EQ(TakeEvents(), Events{"scroll@10"});
+    list->SelectRecord(57);
+    EXPECT_EQ(TakeEvents(), Events{"click:57@57"});
+    list->Reload(true);
+    EXPECT_EQ(TakeEvents(), Events{"click:57@57"});
+
+    // A press released off its row gives no click: the release tells the record pressed.
+    const QPoint row = CentreOf(*Row(2));
+    Press(row.x(), row.y());
+    EXPECT_TRUE(TakeEvents().empty());
+    Release(395, 295);
+    EXPECT_EQ(TakeEvents(), Events{"current@" + std::to_string(list->Rows()[2]->RecNo())});
+
+    // Closed, opened: each told.
+    query->Close();
+    EXPECT_EQ(TakeEvents(), Events{"current@0"});
+    Open();
+    EXPECT_EQ(TakeEvents(), Events{"current@1"});
+
+    // A reopen held until its selection tells the selected record once; one that comes back empty tells
+    // that there is none.
+    list->Holding([&] {
+        query->Close();
+        query->Open();
+        list->SelectRecord(20);
+    });
+    EXPECT_EQ(TakeEvents(), Events{"click:20@20"});
+    query->Close();
+    TakeEvents();
+    query->SetSQL(QStringLiteral("select * from (%1) r where r.id > 100").arg(kRecords));
+    Open();
+    EXPECT_EQ(TakeEvents(), Events{"current@0"});
+    list->Reload(true);
+    EXPECT_EQ(TakeEvents(), Events{"current@0"});
+}
+
 } // namespace
 } // namespace ortelan::testing
