@@ -221,6 +221,12 @@ QString LastTryFailedText()
            + phone + QLatin1Char('.');
 }
 
+QString AllTriesUsedText()
+{
+    const QString phone = MainIni ? ReadCentrePhone(*MainIni) : kDefaultCentrePhone;
+    return QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК по тел. ") + phone + QLatin1Char('.');
+}
+
 QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info)
 {
     return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
