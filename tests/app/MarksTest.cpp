@@ -329,7 +329,9 @@ TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)
     // A discipline of the difference without a test has no link to key a mark by: the user is told so
     // and no editor opens.
     DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
-    EXPECT_EQ(Messages(), QStringList{"Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест."});
+    EXPECT_EQ(Messages(), QStringList{"Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест.\r"
+                                      "Привяжите тест к дисциплине на странице «Академическая разница» и поставьте "
+                                      "оценку снова."});
     EXPECT_EQ(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
     EXPECT_EQ(Scalar(rows), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
