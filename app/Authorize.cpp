@@ -121,7 +121,7 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
         LoginLogId = LogAccountLogin(Conn, UserId);
         return result;
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r")
+        ShowErrorMessage(QStringLiteral("Ошибка при авторизации:\r")
                               + UserErrorText(e, QStringLiteral("Authorize")));
         return AUTH_EXCEPT;
     }

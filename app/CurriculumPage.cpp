@@ -620,7 +620,7 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
             Dialogs().ShowMessage(QStringLiteral("Данный элемент невозможно удалить, т.к. он используется. Замените "
                                                  "данную специальность в группах и повторите попытку."));
         else
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении элемента [%1]: %2")
+            ShowErrorMessage(QStringLiteral("Ошибка при удалении элемента [%1]: %2")
                                       .arg(native)
                                       .arg(UserErrorText(e, QStringLiteral("TForm1.DeleteFaculty"))));
     }

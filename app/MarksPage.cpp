@@ -325,7 +325,7 @@ WHERE id_account=:id_account and id_discipline_to=:id)"));
         conn.CommitTrans();
     } catch (const std::exception& e) {
         conn.RollbackTrans();
-        Dialogs().ShowMessage(Text(e));
+        ShowErrorMessage(Text(e));
     }
     ReopenMarks(*this);
 }
@@ -385,7 +385,7 @@ ORDER BY try_num)"));
         attempts.Open();
     } catch (const std::exception& e) {
         AppendSysErrLog(QStringLiteral("TForm1"), QStringLiteral("attempts list: ") + Text(e));
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при выполнении запроса на построение списка попыток!"));
+        ShowErrorMessage(QStringLiteral("Ошибка при выполнении запроса на построение списка попыток!"));
     }
     RepaintBox(*box);
 

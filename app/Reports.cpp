@@ -276,7 +276,7 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
     } catch (const std::exception& e) {
         // A server the user has just given up reconnecting to was told about by the prompts.
         if (!IsReconnectRefused(e))
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
+            ShowErrorMessage(QStringLiteral("Ошибка при формировании отчёта:\r") + ErrorText(e, QStringLiteral("PrintStudentCard")));
     }
 }
 
@@ -305,7 +305,7 @@ void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
         TellReportNotOpened(e);
     } catch (const std::exception& e) {
         if (!IsReconnectRefused(e))
-            Dialogs().ShowMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
+            ShowErrorMessage(ErrorText(e, QStringLiteral("PrintGroupSheet")));
     }
     query.Close();
     if (infoRef)
@@ -351,7 +351,7 @@ void TForm1::PrintExamSheet(TRgnObject* Window)
             params.push_back({QStringLiteral("SpecName"), query.FieldByName(QStringLiteral("sname"))->Value()});
         } catch (const std::exception& e) {
             if (!IsReconnectRefused(e))
-                Dialogs().ShowMessage(QStringLiteral("Ошибка при получении информации о группе: ")
+                ShowErrorMessage(QStringLiteral("Ошибка при получении информации о группе: ")
                                       + ErrorText(e, QStringLiteral("PrintExamSheet")));
         }
     }

@@ -402,7 +402,7 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         break;
     case TSaveOutcome::Failed:
     case TSaveOutcome::Lost:
-        Dialogs().ShowMessage(Save.FailureText + error + nothingSaved);
+        ShowErrorMessage(Save.FailureText + error + nothingSaved);
         break;
     case TSaveOutcome::GivenUp:
         // The prompts have said there is no server; the dialog, still open with its input, shows that

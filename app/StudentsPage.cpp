@@ -404,7 +404,7 @@ WHERE id=:id)"));
             command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
             command.Execute();
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении группы: ") + ErrorText(e));
+            ShowErrorMessage(QStringLiteral("Ошибка при удалении группы: ") + ErrorText(e));
         }
     }
     RefillGroupsByName(MainConnection, *combo);

@@ -72,7 +72,7 @@ bool DocumentsFolderWritable()
     const QString failure = DocumentsFolderFailure();
     if (failure.isEmpty())
         return true;
-    Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении документа: ") + failure);
+    ShowErrorMessage(QStringLiteral("Ошибка при сохранении документа: ") + failure);
     return false;
 }
 
@@ -96,13 +96,13 @@ bool StartWordDocument(std::optional<WordApplication>& Word, std::optional<WordD
         Word.emplace(WordApplication::Create());
     } catch (const std::exception& e) {
         Word.reset();
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при запуске Word: ") + ErrorText(e));
         return false;
     }
     try {
         Doc.emplace(Word->Documents().Add());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при создании документа: ") + ErrorText(e));
         QuitWord(Word);
         return false;
     }
@@ -186,7 +186,7 @@ void HandWordOver(const WordApplication& Word, const QStringList& PlusAnswers)
         TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
         const QString folder = DocumentsFolderFailure();
-        Dialogs().ShowMessage(folder.isEmpty() ? ErrorText(e) : QStringLiteral("Ошибка при сохранении документа: ") + folder);
+        ShowErrorMessage(folder.isEmpty() ? ErrorText(e) : QStringLiteral("Ошибка при сохранении документа: ") + folder);
     }
 }
 
@@ -255,7 +255,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         selection.EndKey(6);
         selection.TypeParagraph();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 1: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при создании таблицы 1: ") + ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -267,7 +267,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
                          + QString::number(testId));
         questions.Open();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -279,7 +279,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
         table.emplace(doc->Tables().Add(doc->Range(end - 1, end - 1), questions.RecordCount() + 1, 3, 1, 0));
         WriteQuestionHeader(*table);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы 2: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при создании таблицы 2: ") + ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -331,7 +331,7 @@ void TForm1::ExportQuestionToWord(TRgnObject* Sender)
         table.emplace(doc->Tables().Add(doc->Range(), 2, 3, 1, 0));
         WriteQuestionHeader(*table);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании таблицы: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при создании таблицы: ") + ErrorText(e));
         QuitWord(word);
         return;
     }
@@ -369,7 +369,7 @@ void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
         table.emplace(word->ActiveDocument().Tables().Item(1));
         (void)table->Rows().Count();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при чтении таблицы: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Ошибка при чтении таблицы: ") + ErrorText(e));
         wnd->QuitWord();
         return;
     }

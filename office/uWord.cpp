@@ -141,7 +141,7 @@ void WordReport(const QString& TemplateFile, const std::vector<TDataSet*>& DataS
     try {
         word.emplace(WordApplication::Create());
     } catch (const std::exception&) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка запуска MS Word."));
+        ShowErrorMessage(QStringLiteral("Ошибка запуска MS Word."));
         return;
     }
     const WordDocument doc = word->Documents().Add(TemplateFile); // raises to the caller; nothing is shown

@@ -409,7 +409,7 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     EXPECT_EQ(add.NameEdit()->GetText(), "Отказ");
     ClickOn(*add.CancelButton());
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_TRUE(AllToldAsErrors());
     EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveFailed)) << dialogs.calls[0].text.toStdString();
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "refused by the server"));
     EXPECT_EQ(Column(Difs(), "adname"), QStringList{kLaw});

@@ -419,7 +419,9 @@ TEST_F(MarksPage, AResetThatFailsHalfwayChangesNothing)
 
     ClickOn(MarksButton(kClearHint));
     ASSERT_EQ(dialogs.calls.size(), 2u);
-    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.calls[1].caption, "Ошибка");
     // The failure's message alone; the server's own words go to the log.
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[1].text, "test_answers_from"));
     EXPECT_FALSE(dialogs.calls[1].text.startsWith(kSaveError));

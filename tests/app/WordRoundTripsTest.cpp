@@ -579,6 +579,7 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
         ClickAt(RowOf(*Tests().List(), 1), 20);
         ClickOn(*Tests().ToolBar()->GetButton(1));
         EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_TRUE(AllToldAsErrors());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }
     TQuestionWnd* question = nullptr;
@@ -591,6 +592,7 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
         else
             ClickOn(*question->WordEditButton());
         EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_TRUE(AllToldAsErrors());
         EXPECT_EQ(question->WordEditButton()->Caption(), "Править в Word");
         EXPECT_FALSE(question->WordApp.has_value());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
