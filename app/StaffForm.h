@@ -183,7 +183,8 @@ struct TStaffSave {
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds
-// the input counts as saved, and so does an add that finds its row stored (told by its SameRowGuard). True when the row holds what the dialog stores.
+// the input counts as saved, and so does an add that finds its row stored (told by its SameRowGuard).
+// True when the row holds what the dialog stores.
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 
 // The message of a refused or failed save's last line: nothing was stored.

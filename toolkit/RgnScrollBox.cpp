@@ -267,7 +267,9 @@ const std::vector<TFrameEdgePixel>& TRgnScrollBox::FrameEdge()
     constexpr int kEdge = 8;
     for (int y = 0; y < size.Y; ++y) {
         const bool edgeRow = y < kEdge || y >= size.Y - kEdge;
-        for (int x = 0; x < size.X; x = (edgeRow || x >= size.X - kEdge) ? x + 1 : std::max(x + 1, size.X - kEdge)) {
+        for (int x = 0; x < size.X; ++x) {
+            if (!edgeRow && x == kEdge && x < size.X - kEdge)
+                x = size.X - kEdge; // past the middle of the row, which lies wholly inside
             if (AlphaOf(inside.Pixel(x, y)) < 255 || AlphaOf(line.Pixel(x, y)) > 0)
                 FFrameEdge.push_back({x, y});
         }
@@ -287,7 +289,8 @@ void TRgnScrollBox::Paint()
     // put back over whatever a child drew there (a widget scrolled partly out of view, a bar's end).
     TScanLinedBMP& bitmap = *GetBitmap();
     const bool whole = bitmap.Width() == Width() && bitmap.Height() == Height();
-    const std::vector<TFrameEdgePixel>& edge = whole ? FrameEdge() : FFrameEdge;
+    static const std::vector<TFrameEdgePixel> none;
+    const std::vector<TFrameEdgePixel>& edge = whole ? FrameEdge() : none;
     std::vector<ARGB> body;
     if (whole) {
         body.reserve(edge.size());

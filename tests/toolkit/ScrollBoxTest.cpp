@@ -423,7 +423,8 @@ TEST_F(ScrollBoxFixture, ATickBoxScrolledPartlyOutOfViewStaysInsideTheFrame)
         ticks.push_back(tick.get());
         box.AddObject(ObjectPtr<TRgnObject>(std::move(tick)));
     }
-    screen->UpdateObject(&box);
+    // A red strip along the left edge of the content, into the frame's left line.
+    AddContent(0, 0, 3, 400);
     ASSERT_NE(box.VertBar(), nullptr);
     EXPECT_TRUE(framed(screen->BackBuffer().Image()));
     // Above the box, where a tick box drew over the frame, the window's flat colour.
