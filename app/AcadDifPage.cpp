@@ -122,23 +122,33 @@ const QString kDisciplineRowSql = QStringLiteral(R"(
 // The row an add window would store, already there (another user added it meanwhile). Read under a lock
 // that holds off the same insert from another desk until this one is committed.
 const QString kSameAcadDifSql = QStringLiteral(R"(
-    select 1
+    select id
     from acad_dif_list
     where id_faculty=:id_f and adname=:adname
     limit 1
     for update)");
 const QString kSameDisciplineSql = QStringLiteral(R"(
-    select 1
+    select id
     from acad_dif_content
     where id_acad_dif=:id_ad and id_discipline=:id_d and id_mark_type=:id_mt
     limit 1
     for update)");
 const QString kSameStudentSql = QStringLiteral(R"(
-    select 1
+    select id
     from acad_dif_to
     where id_acad_dif=:id_ad and id_account=:id_a
     limit 1
     for update)");
+// The highest ids as an add dialog opens: a row found above them was stored while it was open.
+const QString kHighestAcadDifSql = QStringLiteral(R"(
+    select coalesce(max(id), 0)
+    from acad_dif_list)");
+const QString kHighestDisciplineSql = QStringLiteral(R"(
+    select coalesce(max(id), 0)
+    from acad_dif_content)");
+const QString kHighestStudentSql = QStringLiteral(R"(
+    select coalesce(max(id), 0)
+    from acad_dif_to)");
 const QString kDeleteAcadDifSql = QStringLiteral(R"(
     DELETE FROM acad_dif_list
     WHERE id=:id)");
@@ -438,6 +448,7 @@ void TForm1::ShowAddAcadDif(TRgnObject* /*Sender*/)
     TRgnComboBox& specialities = *window->SpecialityCombo();
     FillCombo(MainConnection, specialities, kSpecialitiesSql, QStringLiteral("fname"));
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDif);
+    NoteHighestId(MainConnection, window.get(), kHighestAcadDifSql);
     ShowStaffDialog(Screen(), std::move(window), &specialities);
 }
 
@@ -488,7 +499,8 @@ void TForm1::ApplyAddAcadDif(TRgnObject* Sender)
         p.ParamByName(QStringLiteral("adname")).SetString(name);
     };
     TStaffSave save = PageSave(kAddAcadDifSql, difs, fill);
-    TRowGuard same = SameRowGuard(kSameAcadDifSql, fill);
+    TRowGuard same = SameRowGuard(
+        kSameAcadDifSql, fill, QStringLiteral("Такая академическая разница уже есть у этой специальности."), Sender);
     save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);
@@ -539,6 +551,7 @@ void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
     FillCombo(MainConnection, disciplines, kDisciplinesSql, QStringLiteral("dname"));
     FillCombo(MainConnection, *window->ControlFormCombo(), kControlFormsSql, QStringLiteral("mname"));
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDifDiscipline);
+    NoteHighestId(MainConnection, window.get(), kHighestDisciplineSql);
     ShowStaffDialog(Screen(), std::move(window), &disciplines);
 }
 
@@ -590,7 +603,8 @@ void TForm1::ApplyAddAcadDifDiscipline(TRgnObject* Sender)
         SetInt(p, QStringLiteral("id_mt"), controlForm);
     };
     TStaffSave save = PageSave(kAddDisciplineSql, rows, fill);
-    TRowGuard same = SameRowGuard(kSameDisciplineSql, fill);
+    TRowGuard same = SameRowGuard(kSameDisciplineSql, fill,
+                                  QStringLiteral("Эта дисциплина уже есть в академической разнице."), Sender);
     save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);
@@ -712,6 +726,7 @@ void TForm1::ShowAddAcadDifStudent(TRgnObject* Sender)
     groups.OnChange = Handler(*this, &TForm1::AcadDifGroupChange);
     AcadDifStudentsCombo = window->StudentCombo();
     window->OnOk = Handler(*this, &TForm1::ApplyAddAcadDifStudent);
+    NoteHighestId(MainConnection, window.get(), kHighestStudentSql);
     ShowStaffDialog(Screen(), std::move(window), &groups);
 }
 
@@ -746,7 +761,8 @@ void TForm1::ApplyAddAcadDifStudent(TRgnObject* Sender)
         SetInt(p, QStringLiteral("id_a"), account);
     };
     TStaffSave save = PageSave(kAddStudentSql, OpenWidget(AcadDifStudentsList), fill);
-    TRowGuard same = SameRowGuard(kSameStudentSql, fill);
+    TRowGuard same =
+        SameRowGuard(kSameStudentSql, fill, QStringLiteral("Этот студент уже есть в академической разнице."), Sender);
     save.Guard = &same;
     int added = 0;
     SelectAdded(save, added);

@@ -127,7 +127,7 @@ QString Authorize(TADOConnection& Conn, const QString& Login, const QString& Pas
             AppendSysErrLog(QStringLiteral("Authorize"), WithoutSecrets(QString::fromUtf8(e.what())));
             return AUTH_NOCONN;
         }
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при авторизации:\r")
+        ShowErrorMessage(QStringLiteral("Ошибка при авторизации:\r")
                               + UserErrorText(e, QStringLiteral("Authorize")));
         return AUTH_EXCEPT;
     }

@@ -143,17 +143,24 @@ const QString kPositionRowSql = QStringLiteral(R"(
 // The row an add window would store, already there (another user added it meanwhile). Read under a lock
 // that holds off the same insert from another desk until this one is committed.
 const QString kSameFacultySql = QStringLiteral(R"(
-    select 1
+    select id
     from faculties
     where fname=:fname and id_parent<=>:id_parent
     limit 1
     for update)");
 const QString kSamePositionSql = QStringLiteral(R"(
-    select 1
+    select id
     from discipline_to
     where id_faculty=:id_f and id_discipline=:id_d and `session`=:ses and project<=>:pr and id_mark_type=:mt
     limit 1
     for update)");
+// The highest ids as an add dialog opens: a row found above them was stored while it was open.
+const QString kHighestFacultySql = QStringLiteral(R"(
+    select coalesce(max(id), 0)
+    from faculties)");
+const QString kHighestPositionSql = QStringLiteral(R"(
+    select coalesce(max(id), 0)
+    from discipline_to)");
 
 const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохранении данных: ");
 const QString kWhere = QStringLiteral("TForm1.Curriculum");
@@ -543,6 +550,7 @@ void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
 {
     ObjectPtr<TFacultyWnd> wnd = MakeFacultyWindow(*this, QStringLiteral("Добавление специальности/направления"));
     wnd->OnOk = [this](TRgnObject* Sender) { ApplyAddFaculty(Sender); };
+    NoteHighestId(MainConnection, wnd.get(), kHighestFacultySql);
     ShowFacultyWindow(*this, std::move(wnd));
 }
 
@@ -582,7 +590,11 @@ void TForm1::ApplyAddFaculty(TRgnObject* Sender)
     std::optional<TStaffSave> save = FacultySave(*this, Sender, kAddFacultySql);
     if (!save)
         return;
-    TRowGuard same = SameRowGuard(kSameFacultySql, save->Fill);
+    const bool speciality = DialogComboValue(Sender, QStringLiteral("IDParent")) >= 1;
+    TRowGuard same = SameRowGuard(kSameFacultySql, save->Fill,
+                                  speciality ? QStringLiteral("Такая специальность уже есть на этом факультете.")
+                                             : QStringLiteral("Такой факультет уже есть."),
+                                  Sender);
     save->Guard = &same;
     int added = 0;
     save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
@@ -621,7 +633,7 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
             Dialogs().ShowMessage(QStringLiteral("Данный элемент невозможно удалить, т.к. он используется. Замените "
                                                  "данную специальность в группах и повторите попытку."));
         else
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении элемента [%1]: %2")
+            ShowErrorMessage(QStringLiteral("Ошибка при удалении элемента [%1]: %2")
                                       .arg(native)
                                       .arg(UserErrorText(e, QStringLiteral("TForm1.DeleteFaculty"))));
     }
@@ -727,6 +739,7 @@ void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
     } catch (...) {
     }
     wnd->OnOk = [this](TRgnObject* Sender) { ApplyAddPosition(Sender); };
+    NoteHighestId(MainConnection, wnd.get(), kHighestPositionSql);
     ShowPositionWindow(*this, std::move(wnd));
 }
 
@@ -785,7 +798,8 @@ void TForm1::ApplyAddPosition(TRgnObject* Sender)
     std::optional<TStaffSave> save = PositionSave(*this, Sender, kAddPositionSql);
     if (!save)
         return;
-    TRowGuard same = SameRowGuard(kSamePositionSql, save->Fill);
+    TRowGuard same =
+        SameRowGuard(kSamePositionSql, save->Fill, QStringLiteral("Такая позиция уже есть в учебном плане."), Sender);
     save->Guard = &same;
     int added = 0;
     save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };

@@ -24,8 +24,10 @@ namespace {
 // The session number that marks the academic-difference rows of the marks list.
 constexpr int kAcadDifSession = 99;
 
+// The refusal names the way to a mark: the test is linked on the academic-difference page.
 const QString kNoTestLink =
-    QStringLiteral("Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест.");
+    QStringLiteral("Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест.\r"
+                   "Привяжите тест к дисциплине на странице «Академическая разница» и поставьте оценку снова.");
 
 // The dataset of one of the page's lists; nullptr while the page has no such list.
 TDataSet* DataOf(const WeakRef<TKVRDBRecordListBox>& Box)
@@ -323,7 +325,7 @@ WHERE id_account=:id_account and id_discipline_to=:id)"));
         conn.CommitTrans();
     } catch (const std::exception& e) {
         conn.RollbackTrans();
-        Dialogs().ShowMessage(Text(e));
+        ShowErrorMessage(Text(e));
     }
     ReopenMarks(*this);
 }
@@ -383,7 +385,7 @@ ORDER BY try_num)"));
         attempts.Open();
     } catch (const std::exception& e) {
         AppendSysErrLog(QStringLiteral("TForm1"), QStringLiteral("attempts list: ") + Text(e));
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при выполнении запроса на построение списка попыток!"));
+        ShowErrorMessage(QStringLiteral("Ошибка при выполнении запроса на построение списка попыток!"));
     }
     RepaintBox(*box);
 

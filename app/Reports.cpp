@@ -372,7 +372,7 @@ void TForm1::PrintExamSheet(TRgnObject* Window)
             params.push_back({QStringLiteral("SpecName"), query.FieldByName(QStringLiteral("sname"))->Value()});
         } catch (const std::exception& e) {
             if (!IsReconnectRefused(e))
-                Dialogs().ShowMessage(QStringLiteral("Ошибка при получении информации о группе: ")
+                ShowErrorMessage(QStringLiteral("Ошибка при получении информации о группе: ")
                                       + ErrorText(e, QStringLiteral("PrintExamSheet")));
         }
     }

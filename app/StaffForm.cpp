@@ -56,6 +56,14 @@ std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuar
     return guards;
 }
 
+// The highest ids of the tables of the open add dialogs, as they were when each opened.
+std::vector<std::pair<WeakRef<TRgnWindow>, QVariant>>& HighestIds()
+{
+    static std::vector<std::pair<WeakRef<TRgnWindow>, QVariant>> ids;
+    std::erase_if(ids, [](const auto& g) { return !g.first; });
+    return ids;
+}
+
 // Two reads of one column: the same value, NULL only as NULL. Values of one statement compare as they
 // are; a value the dialog took from a list's statement may come in another numeric type.
 bool SameValue(const QVariant& A, const QVariant& B)
@@ -82,7 +90,8 @@ bool SameRow(const TRowValues& A, const TRowValues& B)
 // How one run of a guarded save ended. Lost: the connection to the server was lost where its way back
 // is not taken (inside the save's transaction, which the server rolled back); GivenUp: it was lost and
 // the user gave up at the prompts of the way back, which have told them.
-enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored };
+// Exists: an add found its row stored before its dialog opened.
+enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored, Exists };
 
 const QString kChangedText = QStringLiteral("Запись изменена другим пользователем.");
 const QString kDeletedText = QStringLiteral("Запись удалена другим пользователем.");
@@ -301,12 +310,35 @@ void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, c
     SetRowGuard(Dialog, std::move(Guard));
 }
 
-TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind)
+void NoteHighestId(TADOConnection& Conn, TRgnObject* Dialog, const QString& HighestIdSql)
+{
+    TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return;
+    TADOQuery query(&Conn);
+    query.SetSQL(HighestIdSql);
+    query.Open();
+    const QVariant id = query.IsEmpty() ? QVariant() : query.Fields(0)->Value();
+    auto& ids = HighestIds();
+    for (auto& g : ids)
+        if (g.first.get() == window) {
+            g.second = id;
+            return;
+        }
+    ids.emplace_back(WeakRef<TRgnWindow>(window), id);
+}
+
+TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind, const QString& ExistsText,
+                       TRgnObject* Dialog)
 {
     TRowGuard guard;
     guard.Sql = Sql;
     guard.Bind = std::move(Bind);
-    guard.Input = [] { return QVariantList{1}; };
+    guard.ExistsText = ExistsText;
+    if (const TRgnWindow* window = WindowOf(Dialog))
+        for (const auto& g : HighestIds())
+            if (g.first.get() == window)
+                guard.HighestIdAtOpen = g.second;
     return guard;
 }
 
@@ -318,6 +350,16 @@ QString NothingSavedText()
 }
 
 namespace {
+
+// An add's row found stored: true when another user stored it after the dialog opened (its id is above
+// the highest one then). Without a noted id the row counts as there before.
+bool StoredMeanwhile(const TRowGuard& Guard, const QVariantList& Stored)
+{
+    const QVariant& highest = Guard.HighestIdAtOpen;
+    if (!highest.isValid() || Stored.isEmpty())
+        return false;
+    return Stored.front().toLongLong() > (highest.isNull() ? 0 : highest.toLongLong());
+}
 
 // One run of Save: the row checked (with a guard), the statement, the commit. Stored: the guarded row as
 // read in the transaction. Error: the failure's text for the user.
@@ -337,6 +379,8 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                 Conn.RollbackTrans();
                 if (!Stored)
                     return TSaveOutcome::Deleted;
+                if (!Guard->ExistsText.isEmpty())
+                    return StoredMeanwhile(*Guard, *Stored) ? TSaveOutcome::AlreadyStored : TSaveOutcome::Exists;
                 if (Guard->Input && SameRow(Stored, Guard->Input()))
                     return TSaveOutcome::AlreadyStored;
                 return TSaveOutcome::Changed;
@@ -384,6 +428,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     case TSaveOutcome::AlreadyStored:
         Dialogs().ShowMessage(QStringLiteral("Эти же данные уже сохранены другим пользователем."));
         break;
+    case TSaveOutcome::Exists:
+        Dialogs().ShowMessage(guard->ExistsText);
+        break;
     case TSaveOutcome::Deleted:
         Dialogs().ShowMessage(kDeletedText + nothingSaved);
         break;
@@ -403,14 +450,15 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         break;
     case TSaveOutcome::Failed:
     case TSaveOutcome::Lost:
-        Dialogs().ShowMessage(Save.FailureText + error + nothingSaved);
+        ShowErrorMessage(Save.FailureText + error + nothingSaved);
         break;
     case TSaveOutcome::GivenUp:
         // The prompts have said there is no server; the dialog, still open with its input, shows that
         // nothing was stored.
         break;
     }
-    const bool saved = outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored;
+    const bool saved =
+        outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored || outcome == TSaveOutcome::Exists;
     if (!saved)
         KeepDialogOpen(Dialog);
     // With the server gone the lists keep what they showed: asking it again would only prompt again.

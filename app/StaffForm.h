@@ -139,6 +139,10 @@ struct TRowGuard {
     // The values the save leaves in those columns (optional): when another user already stored exactly
     // them, there is nothing left to store.
     std::function<QVariantList()> Input;
+    // An add's guard only (SameRowGuard): the sentence that tells the row is there already, and the
+    // highest id its table had when the dialog opened; a row found above it was stored meanwhile.
+    QString ExistsText;
+    QVariant HighestIdAtOpen;
 };
 
 // The row of Guard as Conn reads it now (outside a transaction its lock ends with the statement).
@@ -152,9 +156,14 @@ void SetRowGuard(TRgnObject* Dialog, TRowGuard Guard);
 // that the dialog starts from the row as stored and its save stores only over that. A row already gone
 // shows Listed (the list's values), and the save then says that it was deleted.
 void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed);
-// The guard of an add: Sql finds the row the add would store; found already there, it is the input
-// another user stored (told, and not stored twice).
-[[nodiscard]] TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind);
+// Keeps with an add dialog, as it opens, the highest id of the table its add stores into (HighestIdSql:
+// one value), so that its SameRowGuard tells a row stored before from one stored while it was open.
+void NoteHighestId(TADOConnection& Conn, TRgnObject* Dialog, const QString& HighestIdSql);
+// The guard of an add of Dialog: Sql finds the row the add would store, its id first. A row found is not
+// stored twice: one that was there when the dialog opened is told with ExistsText (the record exists),
+// one another user stored while it was open as the input already stored by another user.
+[[nodiscard]] TRowGuard SameRowGuard(const QString& Sql, std::function<void(TParameters&)> Bind,
+                                     const QString& ExistsText, TRgnObject* Dialog);
 
 // --- the guarded save --------------------------------------------------------------------------------------
 
@@ -190,7 +199,8 @@ struct TStaffSave {
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds
-// the input counts as saved. True when the row holds what the dialog stores.
+// the input counts as saved, and so does an add that finds its row stored (told by its SameRowGuard).
+// True when the row holds what the dialog stores.
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 
 // The message of a refused or failed save's last line: nothing was stored.

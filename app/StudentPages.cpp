@@ -422,7 +422,7 @@ void StartTest(TForm1& Form, TRgnObject* Sender, TStartKind Kind)
     // The client allows three attempts, whatever the test's own count.
     const int tryNum = NextTryNum(conn, testId, UserId);
     if (tryNum > 3) {
-        Dialogs().MessageDlg(QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК."), TMsgDlgType::mtError, mbOK);
+        Dialogs().MessageDlg(AllTriesUsedText(), TMsgDlgType::mtError, mbOK);
         return;
     }
     if (Dialogs().MessageDlg(QStringLiteral("Начать тестирование?\nПопытка №") + QString::number(tryNum)

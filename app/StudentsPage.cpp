@@ -335,6 +335,16 @@ for update)");
             group->StartDateEdit()->SetText(EditText(V.value(2)));
         Screen().UpdateObject(group->Content());
     };
+    // The group as its save leaves it (the server reads the date as typed): another user who stored
+    // just that has left nothing to store.
+    guard.Input = [w = WeakRef<TEditGroupWnd>(wnd.get())] {
+        TEditGroupWnd* group = w.get();
+        if (!group)
+            return QVariantList{};
+        const std::optional<QDate> start = DateOf(group->StartDateEdit()->GetText());
+        return QVariantList{group->GroupNameEdit()->GetText(), group->SpecialityCombo()->GetValue().toInt(),
+                            start ? QVariant(*start) : QVariant()};
+    };
     TADOQuery group(&MainConnection);
     group.SetSQL(QStringLiteral(R"(select g.*
 from groups g
@@ -396,7 +406,7 @@ WHERE id=:id)"));
             command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
             command.Execute();
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при удалении группы: ") + ErrorText(e));
+            ShowErrorMessage(QStringLiteral("Ошибка при удалении группы: ") + ErrorText(e));
         }
     }
     RefillGroupsByName(MainConnection, *combo);
@@ -458,6 +468,12 @@ for update)");
                 edit->SetText(EditText(V[i]));
                 Screen().UpdateObject(edit);
             }
+    };
+    guard.Input = [w = WeakRef<TStudentWnd>(wnd.get())] {
+        QVariantList typed;
+        for (const auto& row : kPersonalRows)
+            typed << DialogText(w.get(), QString::fromLatin1(row.name));
+        return typed;
     };
     guard.Loaded = ReadGuardedRow(MainConnection, guard);
     if (guard.Loaded) {

@@ -112,7 +112,7 @@ bool CheckAlive(TEditTestWnd& Wnd)
 {
     if (Wnd.Session().Alive())
         return true;
-    Dialogs().ShowMessage(kLostText);
+    ShowErrorMessage(kLostText);
     return false;
 }
 
@@ -137,7 +137,7 @@ bool RunStep(TEditTestWnd& Wnd, const QString& Prefix, F Step)
             AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(again.what())));
             Wnd.Session().MarkLost();
         }
-        Dialogs().ShowMessage(Prefix + reason);
+        ShowErrorMessage(Prefix + reason);
         return false;
     }
 }
@@ -256,7 +256,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         session = TEditTestSession::Open(DBConnectionString.isEmpty() ? MainConnection.ConnectionString()
                                                                       : DBConnectionString);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
+        ShowErrorMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
         return;
     }
     // The edit lock first, then the settings as they are stored now: the tests list may be older.
@@ -270,7 +270,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         settings = ReadTestSettings(session->Conn(), testId, false);
     } catch (const std::exception& e) {
         session->Finish(false);
-        Dialogs().ShowMessage(ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         return;
     }
     if (!settings) {
@@ -313,7 +313,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     try {
         disciplines.Open();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         abandon();
         return;
     }
@@ -372,7 +372,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     try {
         questions.Open();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         list.SetDataSet(nullptr);
         abandon();
         return;
@@ -399,7 +399,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     if (!wnd->Session().Alive()) {
         wnd->CloseQuestionWnds();
         wnd->FinishEditing(true);
-        Dialogs().ShowMessage(kLostText);
+        ShowErrorMessage(kLostText);
         ReloadTests(Screen(), testId);
         wnd->Close();
         return;
@@ -448,7 +448,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
         }
     } catch (const std::exception& e) {
         // Nothing is committed: the settings and the question changes stay pending in the open window.
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
+        ShowErrorMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
         return;
     }
     // Changed or deleted meanwhile: nothing is committed, the window stays open with what it holds.
@@ -467,7 +467,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     }
     wnd->CloseQuestionWnds();
     if (!wnd->FinishEditing(true))
-        Dialogs().ShowMessage(kLostText);
+        ShowErrorMessage(kLostText);
     ReloadTests(Screen(), testId);
     wnd->Close();
 }

@@ -221,6 +221,12 @@ QString LastTryFailedText()
            + phone + QLatin1Char('.');
 }
 
+QString AllTriesUsedText()
+{
+    const QString phone = MainIni ? ReadCentrePhone(*MainIni) : kDefaultCentrePhone;
+    return QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК по тел. ") + phone + QLatin1Char('.');
+}
+
 QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info)
 {
     return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
@@ -270,7 +276,7 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum)
 
     if (GenerateVariants(Form.MainConnection, TestId, UserId) < 0) {
         CheckConnection(Form.MainConnection, true);
-        Dialogs().ShowMessage(
+        ShowErrorMessage(
             QStringLiteral("Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз."));
         Close(waitRef);
         return;
@@ -278,7 +284,7 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum)
     // A load that yields no question is a failed load as well: LoadTest says so.
     if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true)) {
         CheckConnection(Form.MainConnection, true);
-        Dialogs().ShowMessage(
+        ShowErrorMessage(
             QStringLiteral("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз."));
         Close(waitRef);
         return;
@@ -351,7 +357,7 @@ void TForm1::FinishTest(TRgnObject*)
             } catch (const std::exception& e) {
                 conn.RollbackTrans();
                 kept = TKept::Refused;
-                Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
+                ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
             }
         } else {
             kept = TKept::NoConnection;
@@ -387,13 +393,13 @@ void TForm1::FinishTest(TRgnObject*)
         const TOfflineResult result{UserId, acadDif ? CurAcadDifTestId : CurPositionTestId, acadDif, tryNum, tickedIds};
         try {
             const QString path = WriteOfflineResult(result, ResDir);
-            Dialogs().ShowMessage(
+            ShowErrorMessage(
                 (kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
                                              : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
                 + path + kSendToCentre);
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
+            ShowErrorMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
         }
     }
     Close(info);

@@ -35,6 +35,8 @@ void FollowStudentPositions();
 // The messages of a finished attempt. A failed last attempt names the centre's telephone ("CentrePhone"
 // of "main.ini") to turn to for a retake.
 [[nodiscard]] QString LastTryFailedText();
+// A start refused because every attempt is used names the same telephone.
+[[nodiscard]] QString AllTriesUsedText();
 [[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo);
 
 } // namespace ortelan

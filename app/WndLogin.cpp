@@ -162,7 +162,7 @@ void TWndLogin::LoginClick(TRgnObject* /*Sender*/)
     else if (result == AUTH_LOCK)
         Dialogs().ShowMessage(MsgLockedPrefix + LockCause);
     else if (result == AUTH_EXCEPT)
-        Dialogs().ShowMessage(MsgAuthFailed);
+        ShowErrorMessage(MsgAuthFailed);
     if (TRgnScreen* screen = GetScreen(); screen && FLoginButton)
         screen->UpdateObject(FLoginButton.get());
 }

@@ -241,7 +241,7 @@ void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
                          + QString::number(testId));
         questions.Open();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         QuitWord(word);
         return;
     }

@@ -382,7 +382,7 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
             rowCount = static_cast<qint64>(questionsPerAttempt) * q.FieldByName(QStringLiteral("try_count"))->AsInteger();
         }
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(UserErrorText(e, kWhere));
+        ShowErrorMessage(UserErrorText(e, kWhere));
         return -1;
     }
 
@@ -393,7 +393,7 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
     try {
         Conn.BeginTrans();
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(UserErrorText(e, kWhere));
+        ShowErrorMessage(UserErrorText(e, kWhere));
         return -1;
     }
     try {
@@ -418,7 +418,7 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
         Conn.CommitTrans();
     } catch (const std::exception& e) {
         Conn.RollbackTrans();
-        Dialogs().ShowMessage(UserErrorText(e, kWhere));
+        ShowErrorMessage(UserErrorText(e, kWhere));
         return -1;
     }
     return 1;

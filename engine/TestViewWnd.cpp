@@ -81,7 +81,7 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
         WordApp.emplace(WordApplication::Create());
     } catch (const std::exception& e) {
         WordApp.reset();
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
+        ShowErrorMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
         closeInfo();
         return;
     }
@@ -89,7 +89,7 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
     try {
         doc.emplace(WordApp->Documents().Add());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при создании документа: ") + UserErrorText(e, kWhere));
+        ShowErrorMessage(QStringLiteral("Ошибка при создании документа: ") + UserErrorText(e, kWhere));
         quitWord();
         closeInfo();
         return;
@@ -109,7 +109,7 @@ void TKVRTestViewWnd::ExportToWordClick(TRgnObject*)
     } catch (const DocumentNotOpened& e) {
         TellDocumentNotOpened(e, QStringLiteral("Документ"));
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при экспорте вопросов: ") + UserErrorText(e, kWhere));
+        ShowErrorMessage(QStringLiteral("Ошибка при экспорте вопросов: ") + UserErrorText(e, kWhere));
         quitWord();
         closeInfo();
         return;

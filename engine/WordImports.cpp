@@ -111,13 +111,13 @@ public:
         try {
             m_word.emplace(WordApplication::Create());
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
+            ShowErrorMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
             return false;
         }
         try {
             m_doc.emplace(m_word->Documents().Open(path));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
+            ShowErrorMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
             Quit();
             return false;
         }
@@ -376,7 +376,7 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
                 checks.MarkRed(table, row);
             } else if (!checks.Passed()) {
                 checks.MarkRed(table, row);
-                Dialogs().ShowMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
+                ShowErrorMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
                                       + checks.Reason());
                 break;
             } else {
@@ -402,7 +402,7 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
             // Spaces the rows out for the server, as the import always has.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
+            ShowErrorMessage(QStringLiteral("Ошибка при импорте данных (строка %1): ").arg(row)
                                   + UserErrorText(e, kWhere) + QStringLiteral("\n\r") + QStringLiteral("Строка запроса: ")
                                   + kPositionSql.simplified());
             break;

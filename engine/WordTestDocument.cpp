@@ -55,7 +55,7 @@ void TakePictures(TRgnTextBlock& Text, const WordRange& Range, const QString& Wo
                 throw OfficeError(QStringLiteral("Рисунок не удалось прочитать."));
             Text.AddPicture(Stored.Positions[static_cast<size_t>(i)], gfx::Bitmap(picture));
         } catch (const std::exception& e) {
-            Dialogs().ShowMessage(UserErrorText(e, kWhere));
+            ShowErrorMessage(UserErrorText(e, kWhere));
         }
     }
 }
@@ -252,14 +252,14 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
     try {
         import.m_word.emplace(WordApplication::Create());
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
+        ShowErrorMessage(QStringLiteral("Ошибка при запуске Word: ") + UserErrorText(e, kWhere));
         return false;
     }
     WordApplication& word = *import.m_word;
     try {
         word.Documents().Open(FileName);
     } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
+        ShowErrorMessage(QStringLiteral("Ошибка при открытии файла: ") + UserErrorText(e, kWhere));
         return false;
     }
 
@@ -297,7 +297,7 @@ bool TKVRTest::LoadFromWord(const QString& FileName, TRgnProgressBar* Bar)
             }
         } catch (const std::exception& e) {
             AppendSysErrLog(kWhere, UserErrorText(e, kWhere));
-            Dialogs().ShowMessage(QStringLiteral("Возникла ошибка при загрузке вопроса (строка №%1).").arg(r));
+            ShowErrorMessage(QStringLiteral("Возникла ошибка при загрузке вопроса (строка №%1).").arg(r));
         }
         if (!refusal.isEmpty())
             return refuse(refusal);

@@ -7,7 +7,7 @@ namespace ortelan {
 
 void ShowActionFailure(const QString& Action, const QString& Reason)
 {
-    Dialogs().MessageBox(Action + Reason, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    ShowErrorMessage(Action + Reason);
 }
 
 bool UserDocumentsFolderReady(const QString& Action)

@@ -27,7 +27,7 @@ const gfx::FontSpec TextFont{QStringLiteral("Arial"), 9, 0, 0};
 
 void ReportFailure(const QString& Message)
 {
-    Dialogs().ShowMessage(QStringLiteral("Ошибка при выводе сообщения: \r") + Message +
+    ShowErrorMessage(QStringLiteral("Ошибка при выводе сообщения: \r") + Message +
                           QStringLiteral("\rСообщите об ошибке разработчику."));
 }
 

@@ -1006,7 +1006,7 @@ int TRgnDBRecordList::FindRecord(const QString& FieldName, const QVariant& Value
     } catch (...) {
         found = 0;
         try {
-            Dialogs().ShowMessage(MessageOf(std::current_exception()));
+            ShowErrorMessage(MessageOf(std::current_exception()));
         } catch (...) {
         }
     }

@@ -64,6 +64,25 @@ thread_local int t_deferredScopes = 0;
 thread_local int t_forcedPaints = 0;
 // Changes of top-level widgets so far (ChangeStamp).
 thread_local std::uint64_t t_changeStamp = 0;
+
+// A hint as its tooltip lays it out: a line break written "\n\r" or "\r\n" (the program's texts use
+// both) is one break, where the text layout would take "\n\r" for two and show an empty line.
+QString HintLines(const QString& Hint)
+{
+    QString out;
+    out.reserve(Hint.size());
+    for (qsizetype i = 0; i < Hint.size(); ++i) {
+        const QChar c = Hint[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        out += u'\n';
+        if (i + 1 < Hint.size() && (Hint[i + 1] == u'\r' || Hint[i + 1] == u'\n') && Hint[i + 1] != c)
+            ++i;
+    }
+    return out;
+}
 } // namespace
 
 TDeferredPaintScope::TDeferredPaintScope()
@@ -501,12 +520,13 @@ void TRgnObject::ShowHint()
         return; // nowhere to show it
     gfx::DC scratch;
     scratch.SetFont(TrebuchetFont(10, 0xFFFFFF));
-    const int tw = RoundHalfEven(TextWidthGP(scratch, FHint, RgnTextRenderingHint));
-    const int th = RoundHalfEven(TextHeightGP(scratch, FHint, RgnTextRenderingHint));
+    const QString lines = HintLines(FHint);
+    const int tw = RoundHalfEven(TextWidthGP(scratch, lines, RgnTextRenderingHint));
+    const int th = RoundHalfEven(TextHeightGP(scratch, lines, RgnTextRenderingHint));
     ObjectPtr<TRgnWindow> tip = Make<TRgnWindow>(tw + 17, th + 16, 4, 4, wkTooltip);
     tip->SetFont(scratch.Font());
     tip->SetColor(ortelan::SetAlpha(0xFF202020, 208));
-    tip->SetCaption(FHint);
+    tip->SetCaption(lines);
     tip->SetLeft(std::min(GetAbsLeft(), screen->Width() - tip->Width()));
     tip->SetTop(GetAbsTop() + FHeight);
     TRgnWindow* shown = tip.get();

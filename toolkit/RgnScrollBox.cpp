@@ -42,6 +42,7 @@ void TRgnScrollContent::Paint()
 
 // --- TRgnScrollBox ----------------------------------------------------------------------------------------------
 
+
 void TRgnScrollBox::Init()
 {
     TRgnContainer::Init();
@@ -238,6 +239,44 @@ void TRgnScrollBox::HorzScrolled(TRgnObject* Sender)
     ShowScrolled();
 }
 
+const std::vector<TFrameEdgePixel>& TRgnScrollBox::FrameEdge()
+{
+    const TPoint size{Width(), Height()};
+    if (size.X == FFrameEdgeSize.X && size.Y == FFrameEdgeSize.Y)
+        return FFrameEdge;
+    FFrameEdgeSize = size;
+    FFrameEdge.clear();
+    if (size.X <= 0 || size.Y <= 0)
+        return FFrameEdge;
+    // Inside: the area the inner frame encloses; line: what its line touches. What the box holds shows
+    // only wholly inside and off the line, so that it never reaches over the frame or out of its round
+    // corners: the frame looks as it does over an empty box.
+    gfx::Bitmap inside(size.X, size.Y);
+    gfx::Bitmap line(size.X, size.Y);
+    {
+        gfx::Graphics g(inside);
+        SetUpWidgetGraphics(g);
+        DrawRoundRect(g, 1, 1, size.X - 3, size.Y - 3, 4, 4, 0.0f, 0, 0xFFFFFFFF, false);
+    }
+    {
+        gfx::Graphics g(line);
+        SetUpWidgetGraphics(g);
+        DrawRoundRect(g, 1, 1, size.X - 3, size.Y - 3, 4, 4, 1.6f, 0xFFFFFFFF, 0, false);
+    }
+    // Only the edge holds such pixels: the line lies within a few pixels of the border.
+    constexpr int kEdge = 8;
+    for (int y = 0; y < size.Y; ++y) {
+        const bool edgeRow = y < kEdge || y >= size.Y - kEdge;
+        for (int x = 0; x < size.X; ++x) {
+            if (!edgeRow && x == kEdge && x < size.X - kEdge)
+                x = size.X - kEdge; // past the middle of the row, which lies wholly inside
+            if (AlphaOf(inside.Pixel(x, y)) < 255 || AlphaOf(line.Pixel(x, y)) > 0)
+                FFrameEdge.push_back({x, y});
+        }
+    }
+    return FFrameEdge;
+}
+
 void TRgnScrollBox::Paint()
 {
     TRgnContainer::Paint();
@@ -246,7 +285,23 @@ void TRgnScrollBox::Paint()
         SetUpWidgetGraphics(g);
         DrawRoundRect(g, 0, 0, Width() - 1, Height() - 1, 5, 5, 1.6f, 0, Color(), false);
     }
+    // What the box holds is cut at its frame: the body under the frame's line and round its corners is
+    // put back over whatever a child drew there (a widget scrolled partly out of view, a bar's end).
+    TScanLinedBMP& bitmap = *GetBitmap();
+    const bool whole = bitmap.Width() == Width() && bitmap.Height() == Height();
+    static const std::vector<TFrameEdgePixel> none;
+    const std::vector<TFrameEdgePixel>& edge = whole ? FrameEdge() : none;
+    std::vector<ARGB> body;
+    if (whole) {
+        body.reserve(edge.size());
+        for (const TFrameEdgePixel& p : edge)
+            body.push_back(bitmap.Pixel(p.X, p.Y));
+    }
     PaintChildren();
+    if (whole) {
+        for (std::size_t i = 0; i < edge.size(); ++i)
+            bitmap.SetPixel(edge[i].X, edge[i].Y, body[i]);
+    }
     // The inner frame lies over the content and the bars.
     gfx::Graphics g(*GetBitmap());
     SetUpWidgetGraphics(g);

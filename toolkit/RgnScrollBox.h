@@ -14,6 +14,7 @@
 #include "toolkit/RgnScrollBar.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ortelan {
 
@@ -29,6 +30,12 @@ protected:
     using TRgnPanel::TRgnPanel;
     [[nodiscard]] TRect BitmapRect() const override;
     [[nodiscard]] bool KeepsShownPartOnly() const override { return true; }
+};
+
+// A pixel of a scroll box's frame line or round corner, where nothing the box holds shows.
+struct TFrameEdgePixel {
+    int X;
+    int Y;
 };
 
 class TRgnScrollBox : public TRgnContainer {
@@ -105,6 +112,8 @@ private:
     void ShowScrolled();
     // AddObject's steps after the widget went into the content: layout when the size changed, paint.
     void ContentAdded(TPoint SizeBefore);
+    // The pixels of the frame's line and of its rounded corners, for the box's size (made when it changes).
+    const std::vector<struct TFrameEdgePixel>& FrameEdge();
 
     WeakRef<TRgnScrollBar> FVertBar; // children of the box
     WeakRef<TRgnScrollBar> FHorzBar;
@@ -113,6 +122,8 @@ private:
     std::uint8_t FScrollBars = 0;
     int FUpdateDepth = 0;
     TPoint FSizeBeforeUpdate; // the content size at the outermost BeginUpdate
+    std::vector<TFrameEdgePixel> FFrameEdge;
+    TPoint FFrameEdgeSize{-1, -1}; // the size FFrameEdge was made for
 };
 
 } // namespace ortelan

@@ -241,6 +241,11 @@ IDialogs& Dialogs()
     return g_dialogs ? *g_dialogs : g_qtDialogs;
 }
 
+void ShowErrorMessage(const QString& text)
+{
+    Dialogs().MessageDlg(text, TMsgDlgType::mtError, mbOK);
+}
+
 void SetDialogs(IDialogs* dialogs)
 {
     g_dialogs = dialogs;
@@ -295,12 +300,12 @@ int ScriptedDialogs::record(Call call, int fallback)
 
 void ScriptedDialogs::ShowMessage(const QString& text)
 {
-    record({Kind::ShowMessage, text, {}, TMsgDlgType::mtCustom, mbOK}, mrOk);
+    record({Kind::ShowMessage, text, TitleOf(TMsgDlgType::mtInformation), TMsgDlgType::mtCustom, mbOK}, mrOk);
 }
 
 int ScriptedDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    return record({Kind::MessageDlg, text, {}, type, buttons}, FirstResult(buttons));
+    return record({Kind::MessageDlg, text, TitleOf(type), type, buttons}, FirstResult(buttons));
 }
 
 int ScriptedDialogs::MessageBox(const QString& text, const QString& caption, unsigned flags)
@@ -311,7 +316,7 @@ int ScriptedDialogs::MessageBox(const QString& text, const QString& caption, uns
 
 void ScriptedDialogs::ShowException(const QString& message)
 {
-    record({Kind::Exception, message, {}, TMsgDlgType::mtError, mbOK}, mrOk);
+    record({Kind::Exception, message, TitleOf(TMsgDlgType::mtError), TMsgDlgType::mtError, mbOK}, mrOk);
 }
 
 void ScriptedDialogs::CloseOpenBox()

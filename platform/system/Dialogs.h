@@ -83,6 +83,8 @@ bool LoadStandardDialogTexts();
 
 // The installed dialogs (the Qt ones unless a test replaced them).
 IDialogs& Dialogs();
+// A failure told to the user: the installed dialogs' box with the error icon, the title "Ошибка" and OK.
+void ShowErrorMessage(const QString& text);
 // Installs another implementation; nullptr goes back to the Qt one. The caller keeps ownership.
 void SetDialogs(IDialogs* dialogs);
 
@@ -106,7 +108,7 @@ public:
     struct Call {
         Kind kind;
         QString text;
-        QString caption;
+        QString caption; // the box's title, as the Qt dialogs would show it
         TMsgDlgType type = TMsgDlgType::mtCustom;
         unsigned buttons = 0;
         QString file = {};   // the name a file-save dialog offered, with its folder

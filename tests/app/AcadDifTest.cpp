@@ -409,7 +409,7 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     EXPECT_EQ(add.NameEdit()->GetText(), "Отказ");
     ClickOn(*add.CancelButton());
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_TRUE(AllToldAsErrors());
     EXPECT_TRUE(dialogs.calls[0].text.startsWith(kSaveFailed)) << dialogs.calls[0].text.toStdString();
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[0].text, "refused by the server"));
     EXPECT_EQ(Column(Difs(), "adname"), QStringList{kLaw});
@@ -645,7 +645,51 @@ TEST_F(AcadDif, WhatAnotherUserJustAddedIsToldAndNotStoredTwice)
     EXPECT_EQ(Scalar("select count(*) from acad_dif_content where id_acad_dif=1 and id_discipline=1"), 1);
     EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика", "Высшая математика"}));
 
-    // A student who already takes the difference.
+    // A student the other desk adds to the difference while the window is open.
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
+    auto& students = Top<TAcadDifStudentsWnd>();
+    ClickTool(*students.StudentList(), "Добавить студента в список");
+    auto& add = Top<TKVRAcadDifStuWnd>();
+    Choose(*add.GroupCombo(), "ЮР-26");
+    Choose(*add.StudentCombo(), "Кузнецова Мария Алексеевна");
+    admin_->Execute("delete from acad_dif_to where id_acad_dif=1 and id_account=9");
+    admin_->Execute("insert into acad_dif_to(id_acad_dif, id_account) values (1, 9)");
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_TRUE(Closed(add));
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_to"), 1);
+    EXPECT_EQ(Column(*students.StudentList(), "sname"), QStringList{"Кузнецова Мария Алексеевна"});
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// An add of a row that was stored before its window opened says that the record is there already:
+// nobody else was at work, so nobody else is blamed.
+TEST_F(AcadDif, AnAddOfWhatIsAlreadyThereSaysSo)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+
+    ClickTool(Difs(), "Добавить разницу");
+    auto& dif = Top<TKVRAcadDifWnd>();
+    Choose(*dif.SpecialityCombo(), "Юриспруденция");
+    TypeInto(*dif.NameEdit(), kLaw);
+    ClickOn(*dif.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Такая академическая разница уже есть у этой специальности."});
+    EXPECT_TRUE(Closed(dif));
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_list"), 1);
+
+    ClickTool(Disciplines(), "Добавить дисциплину");
+    auto& discipline = Top<TKVRAcadDifDisWnd>();
+    Choose(*discipline.DisciplineCombo(), "Информатика");
+    Choose(*discipline.ControlFormCombo(), "Зачёт");
+    dialogs.calls.clear();
+    ClickOn(*discipline.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Эта дисциплина уже есть в академической разнице."});
+    EXPECT_TRUE(Closed(discipline));
+    EXPECT_EQ(Scalar("select count(*) from acad_dif_content"), 2);
+
+    // The student who has always taken the difference.
     ClickTool(Difs(), "Список студентов, сдающих разницу");
     auto& students = Top<TAcadDifStudentsWnd>();
     ClickTool(*students.StudentList(), "Добавить студента в список");
@@ -654,7 +698,9 @@ TEST_F(AcadDif, WhatAnotherUserJustAddedIsToldAndNotStoredTwice)
     Choose(*add.StudentCombo(), "Кузнецова Мария Алексеевна");
     dialogs.calls.clear();
     ClickOn(*add.OkButton());
-    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Этот студент уже есть в академической разнице."});
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_TRUE(Closed(add));
     EXPECT_EQ(Scalar("select count(*) from acad_dif_to"), 1);
     EXPECT_EQ(Column(*students.StudentList(), "sname"), QStringList{"Кузнецова Мария Алексеевна"});
     EXPECT_FALSE(form->MainConnection.InTransaction());

@@ -1145,6 +1145,48 @@ TEST_F(CurriculumDesks, WhatAnotherUserJustAddedIsToldAndNotStoredTwice)
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
+// An add of a row that was stored before its window opened says that the record is there already,
+// blaming no other user.
+TEST_F(CurriculumDesks, AnAddOfWhatIsAlreadyThereSaysSo)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    ClickOn(*positions.ToolBar()->GetButton(0));
+    auto* wnd = &Top<TKVRDisOnSesWnd>();
+    Choose(*wnd->DisciplineCombo(), "Экономическая теория");
+    Choose(*wnd->ControlFormCombo(), "Зачёт");
+    TypeInto(*wnd->SemesterEdit(), "1");
+    ClickOn(*wnd->OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Такая позиция уже есть в учебном плане."});
+    EXPECT_TRUE(Closed(*wnd));
+    EXPECT_EQ(Scalar("select count(*) from discipline_to where id_faculty=5 and id_discipline=3"), 1);
+
+    ShowPage(kFaculties);
+    TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+    const struct {
+        const char* name;
+        const char* parent; // nullptr: a faculty
+        const char* told;
+    } cases[] = {
+        {"Юриспруденция", "Юридический факультет", "Такая специальность уже есть на этом факультете."},
+        {"Экономический факультет", nullptr, "Такой факультет уже есть."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickOn(*faculties.ToolBar()->GetButton(0));
+        TKVRWindow* faculty = &Top<TKVRWindow>();
+        TypeInto(*dynamic_cast<TRgnEdit*>(faculty->FindObject("FName")), c.name);
+        if (c.parent)
+            Choose(*dynamic_cast<TRgnComboBox*>(faculty->FindObject("IDParent")), c.parent);
+        dialogs.calls.clear();
+        ClickOn(*faculty->OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.told)});
+        EXPECT_TRUE(Closed(*faculty));
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from faculties where fname='%1'").arg(c.name)), 1);
+    }
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
 // The server is lost with a window open and the user gives the reconnection up; once the server answers
 // again, one OK stores what the window holds, for the record it was opened for, and the lists under it
 // show that record.

@@ -256,12 +256,13 @@ protected:
             Key(VK_BACK, QChar(8));
         Type(Text);
     }
-    // The texts of the plain message boxes shown so far, in order.
+    // The texts of the boxes that only tell (plain messages and error boxes) shown so far, in order.
     QStringList Messages() const
     {
         QStringList texts;
         for (const auto& call : dialogs.calls)
-            if (call.kind == ScriptedDialogs::Kind::ShowMessage)
+            if (call.kind == ScriptedDialogs::Kind::ShowMessage
+                || (call.kind == ScriptedDialogs::Kind::MessageDlg && call.type == TMsgDlgType::mtError))
                 texts << call.text;
         return texts;
     }
@@ -272,10 +273,19 @@ protected:
         QStringList texts;
         for (const auto& call : dialogs.calls)
             if (call.kind == ScriptedDialogs::Kind::Exception
-                || (call.kind == ScriptedDialogs::Kind::MessageBox && call.caption == QStringLiteral("Ошибка")
-                    && call.type == TMsgDlgType::mtError))
+                || ((call.kind == ScriptedDialogs::Kind::MessageBox || call.kind == ScriptedDialogs::Kind::MessageDlg)
+                    && call.caption == QStringLiteral("Ошибка") && call.type == TMsgDlgType::mtError))
                 texts << call.text;
         return texts;
+    }
+    // Every box shown so far is an error box: the error icon and the title "Ошибка".
+    ::testing::AssertionResult AllToldAsErrors() const
+    {
+        for (const auto& call : dialogs.calls)
+            if (call.type != TMsgDlgType::mtError || call.caption != QStringLiteral("Ошибка"))
+                return ::testing::AssertionFailure() << "not an error box: " << call.text.toStdString() << " ("
+                                                     << call.caption.toStdString() << ")";
+        return ::testing::AssertionSuccess();
     }
     // A database failure as the user is told it: a sentence of ours in the box, the driver's own words
     // (here the text a test's trigger signals) only in "sys_err.log".

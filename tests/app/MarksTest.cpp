@@ -329,7 +329,9 @@ TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)
     // A discipline of the difference without a test has no link to key a mark by: the user is told so
     // and no editor opens.
     DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
-    EXPECT_EQ(Messages(), QStringList{"Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест."});
+    EXPECT_EQ(Messages(), QStringList{"Оценку поставить нельзя: к этой дисциплине академической разницы не привязан тест.\r"
+                                      "Привяжите тест к дисциплине на странице «Академическая разница» и поставьте "
+                                      "оценку снова."});
     EXPECT_EQ(dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow()), nullptr);
     EXPECT_EQ(Scalar(rows), 1);
     EXPECT_FALSE(form->MainConnection.InTransaction());
@@ -417,7 +419,9 @@ TEST_F(MarksPage, AResetThatFailsHalfwayChangesNothing)
 
     ClickOn(MarksButton(kClearHint));
     ASSERT_EQ(dialogs.calls.size(), 2u);
-    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.calls[1].caption, "Ошибка");
     // The failure's message alone; the server's own words go to the log.
     EXPECT_TRUE(ToldAsDbFailure(dialogs.calls[1].text, "test_answers_from"));
     EXPECT_FALSE(dialogs.calls[1].text.startsWith(kSaveError));

@@ -156,8 +156,10 @@ TEST_F(SignInWindow, RefusalsShowTheirMessageAndKeepTheWindowAsItWas)
             else
                 EXPECT_EQ(got[i], c.messages[i]);
         }
+        // A refusal is a plain message; a failure is an error box.
         for (const auto& call : dialogs.calls)
-            EXPECT_EQ(call.kind, ScriptedDialogs::Kind::ShowMessage);
+            EXPECT_EQ(call.type, call.text.startsWith("Ошибка") ? TMsgDlgType::mtError : TMsgDlgType::mtCustom)
+                << call.text.toStdString();
         EXPECT_EQ(LockCause, c.lockCause);
         EXPECT_EQ(LogRows(accounts_.student) + LogRows(accounts_.admin), before);
 

@@ -35,7 +35,8 @@ const QString kAcadDif = QStringLiteral("Академическая разниц
 
 const QString kCalendar = QStringLiteral("Тестирование не доступно согласно учебному календарю.");
 const QString kHasMark = QStringLiteral("У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ЮЛК.");
-const QString kNoTries = QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК.");
+// With the centre's phone as main.ini names it, as the failed last attempt names it.
+const QString kNoTries = QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК по тел. +7 (4822) 55-66-77.");
 const QString kLoaded = QStringLiteral("Тест загружен.\rНажмите \"ОК\" для начала тестирования.");
 const QString kNegative = QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.");
 const QString kSendIt = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
@@ -570,6 +571,10 @@ TEST_F(StudentRoad, AFileSystemFailureOfADownloadIsToldInRussian)
 
 TEST_F(StudentRoad, StartChecksRunInOrderAndARefusalLeavesNothing)
 {
+    QFile ini(dir.filePath("main.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("CentrePhone=+7 (4822) 55-66-77\n");
+    ini.close();
     IvanovOnInformatics();
     const int logged = LoggedTries();
     struct Case {

@@ -742,6 +742,56 @@ TEST_F(StudentsGroups, ASaveOverAnotherDesksChangeOrDeleteStoresNothing)
     }
 }
 
+// Another desk stores exactly what is typed here while the dialog is open: there is nothing left to
+// store, and the user is told it is stored already rather than asked to load it.
+TEST_F(StudentsGroups, WhatAnotherDeskJustStoredIsToldAsStored)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* other;
+        std::function<void()> type;
+        const char* stored;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"personal data", [&] { DoubleClickOn(StudentRow("Петрова")); },
+         "update accounts_info set phones='+7 111 222-33-44', email='p@example.org' where id_account=7",
+         [&] {
+             Retype(Named<TRgnEdit>(Top(), "Phones"), "+7 111 222-33-44");
+             Retype(Named<TRgnEdit>(Top(), "Email"), "p@example.org");
+         },
+         "p@example.org|+7 111 222-33-44", "select email, phones from accounts_info where id_account=7"},
+        // The date as typed and as the server stores it.
+        {"group", [&] { ClickOn(Tool(kEditGroup)); },
+         "update `groups` set gname='БУ-25б', cdate='2025-09-01' where id=1",
+         [&] {
+             Retype(Named<TRgnEdit>(Top(), "GName"), "БУ-25б");
+             Retype(Named<TRgnEdit>(Top(), "CDate"), "1.9.2025");
+         },
+         "БУ-25б|3|01.09.2025", "select gname, id_faculty, cdate from `groups` where id=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dialogs.calls.clear();
+        dialogs.answers.clear();
+        Open(kAdmin);
+        Choose(Groups(), "БУ-25");
+        c.open();
+        auto* dialog = dynamic_cast<TKVRWindow*>(Screen().GetActiveWindow());
+        ASSERT_NE(dialog, nullptr);
+        admin_->Execute(c.other);
+        c.type();
+        dialogs.calls.clear();
+        ClickOn(*dialog->OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{"Эти же данные уже сохранены другим пользователем."});
+        EXPECT_TRUE(Screen().IsQueued(dialog));
+        EXPECT_EQ(Db(c.query), c.stored);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+}
+
 // The server goes away under the personal-data dialog and the user gives the reconnection up: the lists
 // keep what they showed. Once the server is back, one OK stores what the dialog holds.
 TEST_F(StudentsGroups, AfterACancelledReconnectionOneOkStoresTheInputOnceTheServerIsBack)

@@ -640,8 +640,8 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
         dialogs.calls.clear();
         ClickAt(RowOf(*Tests().List(), 1), 20);
         ClickOn(*Tests().ToolBar()->GetButton(1));
-        EXPECT_EQ(ErrorBoxes(), QStringList{prefix + c.says});
-        EXPECT_TRUE(Messages().isEmpty());
+        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_TRUE(AllToldAsErrors());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }
     TQuestionWnd* question = nullptr;
@@ -653,7 +653,8 @@ TEST_P(WordRoundTripRules, AnExportIntoAFolderThatCannotBeWrittenNamesItAndWhy)
             question = &QuestionInWord(1, 1);
         else
             ClickOn(*question->WordEditButton());
-        EXPECT_EQ(ErrorBoxes(), QStringList{prefix + c.says});
+        EXPECT_EQ(Messages(), QStringList{prefix + c.says});
+        EXPECT_TRUE(AllToldAsErrors());
         EXPECT_EQ(question->WordEditButton()->Caption(), "Править в Word");
         EXPECT_FALSE(question->WordApp.has_value());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
@@ -677,7 +678,7 @@ TEST_P(WordRoundTripRules, AnOfficeThatDiesUnderAnExportIsOneErrorBoxNamingTheEx
         fake.CrashAtCall(0);
         form->showNormal();
         ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageBox);
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
         EXPECT_EQ(ErrorBoxes(), QStringList{"Ошибка при выгрузке теста в Word:\r" + OfficeDiedMessage()});
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }

@@ -87,7 +87,8 @@ QStringList Messages(const ScriptedDialogs& dialogs)
 {
     QStringList texts;
     for (const auto& call : dialogs.calls)
-        if (call.kind == ScriptedDialogs::Kind::ShowMessage)
+        if (call.kind == ScriptedDialogs::Kind::ShowMessage
+            || (call.kind == ScriptedDialogs::Kind::MessageDlg && call.type == TMsgDlgType::mtError))
             texts << call.text;
     return texts;
 }

@@ -244,7 +244,8 @@ protected:
     {
         QStringList texts;
         for (const auto& call : m_dialogs.calls)
-            if (call.kind == ScriptedDialogs::Kind::ShowMessage)
+            if (call.kind == ScriptedDialogs::Kind::ShowMessage
+                || (call.kind == ScriptedDialogs::Kind::MessageDlg && call.type == TMsgDlgType::mtError))
                 texts << call.text;
         return texts;
     }

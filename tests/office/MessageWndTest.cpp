@@ -212,6 +212,8 @@ TEST_F(MessageWndRun, AnErrorWhileShowingIsReportedAndGivesZero)
     EXPECT_EQ(MessageWnd(0, QStringLiteral("Ошибка"), QStringLiteral("Текст"), MsgBtnsOK), 0);
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Ошибка при выводе сообщения: \rнет ресурса\rСообщите об ошибке разработчику."));
+    EXPECT_EQ(boxes.calls[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Ошибка"));
 }
 
 TEST(MessageWnd, IconsAreThreeThirtyTwoPixelPictures)

@@ -223,7 +223,7 @@ TEST_F(WordReportTest, OfficeThatCannotStartGivesTheMessage)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ошибка запуска MS Word.")});
     // As every office failure: the error icon and the title "Ошибка".
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageBox);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::MessageDlg);
     EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtError);
     EXPECT_EQ(dialogs.calls[0].caption, QStringLiteral("Ошибка"));
     EXPECT_FALSE(QFile::exists(WordLogPath()));

@@ -414,7 +414,8 @@ TEST_F(RecordList, FindRecordGivesZeroWhenNothingMatches)
     // A missing field: its message in a box, and 0.
     EXPECT_EQ(list->FindRecord(QStringLiteral("nothing"), QVariant(1)), 0);
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+    EXPECT_EQ(dialogs.calls[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.calls[0].caption, "Ошибка");
     EXPECT_TRUE(dialogs.calls[0].text.contains(QStringLiteral("nothing")));
     EXPECT_EQ(query->RecNo(), 7);
 

@@ -390,6 +390,61 @@ TEST_F(ScrollBoxFixture, WidgetsOutOfViewArePaintedAsTheyComeIntoView)
     EXPECT_EQ(far.pixelColor(35, 15), QColor(0, 0, 255));
 }
 
+// A tick box scrolled partly out of view is cut at the box's frame: the frame, its round corners and what
+// lies outside the box look as over the empty box, at every offset, also after the tick box alone repainted.
+TEST_F(ScrollBoxFixture, ATickBoxScrolledPartlyOutOfViewStaysInsideTheFrame)
+{
+    // The pixels along the box's left, top and bottom edges, past the widest tick box.
+    const auto edges = [&] {
+        std::vector<QPoint> points;
+        for (int x = 20 - 3; x < 20 + 80; ++x)
+            for (int y : {17, 18, 19, 20, 21, 22, 23, 216, 217, 218, 219, 220, 221, 222})
+                points.emplace_back(x, y);
+        for (int y = 24; y < 216; ++y)
+            for (int x = 17; x < 24; ++x)
+                points.emplace_back(x, y);
+        return points;
+    }();
+    const QImage empty = screen->BackBuffer().Image().copy();
+    // What the frame or the outside holds there: the pixels that are not the box's flat body.
+    const auto framed = [&](const QImage& Shown) -> ::testing::AssertionResult {
+        for (const QPoint& p : edges)
+            if (empty.pixel(p) != kBoxBody && Shown.pixel(p) != empty.pixel(p))
+                return ::testing::AssertionFailure() << "(" << p.x() << ", " << p.y() << ") is " << std::hex
+                                                     << Shown.pixel(p) << ", not " << empty.pixel(p);
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<TRgnCheckBox*> ticks;
+    for (int i = 0; i < 12; ++i) {
+        ObjectPtr<TRgnCheckBox> tick = Make<TRgnCheckBox>(22, 22);
+        tick->SetLeft(4 * (i % 3));
+        tick->SetTop(30 * i);
+        tick->SetChecked(i % 2 == 0);
+        ticks.push_back(tick.get());
+        box.AddObject(ObjectPtr<TRgnObject>(std::move(tick)));
+    }
+    // A red strip along the left edge of the content, into the frame's left line.
+    AddContent(0, 0, 3, 400);
+    ASSERT_NE(box.VertBar(), nullptr);
+    EXPECT_TRUE(framed(screen->BackBuffer().Image()));
+    // Above the box, where a tick box drew over the frame, the window's flat colour.
+    const ARGB above = empty.pixel(30, 18);
+    for (int position = 1; position < 64; ++position) {
+        SCOPED_TRACE(position);
+        box.VertBar()->SetPosition(position);
+        ASSERT_TRUE(framed(screen->BackBuffer().Image()));
+        // A click on a tick box repaints it alone, and it is cut the same way.
+        TRgnCheckBox* tick = ticks[position / 30];
+        tick->SetChecked(!tick->Checked());
+        screen->UpdateObject(tick);
+        ASSERT_TRUE(framed(screen->BackBuffer().Image())) << "after the repaint";
+        EXPECT_TRUE(PixelNear(screen->BackBuffer(), 30, 18, above));
+    }
+    // Inside the frame the tick boxes still show: the first one at the top, scrolled by 3.
+    box.VertBar()->SetPosition(0);
+    EXPECT_NE(screen->BackBuffer().Image().pixel(22 + 11, 22 + 4), kBoxBody);
+}
+
 // Adding many widgets inside BeginUpdate / EndUpdate leaves what adding them one by one leaves.
 TEST_F(ScrollBoxFixture, BatchedAdditionsLayOutAsOneByOne)
 {

@@ -3,6 +3,8 @@
 #include "ScreenFixture.h"
 #include "WidgetPixels.h"
 
+#include <cmath>
+
 namespace ortelan::testing {
 namespace {
 
@@ -122,6 +124,39 @@ TEST_F(ToolBar, AHintGoesWhenTheButtonOpensADialog)
     // Where the hint was, the screen shows the bar under the shade.
     EXPECT_NE(screen->BackBuffer().Image().pixel(onTip), hinted);
     EXPECT_EQ(screen->ObjectAt(onTip), dialog->Shade());
+}
+
+// A hint's line break is one break however it is written: "\n\r" (the tool-bar hints of the students and
+// marks lists) and "\r\n" give two lines, not an empty line between them.
+TEST_F(ToolBar, AHintBreaksItsLinesOnceWhateverTheBreakIsWritten)
+{
+    TRgnButton& b = NewButton("lock");
+    const auto tipHeight = [&](const QString& Hint) {
+        b.SetHint(Hint);
+        Move(b.GetAbsLeft() + 5, b.GetAbsTop() + 5);
+        const TRgnWindow* tip = b.HintWindow();
+        const int height = tip ? tip->Height() - 16 : 0; // the text's height, without the margins
+        Move(b.GetAbsLeft() + 5, b.GetAbsTop() + 200); // away: the hint goes
+        EXPECT_EQ(b.HintWindow(), nullptr);
+        return height;
+    };
+    const int line = tipHeight(QStringLiteral("Сменить пароль"));
+    ASSERT_GT(line, 0);
+    const struct {
+        const char* hint;
+        int lines;
+    } cases[] = {
+        {"Заблокировать/разблокировать\n\rстудента", 2},
+        {"Удалить информацию о тестировании\n\r(для пересдачи)", 2},
+        {"Перенести\r\nстудента", 2},
+        {"Одна\nдве\rтри", 3},
+        {"Пустая строка\n\r\n\rмежду", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        const int height = tipHeight(QString::fromUtf8(c.hint));
+        EXPECT_EQ(std::lround(double(height) / line), c.lines) << height << " / " << line;
+    }
 }
 
 TEST_F(ToolBar, DeleteButtonFreesItAndClosesTheGap)

@@ -168,11 +168,13 @@ TEST(FileFolders, EachKindStartsWhereItsLastFileCameFrom)
 TEST(QtDialogs, EveryBoxHasARussianTitle)
 {
     QStringList titles;
-    // Answers each box as it opens: notes its title and presses its first button.
+    QList<QMessageBox::Icon> icons;
+    // Answers each box as it opens: notes its title and icon and presses its first button.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             titles << box->windowTitle();
+            icons << box->icon();
             box->buttons().first()->click();
         }
     });
@@ -181,5 +183,28 @@ TEST(QtDialogs, EveryBoxHasARussianTitle)
     Dialogs().ShowException(QStringLiteral("Ошибка при сохранении данных:\r"));
     (void)Dialogs().MessageDlg(QStringLiteral("Удалить?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel);
     (void)Dialogs().MessageDlg(QStringLiteral("Готово"), TMsgDlgType::mtCustom, mbOK);
-    EXPECT_EQ(titles.join(QLatin1String(" | ")).toStdString(), "Информация | Ошибка | Подтверждение | Информация");
+    ShowErrorMessage(QStringLiteral("«/home/u/Документы/Ortelan» не является папкой."));
+    EXPECT_EQ(titles.join(QLatin1String(" | ")).toStdString(),
+              "Информация | Ошибка | Подтверждение | Информация | Ошибка");
+    ASSERT_EQ(icons.size(), 5);
+    EXPECT_EQ(icons[1], QMessageBox::Critical);
+    EXPECT_EQ(icons[4], QMessageBox::Critical);
+}
+
+// The fake notes the title each box would carry, so that tests see an error told as an error.
+TEST(ScriptedDialogs, RecordsTheTitleOfEachBox)
+{
+    ScriptedDialogs dialogs;
+    Dialogs().ShowMessage(QStringLiteral("Готово"));
+    ShowErrorMessage(QStringLiteral("Ошибка при удалении группы: нет связи"));
+    (void)Dialogs().MessageDlg(QStringLiteral("Удалить?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel);
+    Dialogs().ShowException(QStringLiteral("сбой"));
+    (void)Dialogs().MessageBox(QStringLiteral("Текст"), QStringLiteral("Заголовок"), MB_OK);
+    ASSERT_EQ(dialogs.calls.size(), 5u);
+    const QStringList titles = {dialogs.calls[0].caption, dialogs.calls[1].caption, dialogs.calls[2].caption,
+                                dialogs.calls[3].caption, dialogs.calls[4].caption};
+    EXPECT_EQ(titles, (QStringList{"Информация", "Ошибка", "Подтверждение", "Ошибка", "Заголовок"}));
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::MessageDlg);
+    EXPECT_EQ(dialogs.calls[1].type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs.calls[1].buttons, unsigned(mbOK));
 }
