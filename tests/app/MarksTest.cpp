@@ -294,22 +294,14 @@ TEST_F(MarksPage, TwoDesksGivingFirstMarksSideBySideBothStoreWithNoBox)
     Type("4");
 
     std::unique_ptr<TADOConnection> other;
-    std::unique_ptr<TADOConnection> watch;
     testdb::Connect(server_, kDb, other);
-    testdb::Connect(server_, kDb, watch);
     other->BeginTrans();
     // The other desk's editor read Petrova's next position, which has no mark yet, under a lock.
     other->Execute("select mark from marks where id_account=7 and id_discipline_to=4 for update");
     QString otherFailed;
     std::thread desk([&] {
         try {
-            for (int i = 0; i < 1000; ++i) {
-                if (testdb::ScalarInt(*watch, "select count(*) from information_schema.innodb_trx "
-                                              "where trx_state='LOCK WAIT'")
-                    > 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            EXPECT_TRUE(testdb::UntilALockWaits(server_));
             other->Execute("insert into marks(mark, id_account, id_discipline_to) values (5, 7, 4) "
                            "on duplicate key update mark=5");
             other->CommitTrans();

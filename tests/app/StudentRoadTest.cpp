@@ -770,9 +770,7 @@ TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
          "select mark from marks where id_account=6 and id_discipline_to=4 for update", 1},
     };
     std::unique_ptr<TADOConnection> other;
-    std::unique_ptr<TADOConnection> watch;
     testdb::Connect(server_, kDb, other);
-    testdb::Connect(server_, kDb, watch);
     int pauses = 0;
     SetTransactionPause([&](int) { ++pauses; });
     for (const Case& c : cases) {
@@ -789,13 +787,7 @@ TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
         for (const QString& sql : c.before)
             other->Execute(sql);
         std::thread desk([&] {
-            for (int i = 0; i < 1000; ++i) {
-                if (testdb::ScalarInt(*watch, "select count(*) from information_schema.innodb_trx "
-                                              "where trx_state='LOCK WAIT'")
-                    > 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            EXPECT_TRUE(testdb::UntilALockWaits(server_));
             other->Execute(c.then);
             other->CommitTrans();
         });

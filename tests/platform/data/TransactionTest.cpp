@@ -71,16 +71,8 @@ protected:
 
     int Notes(const QString& Txt) { return One(QStringLiteral("select count(*) from notes where txt='%1'").arg(Txt)); }
 
-    // Waits until a transaction of the server waits for a lock (the other desk's statement is queued).
-    void UntilSomeoneWaits()
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (One("select count(*) from information_schema.innodb_trx where trx_state='LOCK WAIT'") > 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the other desk never waited";
-    }
+    // Waits until the other desk's statement is queued behind a lock.
+    static void UntilSomeoneWaits() { EXPECT_TRUE(testdb::UntilALockWaits(server_)) << "the other desk never waited"; }
 
     // A handler as the program's: reopens the connection (through the same string) when Reopen is set.
     void WayBack(TADOConnection& Conn, bool Reopen)
@@ -274,6 +266,28 @@ TEST_F(RunTransactionTest, ALostCommitRunsAgainOnlyWhenTheDatabaseSaysItWasNotSt
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(waysBack_, 1);
     EXPECT_EQ(Notes("committed"), 1);
+}
+
+TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAroundAMissingRow)
+{
+    auto conn = Connect(server_.port);
+    QString level;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        Insert(C, QStringLiteral("isolated"));
+        TADOQuery id(&C);
+        id.SetSQL("select connection_id() as n");
+        id.Open();
+        level = testdb::RootSql(server_, QString(),
+                                QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
+                                               "where trx_mysql_thread_id=%1")
+                                    .arg(id.FieldByName("n")->AsInteger()));
+        // A locking read that finds nothing holds off no insert of another desk into its range.
+        C.Execute("select id from notes where txt='nobody' for update");
+        other_->Execute("insert into notes(txt) values ('beside')");
+    });
+    EXPECT_EQ(level, "READ COMMITTED");
+    EXPECT_EQ(Notes("isolated"), 1);
+    EXPECT_EQ(Notes("beside"), 1);
 }
 
 TEST_F(RunTransactionTest, InsideARunningTransactionTheStatementsJustRunThere)
