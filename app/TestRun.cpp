@@ -369,6 +369,7 @@ void TForm1::FinishTest(TRgnObject*)
     }
     WeakRef<TRgnInfoWnd> info = ShowProgressWindow(
         screen, 240, 80, mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов..."));
+    bool markFailed = false; // the failure that ended the transaction came from the mark
     if (CheckConnection(conn, true)) {
         try {
             // One transaction, run again from the mark when the server ends it (a class finishing at once)
@@ -378,8 +379,10 @@ void TForm1::FinishTest(TRgnObject*)
             RunTransaction(
                 conn,
                 [&](TADOConnection& C) {
+                    markFailed = mark >= 3;
                     if (mark >= 3)
                         StoreMark(C, mark, acadDif);
+                    markFailed = false;
                     StoreAnswers(C, ticked, tryNum, acadDif);
                 },
                 options);
@@ -390,7 +393,7 @@ void TForm1::FinishTest(TRgnObject*)
                 kept = TKept::Refused;
                 // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
                 // the offline file's message says what became of the answers.
-                if (mark >= 3 && !IsTransactionConflict(e))
+                if (markFailed && !IsTransactionConflict(e))
                     Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
                 else
                     AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
