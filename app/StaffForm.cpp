@@ -298,7 +298,8 @@ void TakeRowLock(TADOConnection& Conn, const QString& Key)
     lock.Parameters.ParamByName(QStringLiteral("row_key")).SetString(Key);
     lock.Open();
     if (lock.FieldByName(QStringLiteral("got"))->AsInteger() != 1)
-        throw EDatabaseError(QStringLiteral("Lock wait timeout exceeded"), QStringLiteral("HY000"), 1205);
+        throw EDatabaseError(QStringLiteral("[ortelan] the row's save lock was not got within 10 s"), QStringLiteral("HY000"),
+                             1205);
 }
 
 // Lets the row lock go as many times as it was taken. Never the way back: a lock lost with its session is

@@ -285,6 +285,8 @@ TEST_F(MarksPage, AMarkNeverOverwritesAnotherDesksMark)
 // neither desk ends the other: both marks are stored, and nobody sees a box.
 TEST_F(MarksPage, TwoDesksGivingFirstMarksSideBySideBothStoreWithNoBox)
 {
+    // Neither position has a mark row yet, not even an emptied one.
+    admin_->Execute("delete from marks where id_account=7 and id_discipline_to in (4, 5)");
     OpenPage();
     ChooseStudent("БУ-25", "Петрова");
     DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));

@@ -776,6 +776,7 @@ TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        dialogs.calls.clear();
         pauses = 0;
         IvanovOnInformatics();
         StartSessionTest();

@@ -159,9 +159,9 @@ TEST_F(TestStorage, SavesWhoseConnectionIsLostBeforeAnIdReadAreStoredWholeOnceNe
     struct Case {
         const char* name;
         int testId; // 0: a new test
-        QString tests;
+        int tests;
     };
-    const Case cases[] = {{"an append of questions", 1, "1"}, {"a new test", 0, "1;2"}};
+    const Case cases[] = {{"an append of questions", 1, 1}, {"a new test", 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_conn->Execute("delete from tq_answers");
@@ -171,7 +171,8 @@ TEST_F(TestStorage, SavesWhoseConnectionIsLostBeforeAnIdReadAreStoredWholeOnceNe
         relay.CloseOn("last_insert_id");
         EXPECT_TRUE(SaveTest(*m_test, *conn, c.testId, nullptr));
         EXPECT_EQ(relay.Cuts(), &c - cases + 1);
-        EXPECT_EQ(Column("select id from tests order by id"), c.tests);
+        EXPECT_EQ(Count("select count(*) from tests"), c.tests);
+        EXPECT_EQ(Count("select count(distinct id_test) from test_quests"), 1);
         EXPECT_EQ(Column("select q.qtext, count(*) from tq_answers a join test_quests q on q.id=a.id_quest "
                          "group by q.id order by q.id"),
                   "Первый|3;Второй|2");

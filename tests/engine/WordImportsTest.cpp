@@ -202,10 +202,13 @@ TEST_F(WordImports, CurriculumRowWhoseConnectionIsLostBeforeTheIdReadIsStoredWho
 
     EXPECT_EQ(relay.Cuts(), 1);
     EXPECT_TRUE(Messages(m_dialogs).isEmpty()) << Messages(m_dialogs).join('\n').toStdString();
-    EXPECT_EQ(Column(*m_conn, "select id, dname from disciplines order by id"), "1|Высшая математика;2|Новая дисциплина");
-    EXPECT_EQ(Column(*m_conn, "select id_faculty, `session`, gr_num, id_discipline, project, id_mark_type "
-                              "from discipline_to where id > 1 order by id"),
-              "2|3|NULL|1|NULL|1;2|4|1|2|1|2;2|4|NULL|2|NULL|2");
+    // The discipline of the ended run went with it: its id is not the next one, and nothing is under 0.
+    EXPECT_EQ(Column(*m_conn, "select dname from disciplines order by id"), "Высшая математика;Новая дисциплина");
+    EXPECT_EQ(Column(*m_conn, "select t.id_faculty, t.`session`, t.gr_num, d.dname, t.project, t.id_mark_type "
+                              "from discipline_to t join disciplines d on d.id = t.id_discipline where t.id > 1 "
+                              "order by t.id"),
+              "2|3|NULL|Высшая математика|NULL|1;2|4|1|Новая дисциплина|1|2;2|4|NULL|Новая дисциплина|NULL|2");
+    EXPECT_EQ(Count("discipline_to where id_discipline not in (select id from disciplines)"), 0);
 }
 
 TEST_F(WordImports, CurriculumCheckModeStoresNothingAndColoursTheUnknownNamesRed)
