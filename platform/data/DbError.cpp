@@ -23,6 +23,8 @@ bool EDatabaseError::ConnectionLost() const
     case 2003:
     case 2006:
     case 2013:
+    case 5014: // the client's read or write on the socket failed ("Write error: Broken pipe")
+    case 5015:
         return true;
     default:
         return sqlState_.startsWith(QLatin1String("08"));

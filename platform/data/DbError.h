@@ -33,8 +33,9 @@ public:
     // Source file and line of the ODBC call that failed, for logs written by developers.
     [[nodiscard]] const QString& Where() const { return where_; }
     // The connection to the server is gone or was never there: the client could not connect (2002,
-    // 2003), the server went away or dropped the session (2006, 2013, 1927 when it was killed), or the
-    // link failed or is closed (SQLSTATE class 08). Reconnecting may help; repeating the statement on
+    // 2003), the server went away or dropped the session (2006, 2013, 1927 when it was killed), the
+    // socket failed under a read or write (5014, 5015), or the link failed or is closed (SQLSTATE
+    // class 08). Reconnecting may help; repeating the statement on
     // this connection cannot.
     [[nodiscard]] bool ConnectionLost() const;
     // The connection was lost and its lost-connection handler could not bring it back: the user has
