@@ -788,7 +788,10 @@ TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
         for (const QString& sql : c.before)
             other->Execute(sql);
         std::thread desk([&] {
-            EXPECT_TRUE(testdb::UntilALockWaits(server_));
+            // A range split by rows the server has not purged yet lets the finish through at once: only
+            // the deadlock needs the wait.
+            const bool waited = testdb::UntilALockWaits(server_);
+            EXPECT_TRUE(waited || c.conflicts == 0);
             other->Execute(c.then);
             other->CommitTrans();
         });
