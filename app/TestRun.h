@@ -37,6 +37,9 @@ void FollowStudentPositions();
 [[nodiscard]] QString LastTryFailedText();
 // A start refused because every attempt is used names the same telephone.
 [[nodiscard]] QString AllTriesUsedText();
-[[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo);
+// MarkStored false: the mark is not in the database (the answers went into the offline file), and the
+// text says so instead of leaving it to seem stored.
+[[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo,
+                                       bool MarkStored = true);
 
 } // namespace ortelan

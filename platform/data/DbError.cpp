@@ -25,6 +25,7 @@ bool EDatabaseError::ConnectionLost() const
     case 2013:
     case 5013: // the client library's read on the link failed
     case 5014: // its write failed: the server closed the link (a killed session, a restart)
+    case 5015: // a socket failure under a read or write, as some driver versions number it
         return true;
     default:
         return sqlState_.startsWith(QLatin1String("08"));

@@ -34,8 +34,8 @@ public:
     [[nodiscard]] const QString& Where() const { return where_; }
     // The connection to the server is gone or was never there: the client could not connect (2002,
     // 2003), the server went away or dropped the session (2006, 2013, 1927 when it was killed), the
-    // client library could not read from or write to the link (5013, 5014), or the link failed or is
-    // closed (SQLSTATE class 08). Reconnecting may help; repeating the statement on
+    // client library could not read from or write to the link (5013, 5014, 5015), or the link failed or
+    // is closed (SQLSTATE class 08). Reconnecting may help; repeating the statement on
     // this connection cannot.
     [[nodiscard]] bool ConnectionLost() const;
     // The connection was lost and its lost-connection handler could not bring it back: the user has
