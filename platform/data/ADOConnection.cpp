@@ -118,15 +118,11 @@ void TADOConnection::LeaveIfLost(const EDatabaseError& E) noexcept
 {
     if (!E.ConnectionLost() || dbc_ == nullptr)
         return;
-    auto dbc = static_cast<SQLHDBC>(dbc_);
-    if (connected_) {
-        // The driver keeps a connection with a pending transaction from disconnecting.
-        if (inTransaction_)
-            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-        SQLDisconnect(dbc);
-    }
-    connected_ = false;
-    FreeHandle();
+    // A running transaction stays marked until its owner rolls back, so that nothing of it runs again
+    // outside it on the next session.
+    const bool inTransaction = inTransaction_;
+    Close();
+    inTransaction_ = inTransaction;
 }
 
 void TADOConnection::FreeHandle() noexcept

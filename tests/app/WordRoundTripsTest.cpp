@@ -543,7 +543,7 @@ TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
     ClickOn(*q.WordEditButton());
     ASSERT_EQ(ErrorBoxes().size(), 1);
     EXPECT_EQ(ErrorBoxes()[0], "Ошибка при чтении таблицы: " + OfficeDiedMessage());
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
     // Word stays with the user's document: the next press reads it again rather than "Word не запущен.".
     EXPECT_TRUE(q.WordApp.has_value());

@@ -116,8 +116,12 @@ inline QString RootSql(const Server& server, const QString& db, const QString& s
 inline bool UntilALockWaits(const Server& server)
 {
     for (int i = 0; i < 200; ++i) {
-        if (RootSql(server, QString(), QStringLiteral("select count(*) from information_schema.innodb_trx "
-                                                      "where trx_state='LOCK WAIT'"))
+        // An insert queued behind another transaction's gap lock may not show as a waiting transaction
+        // yet: a statement that has been in its update step for a second or more is queued as well.
+        if (RootSql(server, QString(), QStringLiteral("select (select count(*) from information_schema.innodb_trx "
+                                                      "where trx_state='LOCK WAIT') + (select count(*) from "
+                                                      "information_schema.processlist where state='Update' "
+                                                      "and time >= 1)"))
                 .toInt()
             > 0)
             return true;
