@@ -14,6 +14,7 @@
 #include "engine/DbAccount.h"
 #include "engine/kvr_objects.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnCtrls.h"
 
@@ -229,24 +230,20 @@ void ReloadDisciplines()
 
 const QString kWhere = QStringLiteral("TForm1.AcadDif");
 
-// One statement in a transaction of its own, and After (a read-back of the new id) before the commit.
-// A failure rolls the transaction back and goes on to the caller.
+// One statement in a transaction of its own, and After (a read-back of the new id) before the commit;
+// the whole runs again when the server ends it (RunTransaction). A failure rolls the transaction back and
+// goes on to the caller.
 void RunInTransaction(TADOConnection& Conn, const QString& Sql, const std::function<void(TParameters&)>& Bind,
                       const std::function<void(TADOConnection&)>& After = {})
 {
-    TADOCommand command(&Conn);
-    Conn.BeginTrans();
-    try {
+    RunTransaction(Conn, [&](TADOConnection& C) {
+        TADOCommand command(&C);
         command.SetCommandText(Sql);
         Bind(command.Parameters);
         command.Execute();
         if (After)
-            After(Conn);
-        Conn.CommitTrans();
-    } catch (...) {
-        Conn.RollbackTrans();
-        throw;
-    }
+            After(C);
+    });
 }
 
 // Deletes the current row of Box after the user confirmed Question, and reloads Box; false when the

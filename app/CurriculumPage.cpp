@@ -239,14 +239,12 @@ void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, 
     if (!Confirmed(Question))
         return;
     const int id = RowInt(List, IdField);
-    TADOTransaction tx(Form.MainConnection);
-    {
-        TADOCommand cmd(&Form.MainConnection);
+    RunTransaction(Form.MainConnection, [&](TADOConnection& C) {
+        TADOCommand cmd(&C);
         cmd.SetCommandText(Sql);
         cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
         cmd.Execute();
-    }
-    tx.Commit();
+    });
     ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
@@ -592,12 +590,14 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
         return;
     TKVRDBRecordListBox* list = Work().FacultiesList.get();
     const int id = RowInt(list, QStringLiteral("id"));
-    MainConnection.BeginTrans();
     try {
-        TADOCommand cmd(&MainConnection);
-        cmd.SetCommandText(kDeleteFacultySql);
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
-        cmd.Execute();
+        // A refused statement leaves nothing in the transaction: its rollback stores what a commit would.
+        RunTransaction(MainConnection, [&](TADOConnection& C) {
+            TADOCommand cmd(&C);
+            cmd.SetCommandText(kDeleteFacultySql);
+            cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+            cmd.Execute();
+        });
     } catch (const std::exception& e) {
         int native = 0;
         if (!MainConnection.Errors().empty())
@@ -612,8 +612,6 @@ void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
                                       .arg(native)
                                       .arg(UserErrorText(e, QStringLiteral("TForm1.DeleteFaculty"))));
     }
-    // Committed also after a refused statement: there is nothing in it then.
-    MainConnection.CommitTrans();
     ReloadListKeeping(Screen(), list, QStringLiteral("id"));
 }
 
@@ -833,16 +831,20 @@ void TForm1::AttachFile(TRgnObject* /*Sender*/)
     }
     file.close();
 
-    TADOCommand cmd(&MainConnection);
-    cmd.SetCommandText(kAttachSql);
-    cmd.Parameters.ParamByName(QStringLiteral("id_discipline_to"))
-        .SetInteger(RowInt(wnd.PositionsList.get(), QStringLiteral("id")));
-    cmd.Parameters.ParamByName(QStringLiteral("attach_name")).SetString(QStringLiteral(""));
-    cmd.Parameters.ParamByName(QStringLiteral("attach_fname")).SetString(LimitToCp1251(QFileInfo(path).fileName()));
-    cmd.Parameters.ParamByName(QStringLiteral("attach_size")).SetInteger(body.size());
-    cmd.Parameters.ParamByName(QStringLiteral("attach_body")).SetBinary(body);
-    cmd.Execute();
-    const int added = LastInsertId(MainConnection);
+    // The file and its id read back are one transaction: the id belongs to the session of the insert.
+    const int position = RowInt(wnd.PositionsList.get(), QStringLiteral("id"));
+    int added = 0;
+    RunTransaction(MainConnection, [&](TADOConnection& C) {
+        TADOCommand cmd(&C);
+        cmd.SetCommandText(kAttachSql);
+        cmd.Parameters.ParamByName(QStringLiteral("id_discipline_to")).SetInteger(position);
+        cmd.Parameters.ParamByName(QStringLiteral("attach_name")).SetString(QStringLiteral(""));
+        cmd.Parameters.ParamByName(QStringLiteral("attach_fname")).SetString(LimitToCp1251(QFileInfo(path).fileName()));
+        cmd.Parameters.ParamByName(QStringLiteral("attach_size")).SetInteger(body.size());
+        cmd.Parameters.ParamByName(QStringLiteral("attach_body")).SetBinary(body);
+        cmd.Execute();
+        added = LastInsertId(C);
+    });
     ReloadList(Screen(), wnd.FilesList.get(), QStringLiteral("id"), added);
 }
 
@@ -921,17 +923,16 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
         return;
     TWorkWnd& work = Work();
     int added = 0;
-    {
-        TADOTransaction tx(MainConnection);
-        TADOCommand cmd(&MainConnection);
+    const int position = RowInt(work.PositionsList.get(), QStringLiteral("id"));
+    const int test = ChosenTest(*wnd);
+    RunTransaction(MainConnection, [&](TADOConnection& C) {
+        TADOCommand cmd(&C);
         cmd.SetCommandText(kLinkTestSql);
-        cmd.Parameters.ParamByName(QStringLiteral("id_dis_to"))
-            .SetInteger(RowInt(work.PositionsList.get(), QStringLiteral("id")));
-        cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(ChosenTest(*wnd));
+        cmd.Parameters.ParamByName(QStringLiteral("id_dis_to")).SetInteger(position);
+        cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
         cmd.Execute();
-        added = LastInsertId(MainConnection);
-        tx.Commit();
-    }
+        added = LastInsertId(C);
+    });
     ReloadList(Screen(), work.PositionTestsList.get(), QStringLiteral("id"), added);
     wnd->Close();
     Screen().Render(false);

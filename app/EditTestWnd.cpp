@@ -35,9 +35,21 @@ bool TakeTestEditLock(TADOConnection& Conn, int TestId)
     return q.Fields(0)->AsInteger() == 1;
 }
 
+bool HoldsTestEditLock(TADOConnection& Conn, int TestId)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+        select IS_USED_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test)) <=> CONNECTION_ID() as held)"));
+    q.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
+    q.Open();
+    return q.Fields(0)->AsInteger() == 1;
+}
+
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept
 {
     try {
+        // Called from destructors: a lost connection is never asked about here (the lock died with it).
+        const TADOConnection::TWithoutWayBack plain(Conn);
         TADOQuery q(&Conn);
         q.SetSQL(QStringLiteral(R"(
             select RELEASE_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', :id_test)) as released)"));

@@ -32,7 +32,11 @@ inline constexpr int kEditLockWaitSeconds = 5;
 // Takes the edit lock of test TestId on Conn without waiting: true when Conn holds it now, false when
 // another connection does. The lock stays until released or until Conn closes. Failures throw.
 [[nodiscard]] bool TakeTestEditLock(TADOConnection& Conn, int TestId);
-// Gives the edit lock of test TestId back; a failure is only logged (the lock dies with Conn anyway).
+// True when Conn's own session holds the edit lock of test TestId (a lock lost with its connection is not
+// held by the new session). Failures throw.
+[[nodiscard]] bool HoldsTestEditLock(TADOConnection& Conn, int TestId);
+// Gives the edit lock of test TestId back; a failure is only logged (the lock dies with Conn anyway). It
+// never takes the connection's way back after a lost connection.
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept;
 
 // A test's settings as the edit-test window shows them (an empty note or no discipline as "" and 0).

@@ -11,6 +11,7 @@
 #include "foundation/DateFuncs.h"
 #include "foundation/GDIP_Ext.h"
 #include "platform/data/ADOQuery.h"
+#include "platform/data/Transaction.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
@@ -288,41 +289,41 @@ void TForm1::ClearTestResult(TRgnObject* /*Sender*/)
     if (Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
 
-    TADOCommand command(&MainConnection);
-    TADOConnection& conn = *command.Connection();
-    conn.BeginTrans();
+    const int account = IntField(*students, QStringLiteral("id_account"));
+    const int test = IntField(*marks, QStringLiteral("id_test"));
+    const bool acadDif = IntField(*marks, QStringLiteral("nses")) == kAcadDifSession;
+    const int row = IntField(*marks, QStringLiteral("id"));
     try {
-        const int account = IntField(*students, QStringLiteral("id_account"));
-        const int test = IntField(*marks, QStringLiteral("id_test"));
-        // Every logged attempt keeps its row and date but gets number 0, so the next attempt is number 1.
-        command.SetCommandText(
-            QStringLiteral(R"(UPDATE log_test_passing
+        RunTransaction(MainConnection, [&](TADOConnection& C) {
+            TADOCommand command(&C);
+            // Every logged attempt keeps its row and date but gets number 0, so the next attempt is number 1.
+            command.SetCommandText(
+                QStringLiteral(R"(UPDATE log_test_passing
 SET try_num=0
 WHERE id_account=:id_account and id_test=:id_test)"));
-        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
-        command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
-        command.Execute();
-        // The answers of those attempts go to number 0 with them: a new attempt 1 shows only its own ticks.
-        command.SetCommandText(QStringLiteral(R"(UPDATE test_answers_from
+            command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
+            command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
+            command.Execute();
+            // The answers of those attempts go to number 0 with them: a new attempt 1 shows only its own ticks.
+            command.SetCommandText(QStringLiteral(R"(UPDATE test_answers_from
 SET try_num=0
 WHERE id_account=:id_account
   and (id_test_to in (select tt.id from test_to tt where tt.id_test=:id_test)
     or id_test_to_ad in (select ttad.id from test_to_ad ttad where ttad.id_test=:id_test)))"));
-        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
-        command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
-        command.Execute();
-        command.SetCommandText(
-            IntField(*marks, QStringLiteral("nses")) == kAcadDifSession
-                ? QStringLiteral(R"(DELETE FROM marks_ad
+            command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
+            command.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
+            command.Execute();
+            command.SetCommandText(
+                acadDif
+                    ? QStringLiteral(R"(DELETE FROM marks_ad
 WHERE id_account=:id_account and id_test_to_ad=:id)")
-                : QStringLiteral(R"(DELETE FROM marks
+                    : QStringLiteral(R"(DELETE FROM marks
 WHERE id_account=:id_account and id_discipline_to=:id)"));
-        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
-        command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(IntField(*marks, QStringLiteral("id")));
-        command.Execute();
-        conn.CommitTrans();
+            command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
+            command.Parameters.ParamByName(QStringLiteral("id")).SetInteger(row);
+            command.Execute();
+        });
     } catch (const std::exception& e) {
-        conn.RollbackTrans();
         Dialogs().ShowMessage(Text(e));
     }
     ReopenMarks(*this);

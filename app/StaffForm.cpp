@@ -6,6 +6,7 @@
 #include "engine/KVRDBRecordListBox.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
@@ -271,48 +272,106 @@ QString NothingSavedText()
 
 namespace {
 
-// One run of Save: the row checked (with a guard), the statement, the commit. Stored: the guarded row as
+// The name of the server's lock on a row the guard did not find, made of the guard's statement and its
+// parameters: two desks about to store the same missing row wait on the same name, others never.
+QString RowLockKey(const TRowGuard& Guard)
+{
+    TADOQuery query;
+    query.SetSQL(Guard.Sql);
+    if (Guard.Bind)
+        Guard.Bind(query.Parameters);
+    QString key = Guard.Sql.simplified();
+    for (int i = 0; i < query.Parameters.Count(); ++i)
+        key += QLatin1Char('\x1f') + query.Parameters[i].Value.toString();
+    return key;
+}
+
+// A read that finds no row locks nothing (the save's transaction reads committed rows, and a range lock
+// would make two desks storing first marks side by side end each other): so the missing row's save holds
+// this lock instead, until its transaction has ended, and reads the row again under it. A lock not got in
+// 10 s counts as a lock wait the server ended.
+void TakeRowLock(TADOConnection& Conn, const QString& Key)
+{
+    TADOQuery lock(&Conn);
+    lock.SetSQL(QStringLiteral(R"(
+        select GET_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key))), 10) as got)"));
+    lock.Parameters.ParamByName(QStringLiteral("row_key")).SetString(Key);
+    lock.Open();
+    if (lock.FieldByName(QStringLiteral("got"))->AsInteger() != 1)
+        throw EDatabaseError(QStringLiteral("Lock wait timeout exceeded"), QStringLiteral("HY000"), 1205);
+}
+
+// Lets the row lock go as many times as it was taken. Never the way back: a lock lost with its session is
+// gone already, and a new session holds none.
+void ReleaseRowLock(TADOConnection& Conn, const QString& Key, int Times) noexcept
+{
+    try {
+        const TADOConnection::TWithoutWayBack plain(Conn);
+        for (int i = 0; i < Times && Conn.Connected(); ++i) {
+            TADOQuery release(&Conn);
+            release.SetSQL(QStringLiteral(R"(
+                select RELEASE_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key)))) as released)"));
+            release.Parameters.ParamByName(QStringLiteral("row_key")).SetString(Key);
+            release.Open();
+        }
+    } catch (...) {
+        // Gone with the connection.
+    }
+}
+
+// One save of Save: the row checked (with a guard), the statement, the commit, in one transaction that
+// runs again from the guard's read when the server ends it (RunTransaction). Stored: the guarded row as
 // read in the transaction. Error: the failure's text for the user.
 TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
                      QString& Error)
 {
-    TADOCommand command(&Conn);
-    bool inTransaction = false;
+    TSaveOutcome outcome = TSaveOutcome::Saved;
+    const QString key = Guard ? RowLockKey(*Guard) : QString();
+    int locks = 0;
+    TTransactionOptions options;
+    if (Guard && Guard->Input)
+        // A COMMIT whose answer was lost: the row holds the input when it was stored.
+        options.WasStored = [Guard](TADOConnection& C) { return SameRow(ReadGuardedRow(C, *Guard), Guard->Input()); };
     try {
-        if (Save.InTransaction || Guard) {
-            Conn.BeginTrans();
-            inTransaction = true;
-        }
-        if (Guard) {
-            Stored = ReadGuardedRow(Conn, *Guard);
-            if (!SameRow(Stored, Guard->Loaded)) {
-                Conn.RollbackTrans();
-                if (!Stored)
-                    return TSaveOutcome::Deleted;
-                if (Guard->Input && SameRow(Stored, Guard->Input()))
-                    return TSaveOutcome::AlreadyStored;
-                return TSaveOutcome::Changed;
-            }
-        }
-        command.SetCommandText(Save.Sql);
-        if (Save.Fill)
-            Save.Fill(command.Parameters);
-        command.Execute();
-        if (Save.AfterExecute)
-            Save.AfterExecute(Conn);
-        if (inTransaction) {
-            Conn.CommitTrans();
-            inTransaction = false;
-        }
-        return TSaveOutcome::Saved;
+        RunTransaction(
+            Conn,
+            [&](TADOConnection& C) {
+                outcome = TSaveOutcome::Saved;
+                if (Guard) {
+                    Stored = ReadGuardedRow(C, *Guard);
+                    if (!Stored) {
+                        TakeRowLock(C, key);
+                        ++locks;
+                        Stored = ReadGuardedRow(C, *Guard);
+                    }
+                    if (!SameRow(Stored, Guard->Loaded)) {
+                        if (!Stored)
+                            outcome = TSaveOutcome::Deleted;
+                        else if (Guard->Input && SameRow(Stored, Guard->Input()))
+                            outcome = TSaveOutcome::AlreadyStored;
+                        else
+                            outcome = TSaveOutcome::Changed;
+                        return; // nothing stored: the transaction only read
+                    }
+                }
+                TADOCommand command(&C);
+                command.SetCommandText(Save.Sql);
+                if (Save.Fill)
+                    Save.Fill(command.Parameters);
+                command.Execute();
+                if (Save.AfterExecute)
+                    Save.AfterExecute(C);
+            },
+            options);
     } catch (const std::exception& e) {
-        if (inTransaction)
-            Conn.RollbackTrans();
         Error = UserErrorText(e, Save.Where);
         if (IsReconnectRefused(e))
-            return TSaveOutcome::GivenUp;
-        return IsLostConnection(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
+            outcome = TSaveOutcome::GivenUp;
+        else
+            outcome = IsLostConnection(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
     }
+    ReleaseRowLock(Conn, key, locks);
+    return outcome;
 }
 
 } // namespace
@@ -324,11 +383,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     const QVariant before = Save.List ? SelectedId(Save.List, Save.IdField) : QVariant();
     TRowValues stored;
     QString error;
-    TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error);
-    // The server rolled the lost transaction back: once it answers again, the same input goes in once.
-    // A loss the way back has already asked about (GivenUp) is not asked about again.
-    if (outcome == TSaveOutcome::Lost)
-        outcome = CheckConnection(conn, true) ? RunSave(conn, Save, guard, stored, error) : TSaveOutcome::GivenUp;
+    // A lost connection takes the connection's way back inside RunSave: once the server answers again, the
+    // same input is stored from the save's first statement.
+    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error);
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
     switch (outcome) {
     case TSaveOutcome::Saved:

@@ -130,6 +130,28 @@ void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum
     }
 }
 
+// True when the attempt's Count answers are stored (a COMMIT whose answer was lost went through): the
+// mark went in with them, in the same transaction.
+bool AnswersStored(TADOConnection& Conn, std::size_t Count, int TryNum, bool AcadDif)
+{
+    if (Count == 0)
+        return false;
+    TADOQuery q(&Conn);
+    q.SetSQL(AcadDif ? QStringLiteral(R"(
+            select count(*) as n
+            from test_answers_from
+            where id_account=:id_account and try_num=:try_num and id_test_to_ad=:id_link)")
+                     : QStringLiteral(R"(
+            select count(*) as n
+            from test_answers_from
+            where id_account=:id_account and try_num=:try_num and id_test_to=:id_link)"));
+    SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
+    SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
+    SetInt(q.Parameters, QStringLiteral("id_link"), AcadDif ? CurAcadDifTestId : CurPositionTestId);
+    q.Open();
+    return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(Count);
+}
+
 // The lists of the student's pages are made active again after a reconnection closed them.
 void ReopenStudentLists()
 {
@@ -221,12 +243,14 @@ QString LastTryFailedText()
            + phone + QLatin1Char('.');
 }
 
-QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info)
+QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info, bool MarkStored)
 {
     return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
            + QString::number(Score) + PluralForm(Score, QStringLiteral(" балл; балла; баллов"))
            + QStringLiteral(" из 100 возможных") + QStringLiteral(", что эквивалентно оценке \"")
-           + QString::number(Mark) + QStringLiteral("\".\r") + QStringLiteral("Можете посмотреть результаты тестирования.\r")
+           + QString::number(Mark) + QStringLiteral("\".\r")
+           + (MarkStored ? QString() : QStringLiteral("Оценка не сохранена в БД: её выставят в ЮЛК по файлу с ответами.\r"))
+           + QStringLiteral("Можете посмотреть результаты тестирования.\r")
            + QStringLiteral("Для окончания просмотра закройте окно с тестом.\r\r")
            + QStringLiteral("Информация о пользователе: ") + Info;
 }
@@ -342,40 +366,41 @@ void TForm1::FinishTest(TRgnObject*)
         Dialogs().ShowMessage(tryNum < kLastTry
                                   ? QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.")
                                   : LastTryFailedText());
-    } else {
-        WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, QStringLiteral("Сохранение результата..."));
-        if (CheckConnection(conn, true)) {
-            try {
-                conn.BeginTrans();
-                StoreMark(conn, mark, acadDif);
-            } catch (const std::exception& e) {
-                conn.RollbackTrans();
-                kept = TKept::Refused;
-                Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
-            }
-        } else {
-            kept = TKept::NoConnection;
-        }
-        Close(info);
     }
-
-    WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, QStringLiteral("Сохранение ответов..."));
-    if (kept == TKept::Database) {
-        // With the mark's transaction open the connection answered a moment ago; a reconnection now
-        // would lose that transaction, so only an attempt without a mark checks it again.
-        if (conn.InTransaction() || CheckConnection(conn, true)) {
-            try {
-                if (!conn.InTransaction())
-                    conn.BeginTrans();
-                StoreAnswers(conn, ticked, tryNum, acadDif);
-                conn.CommitTrans();
-            } catch (const std::exception&) {
-                conn.RollbackTrans();
+    WeakRef<TRgnInfoWnd> info = ShowProgressWindow(
+        screen, 240, 80, mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов..."));
+    bool markFailed = false; // the failure that ended the transaction came from the mark
+    if (CheckConnection(conn, true)) {
+        try {
+            // One transaction, run again from the mark when the server ends it (a class finishing at once)
+            // or the connection is lost and comes back; a COMMIT whose answer was lost is looked for.
+            TTransactionOptions options;
+            options.WasStored = [&](TADOConnection& C) { return AnswersStored(C, tickedIds.size(), tryNum, acadDif); };
+            RunTransaction(
+                conn,
+                [&](TADOConnection& C) {
+                    markFailed = mark >= 3;
+                    if (mark >= 3)
+                        StoreMark(C, mark, acadDif);
+                    markFailed = false;
+                    StoreAnswers(C, ticked, tryNum, acadDif);
+                },
+                options);
+        } catch (const std::exception& e) {
+            if (IsLostConnection(e)) {
+                kept = TKept::NoConnection;
+            } else {
                 kept = TKept::Refused;
+                // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
+                // the offline file's message says what became of the answers.
+                if (markFailed && !IsTransactionConflict(e))
+                    Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
+                else
+                    AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
             }
-        } else {
-            kept = TKept::NoConnection;
         }
+    } else {
+        kept = TKept::NoConnection;
     }
     if (kept == TKept::Database) {
         try {
@@ -398,7 +423,8 @@ void TForm1::FinishTest(TRgnObject*)
     }
     Close(info);
 
-    Dialogs().ShowMessage(TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo));
+    Dialogs().ShowMessage(TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo,
+                                           kept == TKept::Database || mark < 3));
 
     // Without the database a reload would only empty the lists: they keep what they show until the
     // connection is back (Reconnect).

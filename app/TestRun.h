@@ -35,6 +35,9 @@ void FollowStudentPositions();
 // The messages of a finished attempt. A failed last attempt names the centre's telephone ("CentrePhone"
 // of "main.ini") to turn to for a retake.
 [[nodiscard]] QString LastTryFailedText();
-[[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo);
+// MarkStored false: the mark is not in the database (the answers went into the offline file), and the
+// text says so instead of leaving it to seem stored.
+[[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo,
+                                       bool MarkStored = true);
 
 } // namespace ortelan

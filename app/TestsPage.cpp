@@ -10,6 +10,7 @@
 
 #include "engine/kvr_objects.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
@@ -297,23 +298,34 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
         return;
     }
     TEditLockScope lock(MainConnection, id);
+    bool locked = true;
     try {
         // The test's questions go with it; a linked or attempted test is refused by the server. Any other
         // failure rolls back and reaches the standard box.
-        TADOTransaction transaction(MainConnection);
-        TADOCommand cmd(&MainConnection);
-        cmd.SetCommandText(QStringLiteral(R"(
-            DELETE FROM tests
-            WHERE id=:id)"));
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
-        cmd.Execute();
-        transaction.Commit();
+        RunTransaction(MainConnection, [&](TADOConnection& C) {
+            // A lock lost with its connection is taken again on the new session before the delete, or the
+            // delete is refused: an edit window may have opened the test meanwhile.
+            locked = HoldsTestEditLock(C, id) || TakeTestEditLock(C, id);
+            if (!locked)
+                return;
+            TADOCommand cmd(&C);
+            cmd.SetCommandText(QStringLiteral(R"(
+                DELETE FROM tests
+                WHERE id=:id)"));
+            cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+            cmd.Execute();
+        });
     } catch (const EDatabaseError& e) {
         if (e.NativeError() != 1451)
             throw;
         AppendSysErrLog(QStringLiteral("TForm1.DeleteTest"), e.Message());
         Dialogs().ShowMessage(DeleteRefusalText(MainConnection, id));
         ReloadList(Screen(), box, QStringLiteral("id"), id);
+        return;
+    }
+    if (!locked) {
+        Dialogs().ShowMessage(QStringLiteral("Тест открыт для изменения другим пользователем и не удалён.\rПовторите "
+                                             "удаление, когда он закроет окно изменения теста."));
         return;
     }
     const int recNo = row->RecNo();

@@ -285,14 +285,33 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
 
     if (attempt && LogPassing) {
         try {
-            TADOCommand log(&Conn);
-            log.SetCommandText(QStringLiteral(R"(
+            // Counted once: a COMMIT whose answer was lost is looked for, not run again.
+            TTransactionOptions once;
+            once.WasStored = [&](TADOConnection& C) {
+                TADOQuery q(&C);
+                q.SetSQL(QStringLiteral(R"(
+                    select count(*) as n
+                    from log_test_passing
+                    where id_test=:id_test and id_account=:id_account and try_num=:try_num)"));
+                SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
+                SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
+                SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
+                q.Open();
+                return q.FieldByName(QStringLiteral("n"))->AsInteger() > 0;
+            };
+            RunTransaction(
+                Conn,
+                [&](TADOConnection& C) {
+                    TADOCommand log(&C);
+                    log.SetCommandText(QStringLiteral(R"(
                 INSERT INTO log_test_passing(id_test, id_account, try_num, tdate)
                 VALUES(:id_test, :id_account, :try_num, Now()))"));
-            log.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
-            log.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(AccountId);
-            log.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
-            log.Execute();
+                    log.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(TestId);
+                    log.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(AccountId);
+                    log.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
+                    log.Execute();
+                },
+                once);
         } catch (const std::exception&) {
             // The attempt is loaded; an attempt that could not be counted is not taken from the student.
         }
@@ -316,10 +335,15 @@ void LayOut(TRgnTextBlock& Text)
 
 int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
 {
-    std::vector<std::vector<int>> drawn; // per group in ascending gr_num, the ids in drawn order
-    qint64 rowCount = 0;
-    int questionsPerAttempt = 0;
+    // The look for existing rows, the draw and its rows are one transaction: run again whole when the
+    // server ends it or the connection comes back, it finds the rows a lost COMMIT stored and draws
+    // nothing twice.
+    int result = -1;
     try {
+        RunTransaction(Conn, [&](TADOConnection& Conn) {
+        std::vector<std::vector<int>> drawn; // per group in ascending gr_num, the ids in drawn order
+        qint64 rowCount = 0;
+        int questionsPerAttempt = 0;
         {
             TADOQuery q(&Conn);
             q.SetSQL(QStringLiteral(R"(
@@ -330,8 +354,10 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
             SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
             SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
             q.Open();
-            if (q.FieldByName(QStringLiteral("C"))->AsInteger() != 0)
-                return 0;
+            if (q.FieldByName(QStringLiteral("C"))->AsInteger() != 0) {
+                result = 0;
+                return;
+            }
         }
         std::vector<int> groups;
         {
@@ -381,22 +407,10 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
             questionsPerAttempt = q.FieldByName(QStringLiteral("qcount"))->AsInteger();
             rowCount = static_cast<qint64>(questionsPerAttempt) * q.FieldByName(QStringLiteral("try_count"))->AsInteger();
         }
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(UserErrorText(e, kWhere));
-        return -1;
-    }
-
-    TADOCommand insert(&Conn);
-    insert.SetCommandText(QStringLiteral(R"(
+        TADOCommand insert(&Conn);
+        insert.SetCommandText(QStringLiteral(R"(
         INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
         VALUES(:id_test_quests, :id_account, :try_num))"));
-    try {
-        Conn.BeginTrans();
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(UserErrorText(e, kWhere));
-        return -1;
-    }
-    try {
         if (rowCount > 0 && drawn.empty())
             throw DrawFailure("В тесте нет ни одного вопроса: варианты не составлены.");
         std::size_t g = 0;
@@ -415,13 +429,13 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId)
             if (++g == drawn.size())
                 g = 0;
         }
-        Conn.CommitTrans();
+        result = 1;
+        });
     } catch (const std::exception& e) {
-        Conn.RollbackTrans();
         Dialogs().ShowMessage(UserErrorText(e, kWhere));
         return -1;
     }
-    return 1;
+    return result;
 }
 
 int NextTryNum(TADOConnection& Conn, int TestId, int AccountId)

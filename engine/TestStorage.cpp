@@ -136,40 +136,36 @@ QByteArray BitmapFileBytes(const gfx::Bitmap& Picture)
 
 bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar)
 {
-    TADOCommand cmd(&Conn);
-    if (TestId != 0) {
-        StoreQuestions(Test, cmd, Conn, TestId, Bar);
-        return true;
-    }
-
-    // A new test is one unit: a half-stored test would show up in the lists with questions missing.
-    const bool own = !Conn.InTransaction();
-    if (own)
-        Conn.BeginTrans();
-    try {
-        TKVRTestConfigPanel& panel = *Test.ConfigPanel();
-        cmd.SetCommandText(kTestSql);
-        SetStr(cmd, QStringLiteral("test_name"), panel.GetTestName());
-        SetStr(cmd, QStringLiteral("test_note"), panel.GetTestNote());
-        SetInt(cmd.Parameters, QStringLiteral("qcount"), panel.GetQuestionCount());
-        SetInt(cmd.Parameters, QStringLiteral("test_time"), panel.GetTestTime());
-        SetInt(cmd.Parameters, QStringLiteral("id_discipline"), DisciplineOf(Test));
-        cmd.Execute();
-        StoreQuestions(Test, cmd, Conn, LastInsertId(Conn), Bar);
-        if (own)
-            Conn.CommitTrans();
-    } catch (...) {
-        if (own)
-            Conn.RollbackTrans();
-        throw;
-    }
+    // A test's questions are one unit, a new test with them: a half-stored test would show up in the lists
+    // with questions missing, and the ids read back belong to the session of their inserts, so a lost
+    // connection starts the whole save again from its first insert.
+    RunTransaction(Conn, [&](TADOConnection& C) {
+        TADOCommand cmd(&C);
+        int id = TestId;
+        if (id == 0) {
+            TKVRTestConfigPanel& panel = *Test.ConfigPanel();
+            cmd.SetCommandText(kTestSql);
+            SetStr(cmd, QStringLiteral("test_name"), panel.GetTestName());
+            SetStr(cmd, QStringLiteral("test_note"), panel.GetTestNote());
+            SetInt(cmd.Parameters, QStringLiteral("qcount"), panel.GetQuestionCount());
+            SetInt(cmd.Parameters, QStringLiteral("test_time"), panel.GetTestTime());
+            SetInt(cmd.Parameters, QStringLiteral("id_discipline"), DisciplineOf(Test));
+            cmd.Execute();
+            id = LastInsertId(C);
+        }
+        StoreQuestions(Test, cmd, C, id, Bar);
+    });
     return true;
 }
 
 int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
 {
-    TADOCommand cmd(&Conn);
-    return StoreQuestion(cmd, Conn, Q, TestId, ReplacedId);
+    int id = 0;
+    RunTransaction(Conn, [&](TADOConnection& C) {
+        TADOCommand cmd(&C);
+        id = StoreQuestion(cmd, C, Q, TestId, ReplacedId);
+    });
+    return id;
 }
 
 } // namespace ortelan

@@ -23,14 +23,16 @@ class Bitmap;
 
 // Stores the questions of Test into test TestId, or into a new tests row made from the settings panel
 // and the discipline combo of the loader window that holds Test (0 without one) when TestId is 0.
-// A new test is stored whole or not at all: outside a transaction of the caller it runs in one of its
-// own, and inside the caller's a failure leaves the caller's to roll back. Bar, when given, shows the
-// questions stored so far. Failures raise; the result is true.
+// The save is stored whole or not at all (a new test, or the questions appended to a test): outside a
+// transaction of the caller it runs in one of its own (RunTransaction: run again from the first insert
+// when the server ends it or the connection comes back), and inside the caller's a failure leaves the
+// caller's to roll back. Bar, when given, shows the questions stored so far. Failures raise; the result
+// is true.
 bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar);
 
 // Stores Q as a new question of test TestId; when ReplacedId is not -1 the row ReplacedId then points
-// to it and stops being current. Begins no transaction. Failures raise; the result is the id of Q's new
-// row.
+// to it and stops being current. Inside the caller's transaction it begins none; outside one it runs in
+// one of its own. Failures raise; the result is the id of Q's new row.
 int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId);
 
 // The picture as a Windows bitmap file, file header included.

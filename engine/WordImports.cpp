@@ -6,6 +6,7 @@
 #include "platform/system/Cp1251.h"
 #include "foundation/StrFuncs.h"
 #include "platform/data/ADOQuery.h"
+#include "platform/data/Transaction.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
@@ -346,10 +347,14 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
                                       + checks.Reason());
                 break;
             } else {
-                if (disciplineId == 0) {
+                // The row's new discipline, its id read back and the position are one transaction: a lost
+                // connection never leaves a discipline without its position, nor a position under id 0.
+                RunTransaction(Conn, [&](TADOConnection& C) {
+                int id = disciplineId;
+                if (id == 0) {
                     discipline.Parameters.ParamByName(QStringLiteral("dname")).SetString(dname);
                     discipline.Execute();
-                    disciplineId = LastInsertId(Conn);
+                    id = LastInsertId(C);
                 }
                 TParameters& p = position.Parameters;
                 p.ParamByName(QStringLiteral("id_faculty")).SetInteger(faculty.toInt());
@@ -357,12 +362,13 @@ void ImportCurriculumFromWord(TADOConnection& Conn, bool CheckOnly)
                 TParameter& grNum = p.ParamByName(QStringLiteral("gr_num"));
                 grNum.DataType = ftInteger;
                 grNum.Value = group;
-                p.ParamByName(QStringLiteral("id_discipline")).SetInteger(disciplineId);
+                p.ParamByName(QStringLiteral("id_discipline")).SetInteger(id);
                 TParameter& flag = p.ParamByName(QStringLiteral("project"));
                 flag.DataType = ftInteger;
                 flag.Value = project;
                 p.ParamByName(QStringLiteral("id_mark_type")).SetInteger(markTypeId);
                 position.Execute();
+                });
             }
 
             // Spaces the rows out for the server, as the import always has.
@@ -430,9 +436,12 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             }
 
             const QString login = CellText(table, row, 7, trim);
+            int existingId = 0;
+            QString newLogin;
+            QString password;
             if (!login.isEmpty()) {
-                accountId = LookUpId(query, kAccountByLoginSql, QStringLiteral("aname"), login);
-                if (accountId == 0) {
+                existingId = LookUpId(query, kAccountByLoginSql, QStringLiteral("aname"), login);
+                if (existingId == 0) {
                     Dialogs().ShowMessage(QStringLiteral("Не найден логин ") + Quoted(login)
                                           + QStringLiteral(". Строка пропущена."));
                     continue;
@@ -440,65 +449,21 @@ void ImportStudentsFromWord(TADOConnection& Conn)
             } else {
                 creating = true;
                 // Both cells must be there before the account is made: it is handed out through them.
-                WordRange loginCell = table.Cell(row, 7).Range();
-                WordRange passwordCell = table.Cell(row, 8).Range();
-                const bool wasMarked = CellText(table, row, 8, trim) == kNoAccountMark;
+                (void)table.Cell(row, 7).Range();
+                (void)table.Cell(row, 8).Range();
                 const QString fullName = SingleSpaced(CellText(table, row, 2, trim));
-                const QString newLogin = FreeLogin(query, LoginInitials(fullName), maxId + 10000 + row - 1);
-                const QString password = RandomPassword();
-                command.SetCommandText(QStringLiteral(R"(
-                    insert into accounts_list(aname, apsw, id_priv)
-                    values(:aname, :apsw, 4))"));
-                command.Parameters.ParamByName(QStringLiteral("aname")).SetString(newLogin);
-                command.Parameters.ParamByName(QStringLiteral("apsw")).SetString(PasswordStorageHash(password));
-                command.Execute();
-                accountId = LastInsertId(Conn);
-                // Only an account that exists is handed out.
-                loginCell.SetText(newLogin);
-                passwordCell.SetText(password);
-                if (wasMarked) // by an earlier run that could not make this account
-                    passwordCell.Font().SetColor(kWordAutomaticColor);
+                newLogin = FreeLogin(query, LoginInitials(fullName), maxId + 10000 + row - 1);
+                password = RandomPassword();
             }
 
             const QString city = CellText(table, row, 3, trim);
-            int cityId = LookUpId(query, QStringLiteral(R"(
+            const int foundCityId = LookUpId(query, QStringLiteral(R"(
                 select id
                 from dealership
                 where Lower(city)=Lower(:t))"),
-                                  QStringLiteral("t"), city);
-            if (cityId == 0) {
+                                             QStringLiteral("t"), city);
+            if (foundCityId == 0)
                 Dialogs().ShowMessage(QStringLiteral("Не найдено РИА ") + Quoted(city));
-                command.SetCommandText(QStringLiteral(R"(
-                    insert into dealership(city)
-                    values(:t))"));
-                command.Parameters.ParamByName(QStringLiteral("t")).SetString(city);
-                command.Execute();
-                cityId = LastInsertId(Conn);
-            }
-
-            const QString fullName = SingleSpaced(CellText(table, row, 2, trim));
-            command.SetCommandText(QStringLiteral(R"(
-                insert into accounts_info(id_account, last_name, first_name, middle_name, home_address, phones,
-                    id_dealership, contract)
-                values(:id_account, :last_name, :first_name, :middle_name, :home_address, :phones, :id_dealership,
-                    :contract))"));
-            TParameters& p = command.Parameters;
-            p.ParamByName(QStringLiteral("id_account")).SetInteger(accountId);
-            p.ParamByName(QStringLiteral("last_name")).SetString(GetField(fullName, QStringLiteral(" "), 1));
-            p.ParamByName(QStringLiteral("first_name")).SetString(GetField(fullName, QStringLiteral(" "), 2));
-            p.ParamByName(QStringLiteral("middle_name")).SetString(GetField(fullName, QStringLiteral(" "), 3));
-            p.ParamByName(QStringLiteral("home_address")).SetString(CellText(table, row, 4, trim));
-            p.ParamByName(QStringLiteral("phones")).SetString(CellText(table, row, 5, trim));
-            p.ParamByName(QStringLiteral("contract")).SetString(CellText(table, row, 6, trim));
-            TParameter& dealership = p.ParamByName(QStringLiteral("id_dealership"));
-            dealership.DataType = ftInteger;
-            dealership.Value = cityId >= 1 ? QVariant(cityId) : QVariant();
-            command.Execute();
-
-            membership.SetCommandText(QStringLiteral(R"(
-                insert into group_struct(id_account, id_group)
-                values(:id_account, :id_group))"));
-            membership.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(accountId);
             const QString group = CellText(table, row, 1, trim);
             const int groupId = LookUpId(query, QStringLiteral(R"(
                 select id
@@ -507,8 +472,69 @@ void ImportStudentsFromWord(TADOConnection& Conn)
                                          QStringLiteral("t"), group);
             if (groupId == 0)
                 Dialogs().ShowMessage(QStringLiteral("Не найдена группа ") + Quoted(group));
-            membership.Parameters.ParamByName(QStringLiteral("id_group")).SetInteger(groupId);
-            membership.Execute();
+
+            // The row's account, city, personal data and membership are one transaction: a lost connection
+            // never leaves a login without its person, nor rows under id 0; the whole row runs again.
+            int storedId = 0;
+            RunTransaction(Conn, [&](TADOConnection& C) {
+                int account = existingId;
+                if (creating) {
+                    command.SetCommandText(QStringLiteral(R"(
+                    insert into accounts_list(aname, apsw, id_priv)
+                    values(:aname, :apsw, 4))"));
+                    command.Parameters.ParamByName(QStringLiteral("aname")).SetString(newLogin);
+                    command.Parameters.ParamByName(QStringLiteral("apsw")).SetString(PasswordStorageHash(password));
+                    command.Execute();
+                    account = LastInsertId(C);
+                }
+                int cityId = foundCityId;
+                if (cityId == 0) {
+                    command.SetCommandText(QStringLiteral(R"(
+                    insert into dealership(city)
+                    values(:t))"));
+                    command.Parameters.ParamByName(QStringLiteral("t")).SetString(city);
+                    command.Execute();
+                    cityId = LastInsertId(C);
+                }
+
+                const QString fullName = SingleSpaced(CellText(table, row, 2, trim));
+                command.SetCommandText(QStringLiteral(R"(
+                insert into accounts_info(id_account, last_name, first_name, middle_name, home_address, phones,
+                    id_dealership, contract)
+                values(:id_account, :last_name, :first_name, :middle_name, :home_address, :phones, :id_dealership,
+                    :contract))"));
+                TParameters& p = command.Parameters;
+                p.ParamByName(QStringLiteral("id_account")).SetInteger(account);
+                p.ParamByName(QStringLiteral("last_name")).SetString(GetField(fullName, QStringLiteral(" "), 1));
+                p.ParamByName(QStringLiteral("first_name")).SetString(GetField(fullName, QStringLiteral(" "), 2));
+                p.ParamByName(QStringLiteral("middle_name")).SetString(GetField(fullName, QStringLiteral(" "), 3));
+                p.ParamByName(QStringLiteral("home_address")).SetString(CellText(table, row, 4, trim));
+                p.ParamByName(QStringLiteral("phones")).SetString(CellText(table, row, 5, trim));
+                p.ParamByName(QStringLiteral("contract")).SetString(CellText(table, row, 6, trim));
+                TParameter& dealership = p.ParamByName(QStringLiteral("id_dealership"));
+                dealership.DataType = ftInteger;
+                dealership.Value = cityId >= 1 ? QVariant(cityId) : QVariant();
+                command.Execute();
+
+                membership.SetCommandText(QStringLiteral(R"(
+                insert into group_struct(id_account, id_group)
+                values(:id_account, :id_group))"));
+                membership.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(account);
+                membership.Parameters.ParamByName(QStringLiteral("id_group")).SetInteger(groupId);
+                membership.Execute();
+                storedId = account;
+            });
+            accountId = storedId;
+            if (creating) {
+                // Only an account that exists is handed out.
+                WordRange loginCell = table.Cell(row, 7).Range();
+                WordRange passwordCell = table.Cell(row, 8).Range();
+                const bool wasMarked = CellText(table, row, 8, trim) == kNoAccountMark;
+                loginCell.SetText(newLogin);
+                passwordCell.SetText(password);
+                if (wasMarked) // by an earlier run that could not make this account
+                    passwordCell.Font().SetColor(kWordAutomaticColor);
+            }
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("ImportStudentsFromWord"),
                             QStringLiteral("строка %1: ").arg(row) + UserErrorText(e, kWhere));

@@ -84,6 +84,9 @@ public:
         TADOConnection& conn_;
         bool was_;
     };
+    // Asks the handler about E's failure as a statement outside a transaction would (RunTransaction,
+    // after its rollback): true when the connection is back and the statements may start again.
+    bool TakeWayBack(const EDatabaseError& E) { return Recovered(E); }
     // Runs Statement under the rule above (for the layer's commands and queries).
     template <class F>
     decltype(auto) Recovering(F&& Statement)

@@ -6,6 +6,7 @@
 #include "engine/kvr_objects.h"
 
 #include <set>
+#include <thread>
 #include <stdexcept>
 
 using namespace ortelan;
@@ -277,6 +278,49 @@ TEST_F(MarksPage, AMarkNeverOverwritesAnotherDesksMark)
     }
     admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
     dialogs.answers.clear();
+}
+
+// Two desks give Petrova first marks in two disciplines at once: the other desk holds the empty range of
+// her marks and stores into it while this desk's save waits on it. The save locks no range of its own, so
+// neither desk ends the other: both marks are stored, and nobody sees a box.
+TEST_F(MarksPage, TwoDesksGivingFirstMarksSideBySideBothStoreWithNoBox)
+{
+    OpenPage();
+    ChooseStudent("БУ-25", "Петрова");
+    DoubleClickOn(RowOf(Marks(), "dname", "Статистика"));
+    TKVRWindow& w = Top();
+    auto& edit = dynamic_cast<TRgnEdit&>(*w.FindObject("Mark"));
+    ClickOn(edit);
+    Type("4");
+
+    std::unique_ptr<TADOConnection> other;
+    testdb::Connect(server_, kDb, other);
+    other->BeginTrans();
+    // The other desk's editor read Petrova's next position, which has no mark yet, under a lock.
+    other->Execute("select mark from marks where id_account=7 and id_discipline_to=4 for update");
+    QString otherFailed;
+    std::thread desk([&] {
+        try {
+            EXPECT_TRUE(testdb::UntilALockWaits(server_));
+            other->Execute("insert into marks(mark, id_account, id_discipline_to) values (5, 7, 4) "
+                           "on duplicate key update mark=5");
+            other->CommitTrans();
+        } catch (const std::exception& e) {
+            otherFailed = QString::fromUtf8(e.what());
+            other->RollbackTrans();
+        }
+    });
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    desk.join();
+
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(otherFailed.isEmpty()) << otherFailed.toStdString();
+    EXPECT_TRUE(Screen().IsQueued(&w));
+    EXPECT_EQ(Text("select mark from marks where id_account=7 and id_discipline_to=5"), "4");
+    EXPECT_EQ(Text("select mark from marks where id_account=7 and id_discipline_to=4"), "5");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    admin_->Execute("delete from marks where id_account=7 and id_discipline_to in (4, 5)");
 }
 
 // The server goes away under the mark editor and the user gives the reconnection up: the lists keep what

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <thread>
 
 using namespace ortelan;
 using namespace ortelan::apptest;
@@ -742,6 +743,72 @@ TEST_F(StudentRoad, AFailedPassStoresNoMarkButItsAnswers)
                                   "в ЮЛК по тел. "
                                       + kDefaultCentrePhone + ".");
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
+}
+
+// Another desk works on the range of the rows a finish stores while it stores them: the finish waits, and
+// when the server ends it as the lighter deadlock victim it runs again; either way the mark and every
+// answer are stored once, the student sees the result alone and no offline file is written.
+TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
+{
+    struct Case {
+        const char* name;
+        QStringList before; // the other desk's transaction before the finish
+        QString then;       // its statement once the finish waits on it
+        int conflicts;      // runs the server ended
+    };
+    QStringList heavy;
+    for (int i = 0; i < 10; ++i)
+        heavy << "insert into log_test_passing(id_test, id_account, try_num, tdate) values (1, 7, 0, Now())";
+    const Case cases[] = {
+        // Another finish in the same empty range of the marks: its update found no row, and it inserts.
+        {"a finish beside",
+         {"update marks set mark=4 where id_account=6 and id_discipline_to=5 and mark is null"},
+         "insert into marks(mark, id_account, id_discipline_to) values (4, 6, 5)", 0},
+        // A heavier transaction holds the range of the attempt's answers, then wants the finish's new mark.
+        {"a heavier transaction",
+         heavy + QStringList{"select id from test_answers_from where id_account=6 and try_num=2 for update"},
+         "select mark from marks where id_account=6 and id_discipline_to=4 for update", 1},
+    };
+    std::unique_ptr<TADOConnection> other;
+    testdb::Connect(server_, kDb, other);
+    int pauses = 0;
+    SetTransactionPause([&](int) { ++pauses; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pauses = 0;
+        IvanovOnInformatics();
+        StartSessionTest();
+        for (int id : {23, 28, 29})
+            Tick(id);
+        const QString otherLog = "select count(*) from log_test_passing where id_account=7 and id_test=1 and try_num=0";
+        const int logged = Scalar(otherLog);
+        other->BeginTrans();
+        for (const QString& sql : c.before)
+            other->Execute(sql);
+        std::thread desk([&] {
+            EXPECT_TRUE(testdb::UntilALockWaits(server_));
+            other->Execute(c.then);
+            other->CommitTrans();
+        });
+        dialogs.calls.clear();
+        Finish();
+        desk.join();
+
+        EXPECT_EQ(pauses, c.conflicts);
+        ASSERT_EQ(dialogs.texts().size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+        EXPECT_FALSE(dialogs.texts()[0].contains("не сохранена"));
+        EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+        EXPECT_EQ(Rows("select id_answer, try_num, id_test_to from test_answers_from where id_account=6 "
+                       "and try_num=2 order by id"),
+                  "23|2|3;28|2|3;29|2|3");
+        // The other desk's work is stored as well.
+        EXPECT_EQ(Scalar(otherLog), logged + c.before.size() - 1);
+        EXPECT_FALSE(QFile::exists(ResDir + "6_3_2.kvrres"));
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+    SetTransactionPause(nullptr);
 }
 
 TEST_F(StudentRoad, TheCountdownAndTheButtonFinishOnce)

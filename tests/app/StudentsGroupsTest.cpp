@@ -7,6 +7,7 @@
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
 #include "platform/system/Clipboard.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <QRegularExpression>
 
@@ -641,6 +642,34 @@ TEST_F(StudentsGroups, AfterTheServerDroppedTheConnectionOneOkSavesTheInput)
     EXPECT_TRUE(Screen().IsQueued(&wnd));
     EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
     EXPECT_TRUE(Column(Students(), "phones").contains("+7 900 123-45-67"));
+}
+
+// The server took the new group, and the connection goes as the program asks for its id: the save starts
+// again on the new session, and the group is stored once and shown under its own id, without a word.
+TEST_F(StudentsGroups, AGroupAddWhoseConnectionIsLostBeforeTheIdReadIsStoredOnceAndShown)
+{
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server via = server_;
+    via.port = relay.Port();
+    WriteIniFor(via, kDb);
+    Open(kAdmin);
+    Press(kAddGroup);
+    auto& add = Top<TKVRAddGroupWnd>();
+    Choose(*add.SpecialityCombo(), "Финансы и кредит");
+    Retype(*add.GroupNameEdit(), "ФК-28");
+    Retype(*add.StartDateEdit(), "1.9.2008");
+    relay.CloseOn("last_insert_id");
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+
+    EXPECT_EQ(relay.Cuts(), 1);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(WindowShown("Новая группа"));
+    EXPECT_EQ(Scalar("select count(*) from groups where gname = 'ФК-28'"), 1);
+    EXPECT_EQ(Groups().GetText(), "ФК-28");
+    EXPECT_EQ(Groups().GetValue().toInt(), Scalar("select id from groups where gname = 'ФК-28'"));
+    // The form signs out through the relay while it is there.
+    form.reset();
 }
 
 // Two desks on Кузнецова's personal data: the other desk stores a new phone while this desk types a new

@@ -22,6 +22,21 @@ inline void Connect(const Server& server, const QString& name, std::unique_ptr<T
     conn->Open(s.DbUserName, s.DbPassword);
 }
 
+// Connect through a relay on RelayPort in front of the server (tests/platform/data/TcpRelay.h), with a way
+// back after a lost connection as the program's: the connection reopens at once.
+inline void ConnectThrough(const Server& server, int RelayPort, const QString& name,
+                           std::unique_ptr<TADOConnection>& conn)
+{
+    Server via = server;
+    via.port = RelayPort;
+    Connect(via, name, conn);
+    conn->SetOnConnectionLost([name](TADOConnection& C) {
+        C.Close();
+        C.Open(name, Password());
+        return true;
+    });
+}
+
 // Connect on a fresh database `name` (schema only).
 inline void OpenFresh(const Server& server, const QString& name, std::unique_ptr<TADOConnection>& conn)
 {

@@ -1,6 +1,7 @@
 // Storing tests and questions from the test widgets, and the releases of an edited question, against
 // the test server.
 #include "EngineDb.h"
+#include "tests/platform/data/TcpRelay.h"
 #include "engine/kvr_objects.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnComboBox.h"
@@ -145,6 +146,38 @@ TEST_F(TestStorage, AppendingToAnExistingTestLeavesItsRowAlone)
     EXPECT_EQ(Column("select * from tests"), before);
     EXPECT_EQ(Column("select id_test, qtext, gr_num from test_quests"), "1|Добавленный|4");
     EXPECT_EQ(Column("select atext, is_true from tq_answers order by id"), "Добавленный a1|1;Добавленный a2|0");
+}
+
+TEST_F(TestStorage, SavesWhoseConnectionIsLostBeforeAnIdReadAreStoredWholeOnceNeverUnderIdZero)
+{
+    testdb::TcpRelay relay(m_server.port);
+    std::unique_ptr<TADOConnection> conn;
+    testdb::ConnectThrough(m_server, relay.Port(), "eng_storage", conn);
+    SetSettings("Новый", 2, 10);
+    AddQuestion("Первый", 1, 3);
+    AddQuestion("Второй", 2, 2);
+    struct Case {
+        const char* name;
+        int testId; // 0: a new test
+        QString tests;
+    };
+    const Case cases[] = {{"an append of questions", 1, "1"}, {"a new test", 0, "1;2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_conn->Execute("delete from tq_answers");
+        m_conn->Execute("delete from test_quests");
+        m_conn->Execute("delete from tests where id > 1");
+        // The server took the insert; its id is asked on the session that the cut ends.
+        relay.CloseOn("last_insert_id");
+        EXPECT_TRUE(SaveTest(*m_test, *conn, c.testId, nullptr));
+        EXPECT_EQ(relay.Cuts(), &c - cases + 1);
+        EXPECT_EQ(Column("select id from tests order by id"), c.tests);
+        EXPECT_EQ(Column("select q.qtext, count(*) from tq_answers a join test_quests q on q.id=a.id_quest "
+                         "group by q.id order by q.id"),
+                  "Первый|3;Второй|2");
+        EXPECT_EQ(Count("select count(*) from tq_answers where id_quest not in (select id from test_quests)"), 0);
+        EXPECT_EQ(Count("select count(*) from test_quests where id_test not in (select id from tests)"), 0);
+    }
 }
 
 TEST_F(TestStorage, TheLoaderWindowsDisciplineGoesIntoTheNewTest)

@@ -9,6 +9,7 @@
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,24 @@ TEST_F(WordImports, CurriculumStoresEveryRowAndAddsAMissingDisciplineOnce)
     for (const QList<int>& row : ReadDocument(m_office, path).colors)
         for (int color : row)
             EXPECT_EQ(color, kWordAutomaticColor);
+}
+
+TEST_F(WordImports, CurriculumRowWhoseConnectionIsLostBeforeTheIdReadIsStoredWholeOnce)
+{
+    // The new discipline's id is asked on the session that the cut ends: the row runs again whole.
+    testdb::TcpRelay relay(m_server.port);
+    testdb::ConnectThrough(m_server, relay.Port(), DatabaseName(), m_conn);
+    const QString path = Path("план.doc");
+    WriteDocument(m_office, path, MendedCurriculumRows());
+    relay.CloseOn("last_insert_id");
+    RunCurriculum(path, false);
+
+    EXPECT_EQ(relay.Cuts(), 1);
+    EXPECT_TRUE(Messages(m_dialogs).isEmpty()) << Messages(m_dialogs).join('\n').toStdString();
+    EXPECT_EQ(Column(*m_conn, "select id, dname from disciplines order by id"), "1|Высшая математика;2|Новая дисциплина");
+    EXPECT_EQ(Column(*m_conn, "select id_faculty, `session`, gr_num, id_discipline, project, id_mark_type "
+                              "from discipline_to where id > 1 order by id"),
+              "2|3|NULL|1|NULL|1;2|4|1|2|1|2;2|4|NULL|2|NULL|2");
 }
 
 TEST_F(WordImports, CurriculumCheckModeStoresNothingAndColoursTheUnknownNamesRed)
@@ -406,6 +425,34 @@ TEST_F(StudentImport, NewStudentsGetFreeLoginsAndPasswordsThatSignIn)
     // The schema keeps logins unique in any letter case as well.
     EXPECT_THROW(m_conn->Execute("insert into accounts_list(aname, apsw, id_priv) values ('ZO10503','',4)"),
                  EDatabaseError);
+}
+
+TEST_F(StudentImport, ARowWhoseConnectionIsLostBeforeTheIdReadIsStoredWholeOnce)
+{
+    // The new account's id is asked on the session that the cut ends: the row runs again whole, with
+    // the login and password it hands out.
+    testdb::TcpRelay relay(m_server.port);
+    testdb::ConnectThrough(m_server, relay.Port(), DatabaseName(), m_conn);
+    const QString path = Path("список.doc");
+    WriteDocument(m_office, path, NewStudents());
+    relay.CloseOn("last_insert_id");
+    RunStudents(path);
+
+    EXPECT_EQ(relay.Cuts(), 1);
+    EXPECT_EQ(Messages(m_dialogs), (QStringList{"Не найдено РИА \"Москва\"", "Не найдено РИА \"Тверь\""}));
+    const StoredTable saved = ReadDocument(m_office, path);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(SignsIn(saved.texts[r][6], saved.texts[r][7])) << saved.texts[r][6].toStdString();
+    EXPECT_EQ(Column(*m_conn, "select aname from accounts_list where id > 500 order by id"),
+              "ips10502;ips10503;zo10503");
+    EXPECT_EQ(Column(*m_conn, "select a.aname, i.last_name, d.city from accounts_info i join accounts_list a on "
+                              "a.id = i.id_account left join dealership d on d.id = i.id_dealership order by a.id"),
+              "ips10502|Иванов|Москва;ips10503|Иванова|Москва;zo10503|Жуков|Тверь");
+    EXPECT_EQ(Column(*m_conn, "select a.aname, g.id_group from group_struct g join accounts_list a on a.id = "
+                              "g.id_account order by a.id"),
+              "ips10502|1;ips10503|1;zo10503|2");
+    EXPECT_EQ(Count("dealership"), 2);
+    EXPECT_EQ(Count("accounts_info where id_account not in (select id from accounts_list)"), 0);
 }
 
 TEST_F(StudentImport, TheSavedListImportedAgainMakesNoSecondAccount)

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -107,6 +108,22 @@ inline QString RootSql(const Server& server, const QString& db, const QString& s
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Waits until a transaction on the server waits for a lock (another desk's statement is queued behind
+// one the test holds); false when none did within about ten seconds. Asked as root: a test user may not
+// read the server's transactions.
+inline bool UntilALockWaits(const Server& server)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (RootSql(server, QString(), QStringLiteral("select count(*) from information_schema.innodb_trx "
+                                                      "where trx_state='LOCK WAIT'"))
+                .toInt()
+            > 0)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 // The ADO-form connection string the program builds, for a database on the server.

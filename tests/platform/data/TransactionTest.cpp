@@ -1,0 +1,303 @@
+// RunTransaction: a transaction the server ends (a deadlock victim, a lock wait that ran out, a lost
+// connection) runs again from its first statement with nothing of the ended run left; a lost COMMIT is
+// run again only when the database says it was not stored; an id read never reaches a new session.
+#include "TcpRelay.h"
+#include "TestDatabase.h"
+#include "platform/data/ADODB.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace ortelan;
+
+namespace {
+
+const QString kDb = QStringLiteral("run_transaction");
+
+class RunTransactionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = testdb::SharedServer();
+        ASSERT_TRUE(testdb::FreshDatabase(server_, kDb));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(server_.port, 0);
+        other_ = Connect(server_.port);
+        watch_ = Connect(server_.port);
+        other_->Execute("drop table if exists notes");
+        other_->Execute("create table notes (id int auto_increment primary key, txt varchar(40)) engine=InnoDB");
+        other_->Execute("drop table if exists slots");
+        other_->Execute("create table slots (id int primary key, v int not null) engine=InnoDB");
+        other_->Execute("insert into slots values (1, 0), (2, 0)");
+        SetTransactionPause([this](int Retry) {
+            pauses_.push_back(Retry);
+            if (OnPause)
+                OnPause();
+        });
+    }
+
+    void TearDown() override
+    {
+        SetTransactionPause(nullptr);
+        if (desk_.joinable())
+            desk_.join();
+        other_->RollbackTrans();
+    }
+
+    static std::unique_ptr<TADOConnection> Connect(int Port)
+    {
+        auto c = std::make_unique<TADOConnection>();
+        testdb::Server s = server_;
+        s.port = Port;
+        c->SetConnectionString(testdb::ConnectionString(s, kDb));
+        c->Open(kDb, testdb::Password());
+        return c;
+    }
+
+    int One(const QString& Sql)
+    {
+        TADOQuery q(watch_.get());
+        q.SetSQL(Sql);
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
+
+    int Notes(const QString& Txt) { return One(QStringLiteral("select count(*) from notes where txt='%1'").arg(Txt)); }
+
+    // Waits until the other desk's statement is queued behind a lock.
+    static void UntilSomeoneWaits() { EXPECT_TRUE(testdb::UntilALockWaits(server_)) << "the other desk never waited"; }
+
+    // A handler as the program's: reopens the connection (through the same string) when Reopen is set.
+    void WayBack(TADOConnection& Conn, bool Reopen)
+    {
+        Conn.SetOnConnectionLost([this, Reopen](TADOConnection& C) {
+            ++waysBack_;
+            if (!Reopen)
+                return false;
+            C.Close();
+            C.Open(kDb, testdb::Password());
+            return true;
+        });
+    }
+
+    static void Insert(TADOConnection& C, const QString& Txt)
+    {
+        TADOCommand cmd(&C);
+        cmd.SetCommandText(QStringLiteral(R"(
+            insert into notes(txt)
+            values(:txt))"));
+        cmd.Parameters.ParamByName(QStringLiteral("txt")).SetString(Txt);
+        cmd.Execute();
+    }
+
+    // The id read as the program's GetLastInsertId makes it: on its own session, never the way back.
+    static int LastId(TADOConnection& C)
+    {
+        const TADOConnection::TWithoutWayBack sameSession(C);
+        TADOQuery q(&C);
+        q.SetSQL("select last_insert_id() as id");
+        q.Open();
+        return q.FieldByName("id")->AsInteger();
+    }
+
+    static inline testdb::Server server_;
+    std::unique_ptr<TADOConnection> other_; // the other desk
+    std::unique_ptr<TADOConnection> watch_; // looks at the server from outside
+    std::thread desk_;                      // the other desk's statement that waits
+    std::vector<int> pauses_;
+    std::function<void()> OnPause;
+    int waysBack_ = 0;
+};
+
+TEST_F(RunTransactionTest, ADeadlockVictimRunsAgainFromItsFirstStatementAndLeavesNothingOfTheEndedRun)
+{
+    auto conn = Connect(server_.port);
+    // The other desk's heavier transaction holds slot 2; the server ends the lighter one.
+    other_->BeginTrans();
+    for (int i = 0; i < 10; ++i)
+        Insert(*other_, QStringLiteral("other desk"));
+    other_->Execute("update slots set v=v+10 where id=2");
+    OnPause = [this] {
+        desk_.join();
+        other_->CommitTrans();
+    };
+    int runs = 0;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("run %1").arg(runs));
+        C.Execute("update slots set v=v+1 where id=1");
+        if (runs == 1) {
+            desk_ = std::thread([this] { other_->Execute("update slots set v=v+10 where id=1"); });
+            UntilSomeoneWaits();
+        }
+        C.Execute("update slots set v=v+1 where id=2");
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(pauses_, std::vector<int>{1});
+    EXPECT_EQ(Notes("run 1"), 0);
+    EXPECT_EQ(Notes("run 2"), 1);
+    EXPECT_EQ(Notes("other desk"), 10);
+    EXPECT_EQ(One("select v from slots where id=1"), 11);
+    EXPECT_EQ(One("select v from slots where id=2"), 11);
+    EXPECT_FALSE(conn->InTransaction());
+}
+
+TEST_F(RunTransactionTest, ALockWaitThatRunsOutRunsAgainAndTheLastAttemptGoesToTheCaller)
+{
+    auto conn = Connect(server_.port);
+    conn->Execute("set session innodb_lock_wait_timeout=1");
+    other_->BeginTrans();
+    other_->Execute("update slots set v=v+10 where id=1");
+    int runs = 0;
+    const auto statements = [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("run %1").arg(runs));
+        C.Execute("update slots set v=v+1 where id=1");
+    };
+
+    // The other desk never lets go: the attempts are used up and the caller hears the server's reason.
+    try {
+        RunTransaction(*conn, statements, {.Attempts = 2, .WasStored = {}});
+        FAIL() << "a lock held throughout let the save through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(IsTransactionConflict(e)) << e.NativeError();
+        EXPECT_EQ(e.NativeError(), 1205);
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(One("select count(*) from notes"), 0);
+    EXPECT_FALSE(conn->InTransaction());
+
+    // It lets go during the pause: the next run stores.
+    runs = 0;
+    pauses_.clear();
+    OnPause = [this] { other_->CommitTrans(); };
+    RunTransaction(*conn, statements);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(pauses_, std::vector<int>{1});
+    EXPECT_EQ(Notes("run 1"), 0);
+    EXPECT_EQ(Notes("run 2"), 1);
+    EXPECT_EQ(One("select v from slots where id=1"), 11);
+    EXPECT_FALSE(IsTransactionConflict(std::runtime_error("x")));
+}
+
+TEST_F(RunTransactionTest, AConnectionLostBeforeTheIdReadStartsTheSaveAgainOnTheNewSession)
+{
+    testdb::TcpRelay relay(server_.port);
+    auto conn = Connect(relay.Port());
+    struct Case {
+        const char* name;
+        bool reopen;
+        int stored;
+    };
+    for (const Case& c : {Case{"the way back reconnects", true, 1}, Case{"the user gives up", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        other_->Execute("delete from notes");
+        if (!conn->Connected())
+            conn->Open(kDb, testdb::Password());
+        WayBack(*conn, c.reopen);
+        waysBack_ = 0;
+        relay.CloseOn("last_insert_id");
+        int runs = 0;
+        int id = -1;
+        try {
+            RunTransaction(*conn, [&](TADOConnection& C) {
+                ++runs;
+                id = -1;
+                Insert(C, QStringLiteral("with its id"));
+                id = LastId(C);
+            });
+            EXPECT_TRUE(c.reopen);
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(c.reopen);
+            EXPECT_TRUE(e.ReconnectRefused());
+        }
+        EXPECT_EQ(waysBack_, 1);
+        EXPECT_EQ(runs, c.reopen ? 2 : 1);
+        EXPECT_EQ(Notes("with its id"), c.stored);
+        if (c.reopen) {
+            EXPECT_GT(id, 0);
+            EXPECT_EQ(One("select max(id) from notes"), id);
+        }
+    }
+}
+
+TEST_F(RunTransactionTest, ALostCommitRunsAgainOnlyWhenTheDatabaseSaysItWasNotStored)
+{
+    testdb::TcpRelay relay(server_.port);
+    auto conn = Connect(relay.Port());
+    WayBack(*conn, true);
+    int runs = 0;
+    // The connection goes while the COMMIT is sent (the server never sees it).
+    const auto statements = [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("committed"));
+        if (runs == 1)
+            relay.CloseOn("commit");
+    };
+
+    // Nobody can tell whether it was stored: the failure goes to the caller, nothing runs again.
+    EXPECT_THROW(RunTransaction(*conn, statements), EDatabaseError);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(waysBack_, 0);
+    EXPECT_EQ(Notes("committed"), 0);
+
+    // The caller's check finds it missing: the way back, then the statements once more.
+    conn->Close();
+    conn->Open(kDb, testdb::Password());
+    runs = 0;
+    int checks = 0;
+    TTransactionOptions options;
+    options.WasStored = [&](TADOConnection& C) {
+        ++checks;
+        TADOQuery q(&C);
+        q.SetSQL("select count(*) as n from notes where txt='committed'");
+        q.Open();
+        return q.FieldByName("n")->AsInteger() > 0;
+    };
+    RunTransaction(*conn, statements, options);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(waysBack_, 1);
+    EXPECT_EQ(Notes("committed"), 1);
+}
+
+TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAroundAMissingRow)
+{
+    auto conn = Connect(server_.port);
+    QString level;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        Insert(C, QStringLiteral("isolated"));
+        TADOQuery id(&C);
+        id.SetSQL("select connection_id() as n");
+        id.Open();
+        level = testdb::RootSql(server_, QString(),
+                                QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
+                                               "where trx_mysql_thread_id=%1")
+                                    .arg(id.FieldByName("n")->AsInteger()));
+        // A locking read that finds nothing holds off no insert of another desk into its range.
+        C.Execute("select id from notes where txt='nobody' for update");
+        other_->Execute("insert into notes(txt) values ('beside')");
+    });
+    EXPECT_EQ(level, "READ COMMITTED");
+    EXPECT_EQ(Notes("isolated"), 1);
+    EXPECT_EQ(Notes("beside"), 1);
+}
+
+TEST_F(RunTransactionTest, InsideARunningTransactionTheStatementsJustRunThere)
+{
+    auto conn = Connect(server_.port);
+    conn->BeginTrans();
+    RunTransaction(*conn, [](TADOConnection& C) { Insert(C, QStringLiteral("inner")); });
+    EXPECT_TRUE(conn->InTransaction());
+    conn->RollbackTrans();
+    EXPECT_EQ(Notes("inner"), 0);
+}
+
+} // namespace
