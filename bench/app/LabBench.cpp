@@ -6,6 +6,9 @@
 // Every child waits behind a barrier until all are ready, then is told to go; each times its own start
 // and finish. After each round the database is checked: one mark, every ticked answer once, one log row
 // and the drawn variants for every student, no offline result file, and no box but the expected ones.
+// Beside the times stand each finish's processor time and the server's deadlocks and row lock waits,
+// which tell a finish that waited for the server from one that waited for a processor (thirty copies
+// of the program share the machine's cores).
 // Starts a private MariaDB of its own. Run it from a Release build:
 //
 //   lab_bench                        one student alone, then thirty at once, and the table at the end
@@ -31,9 +34,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -89,6 +94,14 @@ void SayBoxes(const ScriptedDialogs& Dialogs, std::size_t From, const QString& E
             Say(QStringLiteral("box ") + text.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
                                                  .replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     }
+}
+
+// The processor time this copy has used, in milliseconds: what a finish costs apart from its waits.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 int RunStudent(int argc, char** argv, int Account)
@@ -155,10 +168,11 @@ int RunStudent(int argc, char** argv, int Account)
             if (TKVRAnswer* a = test.FindAnswerById(id))
                 a->SetChecked(true);
     const auto ticked = test.GetCheckedAnswers().size();
+    const double cpuBefore = CpuMs();
     clock.restart();
     form->FinishTest(nullptr);
     const double finishMs = double(clock.nsecsElapsed()) / 1e6;
-    Say(QStringLiteral("finished %1 %2").arg(finishMs, 0, 'f', 3).arg(ticked));
+    Say(QStringLiteral("finished %1 %2 %3").arg(finishMs, 0, 'f', 3).arg(ticked).arg(CpuMs() - cpuBefore, 0, 'f', 3));
     SayBoxes(dialogs, seen, kFinishedBox);
     Say(QStringLiteral("end"));
     form.reset();
@@ -234,6 +248,7 @@ struct Student {
     std::unique_ptr<QProcess> process;
     double startMs = -1;
     double finishMs = -1;
+    double finishCpuMs = -1;
     int tryNum = 0;
     int ticked = -1;
     QStringList boxes;
@@ -280,17 +295,32 @@ double Median(std::vector<double> V)
 struct Figures {
     std::vector<double> starts;
     std::vector<double> finishes;
+    std::vector<double> finishesCpu;
     int rounds = 0;
-    int lostRounds = 0; // rounds in which a row was missing, doubled, or a failure was told
+    int lostRounds = 0;   // rounds in which a row was missing, doubled, or a failure was told
+    int lostStudents = 0; // finishes with such a fault, over all rounds
+    std::int64_t deadlocks = 0; // the server's counts over the rounds
+    std::int64_t lockWaits = 0;
     QStringList faults;
 };
 std::map<int, Figures> g_figures; // by class size
 
-// What the database holds for the round, student by student; an empty list when all is there.
-QStringList Check(TADOConnection& C, const std::vector<Student>& Class)
+// The server's count of deadlocks or of row lock waits since it started.
+std::int64_t ServerCount(TADOConnection& C, const char* Variable)
+{
+    TADOQuery q(&C);
+    q.SetSQL(QStringLiteral("show global status like '%1'").arg(QLatin1String(Variable)));
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(1)->AsString().toLongLong();
+}
+
+// What the database holds for the round, student by student; an empty list when all is there. Lost
+// counts the students with a fault.
+QStringList Check(TADOConnection& C, const std::vector<Student>& Class, int& Lost)
 {
     QStringList faults;
     for (const Student& s : Class) {
+        const auto before = faults.size();
         const QString who = QStringLiteral("student %1: ").arg(s.account);
         if (!s.failure.isEmpty())
             faults << who + s.failure;
@@ -320,6 +350,8 @@ QStringList Check(TADOConnection& C, const std::vector<Student>& Class)
             faults << who + QStringLiteral("%1 variant rows").arg(variants);
         if (!QDir(g_dir->path() + QStringLiteral("/student%1/Res").arg(s.account)).isEmpty())
             faults << who + QStringLiteral("an offline result file was written");
+        if (faults.size() > before)
+            ++Lost;
     }
     return faults;
 }
@@ -330,6 +362,8 @@ bool Round(int Students, Figures& Out, QString& Error)
     TADOConnection conn;
     g_db->Open(conn);
     Reset(conn);
+    const std::int64_t deadlocks = ServerCount(conn, "Innodb_deadlocks");
+    const std::int64_t lockWaits = ServerCount(conn, "Innodb_row_lock_waits");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -380,10 +414,11 @@ bool Round(int Students, Figures& Out, QString& Error)
         s.Tell("finish");
     for (Student& s : cls) {
         const QStringList report = s.ReadReport().split(QLatin1Char(' '));
-        if (report.size() != 3 || report[0] != QLatin1String("finished"))
+        if (report.size() != 4 || report[0] != QLatin1String("finished"))
             return stop(QStringLiteral("student %1 gave no finish report").arg(s.account));
         s.finishMs = report[1].toDouble();
         s.ticked = report[2].toInt();
+        s.finishCpuMs = report[3].toDouble();
     }
     for (Student& s : cls)
         s.process->waitForFinished(30000);
@@ -392,8 +427,11 @@ bool Round(int Students, Figures& Out, QString& Error)
     for (const Student& s : cls) {
         Out.starts.push_back(s.startMs);
         Out.finishes.push_back(s.finishMs);
+        Out.finishesCpu.push_back(s.finishCpuMs);
     }
-    const QStringList faults = Check(conn, cls);
+    Out.deadlocks += ServerCount(conn, "Innodb_deadlocks") - deadlocks;
+    Out.lockWaits += ServerCount(conn, "Innodb_row_lock_waits") - lockWaits;
+    const QStringList faults = Check(conn, cls, Out.lostStudents);
     if (!faults.isEmpty()) {
         ++Out.lostRounds;
         Out.faults << faults;
@@ -419,7 +457,10 @@ void BM_Class(benchmark::State& state)
     state.counters["start_slowest_ms"] = *std::max_element(f.starts.begin(), f.starts.end());
     state.counters["finish_median_ms"] = Median(f.finishes);
     state.counters["finish_slowest_ms"] = *std::max_element(f.finishes.begin(), f.finishes.end());
-    state.counters["rounds_with_loss"] = f.lostRounds;
+    state.counters["finish_cpu_median_ms"] = Median(f.finishesCpu);
+    state.counters["students_with_loss"] = f.lostStudents;
+    state.counters["deadlocks"] = static_cast<double>(f.deadlocks);
+    state.counters["row_lock_waits"] = static_cast<double>(f.lockWaits);
 }
 
 void PrintTable(int Students)
@@ -430,12 +471,15 @@ void PrintTable(int Students)
     const Figures& one = g_figures[1];
     const Figures& all = g_figures[Students];
     const auto max = [](const std::vector<double>& V) { return *std::max_element(V.begin(), V.end()); };
-    std::printf("\n%-22s %12s %12s %12s %12s %s\n", "", "start med", "start max", "finish med", "finish max", "every row stored");
-    std::printf("%-22s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %s (%d rounds)\n", "one student alone", Median(one.starts),
-                max(one.starts), Median(one.finishes), max(one.finishes), one.lostRounds ? "NO" : "yes", one.rounds);
-    std::printf("%-22s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %s (%d rounds)\n",
-                QStringLiteral("%1 students at once").arg(Students).toUtf8().constData(), Median(all.starts), max(all.starts),
-                Median(all.finishes), max(all.finishes), all.lostRounds ? "NO" : "yes", all.rounds);
+    std::printf("\n%-22s %12s %12s %12s %12s %12s  %s\n", "", "start med", "start max", "finish med", "finish max",
+                "finish cpu", "every row stored (rounds; finishes with a loss; deadlocks; row lock waits)");
+    const auto row = [&](const char* Name, const Figures& F) {
+        std::printf("%-22s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %9.1f ms  %s (%d; %d; %lld; %lld)\n", Name, Median(F.starts),
+                    max(F.starts), Median(F.finishes), max(F.finishes), Median(F.finishesCpu), F.lostRounds ? "NO" : "yes",
+                    F.rounds, F.lostStudents, static_cast<long long>(F.deadlocks), static_cast<long long>(F.lockWaits));
+    };
+    row("one student alone", one);
+    row(QStringLiteral("%1 students at once").arg(Students).toUtf8().constData(), all);
     const double ratio = max(all.finishes) / Median(one.finishes);
     std::printf("slowest finish of the class / one student's alone (median): %.2f (target at most 3): %s\n", ratio,
                 ratio <= 3.0 ? "met" : "NOT met");
