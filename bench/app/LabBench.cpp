@@ -16,6 +16,7 @@
 //   ORTELAN_LAB_ROUNDS=N             rounds of each benchmark (default 5)
 #include "app/uTest.h"
 #include "bench/BenchDatabase.h"
+#include "bench/BenchStats.h"
 
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
@@ -46,6 +47,8 @@
 #include <vector>
 
 using namespace ortelan;
+
+using ortelan::bench::Median;
 
 namespace {
 
@@ -282,15 +285,6 @@ struct Student {
         process->waitForBytesWritten(10000);
     }
 };
-
-double Median(std::vector<double> V)
-{
-    if (V.empty())
-        return 0;
-    std::sort(V.begin(), V.end());
-    const std::size_t n = V.size();
-    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
-}
 
 struct Figures {
     std::vector<double> starts;

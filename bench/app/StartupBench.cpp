@@ -14,6 +14,7 @@
 //                                         build's app folder, where demo.sh writes them)
 //   ORTELAN_BENCH_START_GAP_MS=N          idle time before each start (0: back to back)
 #include "app/uTest.h"
+#include "bench/BenchStats.h"
 
 #include "engine/KvrUnit.h"
 #include "platform/host/HostWidget.h"
@@ -36,6 +37,8 @@
 #include <numeric>
 #include <unistd.h>
 #include <vector>
+
+using ortelan::bench::Median;
 
 namespace {
 
@@ -107,15 +110,6 @@ int StartGapMs()
 double Mean(const std::vector<double>& V)
 {
     return V.empty() ? 0 : std::accumulate(V.begin(), V.end(), 0.0) / double(V.size());
-}
-
-double Median(std::vector<double> V)
-{
-    if (V.empty())
-        return 0;
-    std::sort(V.begin(), V.end());
-    const std::size_t n = V.size();
-    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
 }
 
 void StartChild(benchmark::State& state, const char* mode)
