@@ -309,7 +309,6 @@ TStaffSave PageSave(const QString& Sql, TKVRDBRecordListBox* List, std::function
 {
     TStaffSave save;
     save.Sql = Sql;
-    save.InTransaction = true;
     save.Fill = std::move(Fill);
     save.List = List;
     save.Where = kWhere;

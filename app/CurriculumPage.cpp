@@ -428,7 +428,6 @@ std::optional<TStaffSave> PositionSave(TForm1& Form, TRgnObject* Sender, const Q
         return std::nullopt;
     TStaffSave save;
     save.Sql = Sql;
-    save.InTransaction = true;
     save.Fill = [=](TParameters& P) {
         P.ParamByName(QStringLiteral("id_f")).SetInteger(speciality);
         P.ParamByName(QStringLiteral("id_d")).SetInteger(discipline);
@@ -918,7 +917,6 @@ void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
     TWorkWnd& work = Work();
     TStaffSave save;
     save.Sql = kCopyAttachmentsSql;
-    save.InTransaction = true;
     save.Fill = [destination = wnd->PositionId, source = wnd->DisciplineCombo()->GetValue().toInt()](TParameters& P) {
         P.ParamByName(QStringLiteral("dt_dest")).SetInteger(destination);
         P.ParamByName(QStringLiteral("dt_src")).SetInteger(source);

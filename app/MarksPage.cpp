@@ -259,7 +259,6 @@ ON DUPLICATE KEY UPDATE mark=:mark2)")
                                : QStringLiteral(R"(INSERT INTO marks(mark, id_account, id_discipline_to)
 VALUES(:mark1, :id_account, :id_discipline_to)
 ON DUPLICATE KEY UPDATE mark=:mark2)");
-    save.InTransaction = true;
     save.Fill = [window, mark](TParameters& P) {
         for (const QString& name : {QStringLiteral("mark1"), QStringLiteral("mark2")}) {
             TParameter& p = P.ParamByName(name);

@@ -170,7 +170,6 @@ void NoteHighestId(TADOConnection& Conn, TRgnObject* Dialog, const QString& High
 // One save of a staff dialog.
 struct TStaffSave {
     QString Sql;                            // one statement with named parameters
-    bool InTransaction = false;             // BeginTrans before it, CommitTrans after it
     std::function<void(TParameters&)> Fill; // types and sets the parameters
     // Runs after the statement, inside the guard, on the same connection (reads a new row's id, say).
     std::function<void(TADOConnection&)> AfterExecute;

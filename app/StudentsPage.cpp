@@ -91,7 +91,6 @@ bool SaveStudent(TForm1& Form, TRgnObject* Dialog, int AccountId, const QString&
 {
     TStaffSave save;
     save.Sql = Sql;
-    save.InTransaction = true;
     save.Fill = Fill;
     save.List = StudentsBox();
     save.IdField = QStringLiteral("id_account");

@@ -123,6 +123,10 @@ const QString kDisciplinesSql = QStringLiteral(R"(
     order by dname)");
 const QString kEditedElsewhereText = QStringLiteral(
     "Тест открыт для изменения другим пользователем.\rПовторите попытку, когда он закроет окно изменения теста.");
+// A delete refused because another copy holds the test's edit lock.
+const QString kNotDeletedEditedElsewhereText = QStringLiteral(
+    "Тест открыт для изменения другим пользователем и не удалён.\rПовторите удаление, когда он закроет окно "
+    "изменения теста.");
 const QString kTestDeletedText =
     QStringLiteral("Тест удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 
@@ -349,8 +353,7 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
     }
     // Held around the delete, the edit lock keeps every edit window from opening on the test meanwhile.
     if (!TakeTestEditLock(MainConnection, id)) {
-        Dialogs().ShowMessage(QStringLiteral("Тест открыт для изменения другим пользователем и не удалён.\rПовторите "
-                                             "удаление, когда он закроет окно изменения теста."));
+        Dialogs().ShowMessage(kNotDeletedEditedElsewhereText);
         return;
     }
     TEditLockScope lock(MainConnection, id);
@@ -380,8 +383,7 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
         return;
     }
     if (!locked) {
-        Dialogs().ShowMessage(QStringLiteral("Тест открыт для изменения другим пользователем и не удалён.\rПовторите "
-                                             "удаление, когда он закроет окно изменения теста."));
+        Dialogs().ShowMessage(kNotDeletedEditedElsewhereText);
         return;
     }
     const int recNo = row->RecNo();
