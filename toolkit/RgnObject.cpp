@@ -8,6 +8,7 @@
 #include "foundation/GDIP_Ext.h"
 #include "platform/graphics/Rounding.h"
 #include "platform/system/Clipboard.h"
+#include "platform/system/Dialogs.h"
 
 #include <cxxabi.h>
 
@@ -64,25 +65,6 @@ thread_local int t_deferredScopes = 0;
 thread_local int t_forcedPaints = 0;
 // Changes of top-level widgets so far (ChangeStamp).
 thread_local std::uint64_t t_changeStamp = 0;
-
-// A hint as its tooltip lays it out: a line break written "\n\r" or "\r\n" (the program's texts use
-// both) is one break, where the text layout would take "\n\r" for two and show an empty line.
-QString HintLines(const QString& Hint)
-{
-    QString out;
-    out.reserve(Hint.size());
-    for (qsizetype i = 0; i < Hint.size(); ++i) {
-        const QChar c = Hint[i];
-        if (c != u'\r' && c != u'\n') {
-            out += c;
-            continue;
-        }
-        out += u'\n';
-        if (i + 1 < Hint.size() && (Hint[i + 1] == u'\r' || Hint[i + 1] == u'\n') && Hint[i + 1] != c)
-            ++i;
-    }
-    return out;
-}
 } // namespace
 
 TDeferredPaintScope::TDeferredPaintScope()
@@ -520,7 +502,8 @@ void TRgnObject::ShowHint()
         return; // nowhere to show it
     gfx::DC scratch;
     scratch.SetFont(TrebuchetFont(10, 0xFFFFFF));
-    const QString lines = HintLines(FHint);
+    // "\n\r" would be two breaks to the text layout, an empty line between the hint's two.
+    const QString lines = ShownText(FHint);
     const int tw = RoundHalfEven(TextWidthGP(scratch, lines, RgnTextRenderingHint));
     const int th = RoundHalfEven(TextHeightGP(scratch, lines, RgnTextRenderingHint));
     ObjectPtr<TRgnWindow> tip = Make<TRgnWindow>(tw + 17, th + 16, 4, 4, wkTooltip);

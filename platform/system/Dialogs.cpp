@@ -18,15 +18,6 @@ namespace {
 
 int g_modalDepth = 0;
 
-QString ShownText(QString text)
-{
-    // Messages keep the class library's line breaks in their texts; turn them into lines only here.
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 QString FilterText(const std::vector<FileFilter>& filters)
 {
     QStringList parts;
@@ -239,6 +230,14 @@ bool LoadStandardDialogTexts()
 IDialogs& Dialogs()
 {
     return g_dialogs ? *g_dialogs : g_qtDialogs;
+}
+
+QString ShownText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
 void ShowErrorMessage(const QString& text)
