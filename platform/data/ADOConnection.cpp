@@ -1,9 +1,14 @@
 #include "ADOConnection.h"
 
+#include "ADOQuery.h"
 #include "ConnectionString.h"
 #include "OdbcCall.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <string.h>
 
@@ -97,9 +102,13 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
             errors_ = records;
         }
         // Every session speaks the same dialect: a bad date becomes NULL, an empty number 0.
-        odbc::StatementHandle st(dbc);
-        SQLCHAR mode[] = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
-        ODBC_CHECK(SQLExecDirect(st.get(), mode, SQL_NTS), SQL_HANDLE_STMT, st.get());
+        {
+            odbc::StatementHandle st(dbc);
+            SQLCHAR mode[] = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
+            ODBC_CHECK(SQLExecDirect(st.get(), mode, SQL_NTS), SQL_HANDLE_STMT, st.get());
+        }
+        EndLostSession();
+        MarkSession();
     } catch (const EDatabaseError& e) {
         if (!connect.isEmpty())
             explicit_bzero(connect.data(), static_cast<size_t>(connect.size()));
@@ -114,10 +123,64 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
     }
 }
 
+void TADOConnection::EndLostSession()
+{
+    if (lostSessionLock_.isEmpty())
+        return;
+    const TWithoutWayBack plain(*this);
+    auto holder = [&] {
+        TADOQuery q(this);
+        q.SetSQL(QStringLiteral(R"(
+            select IS_USED_LOCK(:session_lock) as id)"));
+        q.Parameters.ParamByName(QStringLiteral("session_lock")).SetString(lostSessionLock_);
+        q.Open();
+        TField* id = q.FieldByName(QStringLiteral("id"));
+        return id->IsNull() ? 0LL : id->AsLargeInt();
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(2, connectionTimeout_));
+    bool killed = false;
+    for (long long id = holder(); id != 0; id = holder()) {
+        if (!killed) {
+            try {
+                // The id is the server's own number, read just now.
+                ExecuteOnce(QStringLiteral(R"(
+                    KILL CONNECTION %1)")
+                                .arg(id));
+            } catch (const EDatabaseError& e) {
+                if (e.NativeError() != 1094) // gone meanwhile
+                    throw;
+            }
+            killed = true;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            throw EDatabaseError(QStringLiteral("[ortelan] The session lost before could not be ended on the server"),
+                                 QStringLiteral("08S01"), 2013);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    lostSessionLock_.clear();
+}
+
+void TADOConnection::MarkSession()
+{
+    const TWithoutWayBack plain(*this);
+    QString name = QStringLiteral("ortelan.session.");
+    for (int i = 0; i < 4; ++i)
+        name += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    TADOQuery q(this);
+    q.SetSQL(QStringLiteral(R"(
+        select GET_LOCK(:session_lock, 0) as got)"));
+    q.Parameters.ParamByName(QStringLiteral("session_lock")).SetString(name);
+    q.Open();
+    sessionLock_ = q.FieldByName(QStringLiteral("got"))->AsInteger() == 1 ? name : QString();
+}
+
 void TADOConnection::LeaveIfLost(const EDatabaseError& E) noexcept
 {
     if (!E.ConnectionLost() || dbc_ == nullptr)
         return;
+    // The server may still hold the session (a stalled link): the next open ends it first.
+    if (!sessionLock_.isEmpty())
+        lostSessionLock_ = sessionLock_;
     // A running transaction stays marked until its owner rolls back, so that nothing of it runs again
     // outside it on the next session.
     const bool inTransaction = inTransaction_;
@@ -145,6 +208,7 @@ void TADOConnection::Close() noexcept
     }
     inTransaction_ = false;
     connected_ = false;
+    sessionLock_.clear();
     FreeHandle();
 }
 

@@ -38,6 +38,13 @@ public:
     // Opens the connection; nothing happens when it is open already. The user name and password
     // are added to the ODBC string braced (any '}' doubled), used for this call only and wiped.
     // After connecting the session's sql_mode becomes NO_ENGINE_SUBSTITUTION.
+    // A session this connection lost without ending it (a link that stalled, a server that stopped
+    // answering) may still live on the server, with its open transaction, its locks and whatever it
+    // was last sent: before the new session serves anything, that session is ended on the server and
+    // Open waits until it is gone, so nothing it held can land or block later. Each session holds a
+    // named lock of its own by which it is known again (a connection id alone may belong to another
+    // client after a restart of the server). When the old session cannot be ended within the connect
+    // bound, Open fails as a lost connection.
     // Throws EDatabaseError; Errors() then holds the driver's diagnostics.
     void Open(const QString& userId, const QString& password);
     void Open(); // with whatever credentials the connection string holds
@@ -128,6 +135,9 @@ private:
     int ExecuteOnce(const QString& sql);
     void BeginTransOnce();
     void OpenWith(const QString& userId, const QString& password, bool withCredentials);
+    // After connecting: ends the session lost before (EndLostSession) and marks this one (MarkSession).
+    void EndLostSession();
+    void MarkSession();
     void FreeHandle() noexcept;
 
     QString connectionString_;
@@ -137,6 +147,8 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
+    QString sessionLock_;     // the name of the lock the open session holds; empty: none
+    QString lostSessionLock_; // the lock of a session lost without being ended; empty: none
     std::vector<TADOErrorRecord> errors_;
     TConnectionLostHandler onConnectionLost_;
     bool inConnectionLostHandler_ = false;

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 using namespace ortelan;
 
@@ -171,6 +173,53 @@ TEST_F(HungServer, AnOpenOnAHungServerEnds)
     relay_->Stall(false);
     conn_.Open(kDb, testdb::Password());
     EXPECT_EQ(conn_.Execute("insert into notes(txt) values ('back')"), 1);
+}
+
+// A link that stalls is not a link that dies: the server keeps the old session, its transaction and its
+// locks, and may still get what the client sent last once the link moves again. The next open ends that
+// session first, so nothing of it lands or blocks afterwards.
+TEST_F(HungServer, ACommitHeldOnAStalledLinkNeverLandsAfterTheReopen)
+{
+    conn_.BeginTrans();
+    conn_.Execute("insert into notes(txt) values ('held')");
+    relay_->StallOnSend("commit");
+    EXPECT_THROW(conn_.CommitTrans(), EDatabaseError);
+    EXPECT_FALSE(conn_.Connected());
+    conn_.RollbackTrans();
+    ASSERT_EQ(relay_->Held(), 1);
+    // New connections pass while the old link holds the COMMIT.
+    conn_.Open(kDb, testdb::Password());
+    EXPECT_EQ(Notes("held"), 0);
+    relay_->Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Notes("held"), 0);
+    EXPECT_EQ(conn_.Execute("insert into notes(txt) values ('held')"), 1);
+    EXPECT_EQ(Notes("held"), 1);
+}
+
+TEST_F(HungServer, ATransactionStalledBetweenStatementsHoldsNothingOnceTheConnectionIsBack)
+{
+    other_->Execute("insert into notes(txt) values ('row')");
+    TADOQuery self(&conn_);
+    self.SetSQL("select connection_id() as id");
+    self.Open();
+    const int lostId = self.FieldByName("id")->AsInteger();
+    self.Close();
+    conn_.BeginTrans();
+    EXPECT_EQ(conn_.Execute("update notes set txt='mine' where txt='row'"), 1);
+    relay_->StallOpen(true);
+    EXPECT_THROW(conn_.Execute("insert into notes(txt) values ('second')"), EDatabaseError);
+    conn_.RollbackTrans();
+    conn_.Open(kDb, testdb::Password());
+    // The row the lost session updated is free at once, and no transaction of it is left on the server.
+    other_->Execute("set session innodb_lock_wait_timeout=1");
+    EXPECT_EQ(other_->Execute("update notes set txt='theirs' where txt='row'"), 1);
+    TADOQuery trx(other_.get());
+    trx.SetSQL("select count(*) as n from information_schema.processlist where id=:id");
+    trx.Parameters.ParamByName("id").SetInteger(lostId);
+    trx.Open();
+    EXPECT_EQ(trx.FieldByName("n")->AsInteger(), 0);
+    relay_->Resume();
 }
 
 } // namespace

@@ -82,6 +82,25 @@ public:
     // Connections accepted so far.
     [[nodiscard]] int Accepted() const { return accepted_; }
 
+    // One link stalls while new ones pass (a network path that stops passing packets while a reconnection
+    // takes another): StallOpen(true) stalls every connection open now; new ones pass. The next time a
+    // client sends bytes holding Needle, StallOnSend holds those bytes (the server never sees them) and
+    // stalls that connection alone. Resume() lets every such connection go on, the held bytes first, as a
+    // link that starts moving again delivers what it held.
+    void StallOpen(bool On) { stallBelow_ = On ? accepted_.load() : 0; }
+    void StallOnSend(const QByteArray& Needle)
+    {
+        std::lock_guard lock(mutex_);
+        stallNeedle_ = Needle.toLower();
+    }
+    void Resume()
+    {
+        stallBelow_ = 0;
+        ++resumeEpoch_;
+    }
+    // Connections that hold bytes StallOnSend caught.
+    [[nodiscard]] int Held() const { return held_; }
+
 private:
     static sockaddr_in Loopback(int Port)
     {
@@ -101,9 +120,9 @@ private:
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
-            ++accepted_;
+            const int index = accepted_++;
             std::lock_guard lock(mutex_);
-            pipes_.emplace_back([this, client] { Pipe(client); });
+            pipes_.emplace_back([this, client, index] { Pipe(client, index); });
         }
     }
 
@@ -120,7 +139,28 @@ private:
         return true;
     }
 
-    void Pipe(int Client)
+    // True when Data holds the needle of StallOnSend (then cleared).
+    bool CatchForStall(const char* Data, ssize_t N)
+    {
+        std::lock_guard lock(mutex_);
+        if (stallNeedle_.isEmpty() || !QByteArray(Data, static_cast<int>(N)).toLower().contains(stallNeedle_))
+            return false;
+        stallNeedle_.clear();
+        return true;
+    }
+
+    static bool SendAll(int To, const char* Data, ssize_t N)
+    {
+        for (ssize_t sent = 0; sent < N;) {
+            const ssize_t k = ::send(To, Data + sent, static_cast<size_t>(N - sent), MSG_NOSIGNAL);
+            if (k <= 0)
+                return false;
+            sent += k;
+        }
+        return true;
+    }
+
+    void Pipe(int Client, int Index)
     {
         // A stalled relay does not even connect on, so a reconnection hangs as it would.
         while (stalled_ && !stop_)
@@ -137,7 +177,7 @@ private:
         char buf[65536];
         bool open = true;
         while (open && !stop_ && dropEpoch_ == epoch) {
-            if (stalled_) {
+            if (stalled_ || Index < stallBelow_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
@@ -153,15 +193,20 @@ private:
                     open = false;
                     break;
                 }
-                const int to = i == 0 ? server : Client;
-                for (ssize_t sent = 0; sent < n;) {
-                    const ssize_t k = ::send(to, buf + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
-                    if (k <= 0) {
+                if (i == 0 && CatchForStall(buf, n)) {
+                    // Held until Resume(): the link stalled with these bytes on their way.
+                    const int resume = resumeEpoch_;
+                    ++held_;
+                    while (resumeEpoch_ == resume && !stop_ && dropEpoch_ == epoch)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    --held_;
+                    if (stop_ || dropEpoch_ != epoch) {
                         open = false;
                         break;
                     }
-                    sent += k;
                 }
+                if (!SendAll(i == 0 ? server : Client, buf, n))
+                    open = false;
             }
         }
         ::shutdown(Client, SHUT_RDWR);
@@ -178,6 +223,10 @@ private:
     std::atomic<int> dropEpoch_{0};
     std::atomic<int> cuts_{0};
     std::atomic<int> accepted_{0};
+    std::atomic<int> stallBelow_{0};
+    std::atomic<int> resumeEpoch_{0};
+    std::atomic<int> held_{0};
+    QByteArray stallNeedle_;
     std::mutex mutex_;
     QByteArray needle_;
     std::thread acceptor_;
