@@ -1185,6 +1185,109 @@ TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
     }
 }
 
+// --- the result kept before any box waits ---------------------------------------------------------------
+
+// A student may walk away from the first box of a finish, or the lab's machines be switched off under it:
+// by the time it waits, the result is kept, in the database or, when the database does not take it, in
+// the offline file. The boxes come as before, in their order.
+TEST_F(StudentRoad, EveryFinishKeepsItsResultBeforeItsFirstBoxWaits)
+{
+    struct Case {
+        const char* name;
+        bool lastTry;              // attempt 3, the last: its note names the centre
+        std::vector<int> ticks;
+        bool lose;                 // the server gone before the finish
+        bool back;                 // ... and answering again once the first box shows
+        const char* sql;           // another desk's change after the start
+        QStringList boxes;         // how each box starts, in order
+        bool inFile;               // the first box finds the result in the file, else in the database
+    };
+    const QString lastNote = LastTryFailedText();
+    const QString result = QStringLiteral("Тестирование завершено в 9:05:07.");
+    const QString noServer = QStringLiteral("Нет соединения с сервером!");
+    const Case cases[] = {
+        {"a failed attempt", false, {24}, false, false, nullptr, {kNegative, result}, false},
+        {"a failed last attempt", true, {21}, false, false, nullptr, {lastNote, result}, false},
+        {"a failed attempt without the server", false, {24}, true, false, nullptr,
+         {kNegative, noServer, "А связи так и нет", "Нет связи с БД. Ответы сохранены в файл ", result}, true},
+        {"a pass without the server until its first prompt", false, {23, 28, 29}, true, true, nullptr,
+         {noServer, result}, true},
+        {"a refused mark", false, {23, 28, 29}, false, false, "insert into marks values (4, 6, 4)",
+         {"Ошибка при сохранении оценки:\r", "Результат не удалось сохранить в БД. Ответы сохранены в файл ", result},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.lastTry)
+            admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values (6, 2, 2, NOW())");
+        dialogs.calls.clear();
+        dialogs.onShow = nullptr;
+        IvanovOnInformatics();
+        StartSessionTest();
+        ASSERT_NE(Running(), nullptr);
+        const int tryNum = Running()->TryNum;
+        ASSERT_EQ(tryNum, c.lastTry ? 3 : 2);
+        QStringList ticked;
+        QByteArray lines = QByteArray("6\r\n3\r\n") + QByteArray::number(tryNum) + "\r\n";
+        for (int id : c.ticks) {
+            Tick(id);
+            ticked << QString::number(id);
+            lines += QByteArray::number(id) + "\r\n";
+        }
+        const QString path = ResDir + QStringLiteral("6_3_%1.kvrres").arg(tryNum);
+        const QString stored = QStringLiteral(
+                                   "select id_answer from test_answers_from where id_account=6 and try_num=%1 order by id")
+                                   .arg(tryNum);
+        if (c.sql)
+            admin_->Execute(c.sql);
+        if (c.lose)
+            LoseTheServer();
+
+        // What holds the result while the first box waits.
+        QString databaseAtFirstBox;
+        QByteArray fileAtFirstBox;
+        const auto lost = dialogs.onShow; // the answer to "А связи так и нет": Отмена
+        dialogs.onShow = [&](const ScriptedDialogs::Call& call) {
+            if (dialogs.calls.size() == 1) {
+                databaseAtFirstBox = Rows(stored);
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    fileAtFirstBox = file.readAll();
+                if (c.back)
+                    DBConnectionString = testdb::ConnectionString(server_, kDb);
+            }
+            if (lost)
+                lost(call);
+        };
+        dialogs.calls.clear();
+        Finish();
+        dialogs.onShow = nullptr;
+
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), c.boxes.size()) << texts.join("|").toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].startsWith(c.boxes[i])) << texts[i].toStdString();
+        if (c.inFile) {
+            EXPECT_EQ(fileAtFirstBox, lines + Seal(lines, kKey) + "\r\n");
+            EXPECT_TRUE(databaseAtFirstBox.isEmpty()) << databaseAtFirstBox.toStdString();
+        } else {
+            EXPECT_EQ(databaseAtFirstBox, ticked.join(';'));
+            EXPECT_TRUE(fileAtFirstBox.isEmpty());
+        }
+        // Afterwards the database holds what it took, once; the file stays only for what it did not.
+        const bool inDatabase = !c.inFile || c.back;
+        EXPECT_EQ(Rows(stored), inDatabase ? ticked.join(';') : QString());
+        EXPECT_EQ(QFile::exists(path), !inDatabase);
+        if (c.back) {
+            EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+        }
+        EXPECT_EQ(texts.back().contains("не сохранена"), !inDatabase && c.ticks.size() > 1);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        QFile::remove(path);
+    }
+}
+
 // --- the lists after an attempt -------------------------------------------------------------------------
 
 TEST_F(StudentRoad, TheListsAnswerWhateverWayAnAttemptEnds)
