@@ -135,9 +135,44 @@ void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int Try
     }
 }
 
-// True when the attempt's Count answers are stored (a COMMIT whose answer was lost went through): the
-// mark went in with them, in the same transaction.
-bool AnswersStored(TADOConnection& Conn, std::size_t Count, int TryNum, bool AcadDif)
+// The number the attempt's answers are stored under: the one its row of the attempt log bears now, read
+// with a lock, so a retake reset of another desk (which numbers the log rows and their answers 0) comes
+// wholly before or wholly after the answers. An attempt given back meanwhile stores them as 0, with the
+// sitting they belong to, never beside a new sitting's attempt of the same number. TryNum when the
+// attempt's row is unknown.
+int AttemptNumberNow(TADOConnection& Conn, int LogId, int TryNum)
+{
+    if (LogId <= 0)
+        return TryNum;
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+            select try_num
+            from log_test_passing
+            where id=:id_log
+            for update)"));
+    SetInt(q.Parameters, QStringLiteral("id_log"), LogId);
+    q.Open();
+    return q.IsEmpty() ? TryNum : q.FieldByName(QStringLiteral("try_num"))->AsInteger();
+}
+
+// The account's last answer row so far: the rows above it that a finish finds later are that finish's own.
+int LastAnswerRow(TADOConnection& Conn)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+            select max(id) as id
+            from test_answers_from
+            where id_account=:id_account)"));
+    SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
+    q.Open();
+    return q.FieldByName(QStringLiteral("id"))->AsInteger();
+}
+
+// True when Count answers of the link stored after row Before are there: a COMMIT whose answer was lost
+// went through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never
+// count, whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile
+// hide them.
+bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, bool AcadDif)
 {
     if (Count == 0)
         return false;
@@ -145,13 +180,13 @@ bool AnswersStored(TADOConnection& Conn, std::size_t Count, int TryNum, bool Aca
     q.SetSQL(AcadDif ? QStringLiteral(R"(
             select count(*) as n
             from test_answers_from
-            where id_account=:id_account and try_num=:try_num and id_test_to_ad=:id_link)")
+            where id_account=:id_account and id>:id_before and id_test_to_ad=:id_link)")
                      : QStringLiteral(R"(
             select count(*) as n
             from test_answers_from
-            where id_account=:id_account and try_num=:try_num and id_test_to=:id_link)"));
+            where id_account=:id_account and id>:id_before and id_test_to=:id_link)"));
     SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
-    SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
+    SetInt(q.Parameters, QStringLiteral("id_before"), Before);
     SetInt(q.Parameters, QStringLiteral("id_link"), AcadDif ? CurAcadDifTestId : CurPositionTestId);
     q.Open();
     return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(Count);
@@ -166,13 +201,15 @@ struct TFinishStore {
     int Mark = 0;
     bool AcadDif = false;
     int TryNum = 0;
+    int LogId = 0;
     std::vector<int> Answers;
-    // Set once a run has begun: before, nothing of this finish can be stored.
-    bool Ran = false;
+    // The account's last answer row read by the last run; unset until a run read it (nothing of this
+    // finish can be stored before).
+    std::optional<int> Before;
     // The words for "Ошибка при сохранении оценки:\r" when the database refused the mark.
     std::optional<QString> MarkError;
 
-    bool Stored(TADOConnection& C) const { return Ran && AnswersStored(C, Answers.size(), TryNum, AcadDif); }
+    bool Stored(TADOConnection& C) const { return Before && AnswersStored(C, Answers.size(), *Before, AcadDif); }
 
     // Runs the transaction, again from the mark when the server ends it (a class finishing at once). Quiet:
     // a lost connection asks nobody and ends the run as NoConnection. Shows no box.
@@ -191,12 +228,13 @@ struct TFinishStore {
             RunTransaction(
                 Conn,
                 [&](TADOConnection& C) {
-                    Ran = true;
+                    const int tryNum = AttemptNumberNow(C, LogId, TryNum);
+                    Before = LastAnswerRow(C);
                     markFailed = Mark >= 3;
                     if (Mark >= 3)
                         StoreMark(C, Mark, AcadDif);
                     markFailed = false;
-                    StoreAnswers(C, Answers, TryNum, AcadDif);
+                    StoreAnswers(C, Answers, tryNum, AcadDif);
                 },
                 options);
             return TKept::Database;
@@ -368,7 +406,7 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum)
         return;
     }
     // A load that yields no question is a failed load as well: LoadTest says so.
-    if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true)) {
+    if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true, &wnd->LogId)) {
         CheckConnection(Form.MainConnection, true);
         ShowErrorMessage(
             QStringLiteral("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз."));
@@ -418,7 +456,7 @@ void TForm1::FinishTest(TRgnObject*)
 
     const auto score = static_cast<int>(ComputeTestScore(test));
     const int mark = ScoreToMark(score);
-    TFinishStore store{MainConnection, mark, acadDif, tryNum, {}, false, {}};
+    TFinishStore store{MainConnection, mark, acadDif, tryNum, wnd->LogId, {}, {}, {}};
     for (const TKVRAnswer* a : test.GetCheckedAnswers())
         store.Answers.push_back(a->AnswerId);
 

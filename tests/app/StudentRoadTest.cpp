@@ -1288,6 +1288,114 @@ TEST_F(StudentRoad, EveryFinishKeepsItsResultBeforeItsFirstBoxWaits)
     }
 }
 
+// --- a retake beside a running attempt and a lost answer --------------------------------------------------
+
+// Another desk gives the attempts back for a retake while the student's attempt still runs: the attempt's
+// answers, stored after the reset, go with the sitting they were given in (attempt 0), and the new sitting's
+// attempt of the same number shows only its own ticks in the attempts window.
+TEST_F(StudentRoad, AnAttemptGivenBackWhileItRunsKeepsItsAnswersOutOfTheNewSitting)
+{
+    // Ivanov has not tried test 2 yet: the attempt that runs is number 1.
+    admin_->Execute("delete from test_answers_from where id_account=6");
+    admin_->Execute("delete from log_test_passing where id_account=6 and id_test=2");
+    IvanovOnInformatics();
+    StartSessionTest();
+    ASSERT_NE(Running(), nullptr);
+    ASSERT_EQ(Running()->TryNum, 1);
+    Tick(25); // on the second question: the new attempt leaves it blank
+
+    // The other desk's retake reset, as the marks page runs it.
+    admin_->BeginTrans();
+    admin_->Execute("update log_test_passing set try_num=0 where id_account=6 and id_test=2");
+    admin_->Execute("update test_answers_from set try_num=0 where id_account=6 and (id_test_to in (select tt.id "
+                    "from test_to tt where tt.id_test=2) or id_test_to_ad in (select ttad.id from test_to_ad ttad "
+                    "where ttad.id_test=2))");
+    admin_->Execute("delete from marks where id_account=6 and id_discipline_to=4");
+    admin_->CommitTrans();
+
+    dialogs.calls.clear();
+    Finish();
+    ASSERT_EQ(dialogs.texts().size(), 2u) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(dialogs.texts()[0], kNegative);
+    EXPECT_EQ(Rows("select id_answer, try_num from test_answers_from where id_account=6"), "25|0");
+    ClickOn(*Running()->CancelButton());
+
+    // The new sitting: attempt 1 again, the first question answered right.
+    dialogs.calls.clear();
+    StartSessionTest();
+    ASSERT_EQ(dialogs.texts(), QStringList({Confirmation(1), kLoaded}));
+    Tick(20);
+    Finish();
+    ClickOn(*Running()->CancelButton());
+
+    // The staff's attempts window: the sitting given back as 0, the new attempt 1 with its tick alone.
+    dialogs.calls.clear();
+    SignIn(kAdmin);
+    ShowPage(QStringLiteral("Студенты"));
+    ChooseStudent("БУ-25", "Иванов");
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+    const auto review = [&](const QString& TryNum) -> TKVRTestViewWnd& {
+        ClickTool(Marks(), QStringLiteral("Просмотреть информацию о тестировании"));
+        TKVRWindow& attempts = Top();
+        auto& box = dynamic_cast<TKVRDBRecordListBox&>(*attempts.FindObject("RLB_Try"));
+        EXPECT_EQ(Column(box, "try_num"), QStringList({"0", "1"}));
+        ClickOn(RowOf(box, "try_num", TryNum));
+        ClickOn(*attempts.OkButton());
+        return Top<TKVRTestViewWnd>();
+    };
+    const auto ticks = [](const TKVRTest& Test) {
+        QStringList ids;
+        for (const TKVRAnswer* a : Test.GetCheckedAnswers())
+            ids << QString::number(a->AnswerId);
+        return ids;
+    };
+    TKVRTestViewWnd& attempt1 = review("1");
+    EXPECT_EQ(ticks(*attempt1.Test()), QStringList({"20"}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, TestResultText(50, 3));
+    ClickOn(*attempt1.CancelButton());
+    dialogs.calls.clear();
+    TKVRTestViewWnd& attempt0 = review("0");
+    EXPECT_EQ(ticks(*attempt0.Test()), QStringList({"25"}));
+    ClickOn(*attempt0.CancelButton());
+}
+
+// The link goes the moment the finish sends its COMMIT, before the server sees it, while rows of an earlier
+// sitting stand under the same attempt number and link (as a reset that renumbered only the attempts left
+// them): the check whether the COMMIT went through is not fooled by them, and the result is stored, once.
+TEST_F(StudentRoad, ALostCommitBesideAnEarlierSittingsAnswersIsStoredOnce)
+{
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kDb);
+    IvanovOnInformatics();
+    StartSessionTest();
+    for (int id : {23, 28, 29})
+        Tick(id);
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values "
+                    "(23, 2, 6, 3), (28, 2, 6, 3), (29, 2, 6, 3), (24, 2, 6, 3)");
+    const int earlier = Scalar("select max(id) from test_answers_from");
+    relay.CloseOn(QByteArray("\x03") + "commit"); // the statement COMMIT itself
+    dialogs.calls.clear();
+    Finish();
+
+    EXPECT_EQ(relay.Cuts(), 1);
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+    EXPECT_FALSE(texts[0].contains("не сохранена"));
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+    EXPECT_EQ(Rows(QStringLiteral("select id_answer, try_num from test_answers_from where id_account=6 and id>%1 "
+                                  "order by id")
+                       .arg(earlier)),
+              "23|2;28|2;29|2");
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=6 and try_num=2"), 7);
+    EXPECT_FALSE(QFile::exists(ResDir + "6_3_2.kvrres"));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    form.reset(); // before the relay goes
+}
+
 // --- the lists after an attempt -------------------------------------------------------------------------
 
 TEST_F(StudentRoad, TheListsAnswerWhateverWayAnAttemptEnds)
