@@ -16,6 +16,11 @@
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
+#include <QFile>
+
+#include <optional>
+#include <vector>
+
 namespace ortelan {
 namespace {
 
@@ -110,7 +115,7 @@ void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
         insert.Execute();
 }
 
-void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum, bool AcadDif)
+void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int TryNum, bool AcadDif)
 {
     const QString suffix = AcadDif ? QStringLiteral("_ad") : QString();
     TADOCommand command(&Conn);
@@ -120,8 +125,8 @@ void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum
                                    : QStringLiteral(R"(
             INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
             VALUES(:id_answer, :try_num, :id_account, :id_test_to))"));
-    for (const TKVRAnswer* answer : Ticked) {
-        command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer->AnswerId);
+    for (const int answer : Answers) {
+        command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer);
         command.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
         command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
         command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix)
@@ -130,9 +135,44 @@ void StoreAnswers(TADOConnection& Conn, const TKVRAnswerList& Ticked, int TryNum
     }
 }
 
-// True when the attempt's Count answers are stored (a COMMIT whose answer was lost went through): the
-// mark went in with them, in the same transaction.
-bool AnswersStored(TADOConnection& Conn, std::size_t Count, int TryNum, bool AcadDif)
+// The number the attempt's answers are stored under: the one its row of the attempt log bears now, read
+// with a lock, so a retake reset of another desk (which numbers the log rows and their answers 0) comes
+// wholly before or wholly after the answers. An attempt given back meanwhile stores them as 0, with the
+// sitting they belong to, never beside a new sitting's attempt of the same number. TryNum when the
+// attempt's row is unknown.
+int AttemptNumberNow(TADOConnection& Conn, int LogId, int TryNum)
+{
+    if (LogId <= 0)
+        return TryNum;
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+            select try_num
+            from log_test_passing
+            where id=:id_log
+            for update)"));
+    SetInt(q.Parameters, QStringLiteral("id_log"), LogId);
+    q.Open();
+    return q.IsEmpty() ? TryNum : q.FieldByName(QStringLiteral("try_num"))->AsInteger();
+}
+
+// The account's last answer row so far: the rows above it that a finish finds later are that finish's own.
+int LastAnswerRow(TADOConnection& Conn)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+            select max(id) as id
+            from test_answers_from
+            where id_account=:id_account)"));
+    SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
+    q.Open();
+    return q.FieldByName(QStringLiteral("id"))->AsInteger();
+}
+
+// True when Count answers of the link stored after row Before are there: a COMMIT whose answer was lost
+// went through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never
+// count, whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile
+// hide them.
+bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, bool AcadDif)
 {
     if (Count == 0)
         return false;
@@ -140,17 +180,77 @@ bool AnswersStored(TADOConnection& Conn, std::size_t Count, int TryNum, bool Aca
     q.SetSQL(AcadDif ? QStringLiteral(R"(
             select count(*) as n
             from test_answers_from
-            where id_account=:id_account and try_num=:try_num and id_test_to_ad=:id_link)")
+            where id_account=:id_account and id>:id_before and id_test_to_ad=:id_link)")
                      : QStringLiteral(R"(
             select count(*) as n
             from test_answers_from
-            where id_account=:id_account and try_num=:try_num and id_test_to=:id_link)"));
+            where id_account=:id_account and id>:id_before and id_test_to=:id_link)"));
     SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
-    SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
+    SetInt(q.Parameters, QStringLiteral("id_before"), Before);
     SetInt(q.Parameters, QStringLiteral("id_link"), AcadDif ? CurAcadDifTestId : CurPositionTestId);
     q.Open();
     return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(Count);
 }
+
+// Where a finished attempt's result went.
+enum class TKept { Database, NoConnection, Refused };
+
+// A finished attempt's mark and ticked answers on their way into the database: together or not at all.
+struct TFinishStore {
+    TADOConnection& Conn;
+    int Mark = 0;
+    bool AcadDif = false;
+    int TryNum = 0;
+    int LogId = 0;
+    std::vector<int> Answers;
+    // The account's last answer row read by the last run; unset until a run read it (nothing of this
+    // finish can be stored before).
+    std::optional<int> Before;
+    // The words for "Ошибка при сохранении оценки:\r" when the database refused the mark.
+    std::optional<QString> MarkError;
+
+    bool Stored(TADOConnection& C) const { return Before && AnswersStored(C, Answers.size(), *Before, AcadDif); }
+
+    // Runs the transaction, again from the mark when the server ends it (a class finishing at once). Quiet:
+    // a lost connection asks nobody and ends the run as NoConnection. Shows no box.
+    TKept Run(bool Quiet)
+    {
+        std::optional<TADOConnection::TWithoutWayBack> plain;
+        if (Quiet)
+            plain.emplace(Conn);
+        bool markFailed = false; // the failure that ended the transaction came from the mark
+        try {
+            // A run before this one whose COMMIT lost its answer may have stored everything.
+            if (Stored(Conn))
+                return TKept::Database;
+            TTransactionOptions options;
+            options.WasStored = [this](TADOConnection& C) { return Stored(C); };
+            RunTransaction(
+                Conn,
+                [&](TADOConnection& C) {
+                    const int tryNum = AttemptNumberNow(C, LogId, TryNum);
+                    Before = LastAnswerRow(C);
+                    markFailed = Mark >= 3;
+                    if (Mark >= 3)
+                        StoreMark(C, Mark, AcadDif);
+                    markFailed = false;
+                    StoreAnswers(C, Answers, tryNum, AcadDif);
+                },
+                options);
+            return TKept::Database;
+        } catch (const std::exception& e) {
+            if (IsLostConnection(e))
+                return TKept::NoConnection;
+            // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
+            // the offline file's message says what became of the answers.
+            if (markFailed && !IsTransactionConflict(e))
+                MarkError = ErrorTextOf(e);
+            else
+                AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
+            return TKept::Refused;
+        }
+    }
+};
 
 // The lists of the student's pages are made active again after a reconnection closed them.
 void ReopenStudentLists()
@@ -306,7 +406,7 @@ void OpenTestRun(TForm1& Form, int TestId, int TryNum)
         return;
     }
     // A load that yields no question is a failed load as well: LoadTest says so.
-    if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true)) {
+    if (!LoadTest(test, Form.MainConnection, TestId, UserId, TryNum, true, &wnd->LogId)) {
         CheckConnection(Form.MainConnection, true);
         ShowErrorMessage(
             QStringLiteral("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз."));
@@ -356,16 +456,27 @@ void TForm1::FinishTest(TRgnObject*)
 
     const auto score = static_cast<int>(ComputeTestScore(test));
     const int mark = ScoreToMark(score);
-    const TKVRAnswerList ticked = test.GetCheckedAnswers();
-    std::vector<int> tickedIds;
-    for (const TKVRAnswer* a : ticked)
-        tickedIds.push_back(a->AnswerId);
+    TFinishStore store{MainConnection, mark, acadDif, tryNum, wnd->LogId, {}, {}, {}};
+    for (const TKVRAnswer* a : test.GetCheckedAnswers())
+        store.Answers.push_back(a->AnswerId);
 
     TRgnScreen& screen = Screen();
-    TADOConnection& conn = MainConnection;
-    // The mark and the answers go into the database together or not at all; what the database did not
-    // take goes into the offline file.
-    enum class TKept { Database, NoConnection, Refused } kept = TKept::Database;
+    const QString saving = mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов...");
+    // The result is kept before anything waits for the student, who may walk away from a box or switch the
+    // machine off: in the database when it answers at once, else in the offline file.
+    WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, saving);
+    TKept kept = CheckConnection(MainConnection, false) ? store.Run(true) : TKept::NoConnection;
+    QString path; // the offline file, empty when it could not be written
+    if (kept != TKept::Database) {
+        const TOfflineResult result{UserId, acadDif ? CurAcadDifTestId : CurPositionTestId, acadDif, tryNum,
+                                    store.Answers};
+        try {
+            path = WriteOfflineResult(result, ResDir);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
+        }
+    }
+    Close(info);
 
     if (mark < 3) {
         // Only an attempt before the last has attempts left to offer.
@@ -373,59 +484,30 @@ void TForm1::FinishTest(TRgnObject*)
                                   ? QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.")
                                   : LastTryFailedText());
     }
-    WeakRef<TRgnInfoWnd> info = ShowProgressWindow(
-        screen, 240, 80, mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов..."));
-    bool markFailed = false; // the failure that ended the transaction came from the mark
-    if (CheckConnection(conn, true)) {
-        try {
-            // One transaction, run again from the mark when the server ends it (a class finishing at once)
-            // or the connection is lost and comes back; a COMMIT whose answer was lost is looked for.
-            TTransactionOptions options;
-            options.WasStored = [&](TADOConnection& C) { return AnswersStored(C, tickedIds.size(), tryNum, acadDif); };
-            RunTransaction(
-                conn,
-                [&](TADOConnection& C) {
-                    markFailed = mark >= 3;
-                    if (mark >= 3)
-                        StoreMark(C, mark, acadDif);
-                    markFailed = false;
-                    StoreAnswers(C, ticked, tryNum, acadDif);
-                },
-                options);
-        } catch (const std::exception& e) {
-            if (IsLostConnection(e)) {
-                kept = TKept::NoConnection;
-            } else {
-                kept = TKept::Refused;
-                // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
-                // the offline file's message says what became of the answers.
-                if (markFailed && !IsTransactionConflict(e))
-                    ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + ErrorTextOf(e));
-                else
-                    AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
-            }
+    if (kept == TKept::NoConnection) {
+        // The student may bring the server back at the connection check's prompts: the result then goes
+        // into the database after all, and the file, kept meanwhile, is not left for a second entry.
+        info = ShowProgressWindow(screen, 240, 80, saving);
+        if (CheckConnection(MainConnection, true)) {
+            kept = store.Run(false);
+            if (kept == TKept::Database && !path.isEmpty() && !QFile::remove(path))
+                AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + path);
         }
-    } else {
-        kept = TKept::NoConnection;
     }
+    if (kept == TKept::Refused && store.MarkError)
+        ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + *store.MarkError);
     if (kept == TKept::Database) {
         try {
             ReopenStudentLists();
         } catch (...) {
             // The lists are reloaded below, each on its own.
         }
+    } else if (!path.isEmpty()) {
+        ShowErrorMessage((kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
+                                                      : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
+                         + path + kSendToCentre);
     } else {
-        const TOfflineResult result{UserId, acadDif ? CurAcadDifTestId : CurPositionTestId, acadDif, tryNum, tickedIds};
-        try {
-            const QString path = WriteOfflineResult(result, ResDir);
-            ShowErrorMessage(
-                (kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
-                                             : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
-                + path + kSendToCentre);
-        } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
-            ShowErrorMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
-        }
+        ShowErrorMessage(QStringLiteral("Ошибка при сохранении результата в файл."));
     }
     Close(info);
 

@@ -4,6 +4,7 @@
 #include "engine/Scoring.h"
 #include "engine/TestWidgets.h"
 
+#include "foundation/DbFuncs.h"
 #include "foundation/Plural.h"
 #include "platform/data/ADODB.h"
 #include "platform/graphics/Bitmap.h"
@@ -201,7 +202,8 @@ void LoadQuestionText(TKVRQuestion& Q, const QuestionRows& Rows, const QString& 
     LayOut(text);
 }
 
-void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing)
+void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing,
+                  int& LogId)
 {
     {
         TADOQuery t(&Conn);
@@ -290,14 +292,15 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
             once.WasStored = [&](TADOConnection& C) {
                 TADOQuery q(&C);
                 q.SetSQL(QStringLiteral(R"(
-                    select count(*) as n
+                    select max(id) as id
                     from log_test_passing
                     where id_test=:id_test and id_account=:id_account and try_num=:try_num)"));
                 SetInt(q.Parameters, QStringLiteral("id_test"), TestId);
                 SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
                 SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
                 q.Open();
-                return q.FieldByName(QStringLiteral("n"))->AsInteger() > 0;
+                LogId = q.FieldByName(QStringLiteral("id"))->AsInteger();
+                return LogId > 0;
             };
             RunTransaction(
                 Conn,
@@ -310,10 +313,12 @@ void LoadTestRows(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountI
                     log.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(AccountId);
                     log.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
                     log.Execute();
+                    LogId = GetLastInsertId(C);
                 },
                 once);
         } catch (const std::exception&) {
             // The attempt is loaded; an attempt that could not be counted is not taken from the student.
+            LogId = 0;
         }
     }
 }
@@ -451,13 +456,19 @@ int NextTryNum(TADOConnection& Conn, int TestId, int AccountId)
     return q.FieldByName(QStringLiteral("TN"))->AsInteger() + 1;
 }
 
-bool LoadTest(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing)
+bool LoadTest(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing,
+              int* LogId)
 {
+    if (LogId)
+        *LogId = 0;
     if (Test.QuestionCount() > 0)
         Test.ClearQuestions();
     Test.EnableTimer(false);
     try {
-        LoadTestRows(Test, Conn, TestId, AccountId, TryNum, LogPassing);
+        int logged = 0;
+        LoadTestRows(Test, Conn, TestId, AccountId, TryNum, LogPassing, logged);
+        if (LogId)
+            *LogId = logged;
     } catch (const std::exception&) {
         // Nothing of a failed load stays on the screen.
         if (Test.QuestionCount() > 0)

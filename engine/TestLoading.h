@@ -36,7 +36,9 @@ int GenerateVariants(TADOConnection& Conn, int TestId, int AccountId);
 // everything has loaded. False when the test row is missing, a question, answer or picture fails to
 // load, or an attempt holds no question (its number is above the drawn attempts, or nothing was
 // drawn); the test is then left empty and no attempt is logged, and the caller tells the user.
-bool LoadTest(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing);
+// LogId, when given, receives the id of the attempt's row in log_test_passing (0 when none was logged).
+bool LoadTest(TKVRTest& Test, TADOConnection& Conn, int TestId, int AccountId, int TryNum, bool LogPassing,
+              int* LogId = nullptr);
 
 // Fills a new question widget with one stored question (any release) and its answers; the correct
 // answers are ticked unless HideCorrect. False when the row is missing or something fails to load.

@@ -17,6 +17,7 @@ class TKVRTest;
 class TKVRTestViewWnd : public TKVRWindow {
 public:
     int TryNum = 0; // the attempt shown; the application's to set and read
+    int LogId = 0;  // the running attempt's row of the attempt log, 0 when unknown; the application's
 
     // The Word of the last export; left open for the user. Each export starts a new one.
     std::optional<WordApplication> WordApp;

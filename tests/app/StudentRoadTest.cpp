@@ -1185,6 +1185,217 @@ TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
     }
 }
 
+// --- the result kept before any box waits ---------------------------------------------------------------
+
+// A student may walk away from the first box of a finish, or the lab's machines be switched off under it:
+// by the time it waits, the result is kept, in the database or, when the database does not take it, in
+// the offline file. The boxes come as before, in their order.
+TEST_F(StudentRoad, EveryFinishKeepsItsResultBeforeItsFirstBoxWaits)
+{
+    struct Case {
+        const char* name;
+        bool lastTry;              // attempt 3, the last: its note names the centre
+        std::vector<int> ticks;
+        bool lose;                 // the server gone before the finish
+        bool back;                 // ... and answering again once the first box shows
+        const char* sql;           // another desk's change after the start
+        QStringList boxes;         // how each box starts, in order
+        bool inFile;               // the first box finds the result in the file, else in the database
+    };
+    const QString lastNote = LastTryFailedText();
+    const QString result = QStringLiteral("Тестирование завершено в 9:05:07.");
+    const QString noServer = QStringLiteral("Нет соединения с сервером!");
+    const Case cases[] = {
+        {"a failed attempt", false, {24}, false, false, nullptr, {kNegative, result}, false},
+        {"a failed last attempt", true, {21}, false, false, nullptr, {lastNote, result}, false},
+        {"a failed attempt without the server", false, {24}, true, false, nullptr,
+         {kNegative, noServer, "А связи так и нет", "Нет связи с БД. Ответы сохранены в файл ", result}, true},
+        {"a pass without the server until its first prompt", false, {23, 28, 29}, true, true, nullptr,
+         {noServer, result}, true},
+        {"a refused mark", false, {23, 28, 29}, false, false, "insert into marks values (4, 6, 4)",
+         {"Ошибка при сохранении оценки:\r", "Результат не удалось сохранить в БД. Ответы сохранены в файл ", result},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.lastTry)
+            admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values (6, 2, 2, NOW())");
+        dialogs.calls.clear();
+        dialogs.onShow = nullptr;
+        IvanovOnInformatics();
+        StartSessionTest();
+        ASSERT_NE(Running(), nullptr);
+        const int tryNum = Running()->TryNum;
+        ASSERT_EQ(tryNum, c.lastTry ? 3 : 2);
+        QStringList ticked;
+        QByteArray lines = QByteArray("6\r\n3\r\n") + QByteArray::number(tryNum) + "\r\n";
+        for (int id : c.ticks) {
+            Tick(id);
+            ticked << QString::number(id);
+            lines += QByteArray::number(id) + "\r\n";
+        }
+        const QString path = ResDir + QStringLiteral("6_3_%1.kvrres").arg(tryNum);
+        const QString stored = QStringLiteral(
+                                   "select id_answer from test_answers_from where id_account=6 and try_num=%1 order by id")
+                                   .arg(tryNum);
+        if (c.sql)
+            admin_->Execute(c.sql);
+        if (c.lose)
+            LoseTheServer();
+
+        // What holds the result while the first box waits.
+        QString databaseAtFirstBox;
+        QByteArray fileAtFirstBox;
+        const auto lost = dialogs.onShow; // the answer to "А связи так и нет": Отмена
+        dialogs.onShow = [&](const ScriptedDialogs::Call& call) {
+            if (dialogs.calls.size() == 1) {
+                databaseAtFirstBox = Rows(stored);
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    fileAtFirstBox = file.readAll();
+                if (c.back)
+                    DBConnectionString = testdb::ConnectionString(server_, kDb);
+            }
+            if (lost)
+                lost(call);
+        };
+        dialogs.calls.clear();
+        Finish();
+        dialogs.onShow = nullptr;
+
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), c.boxes.size()) << texts.join("|").toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].startsWith(c.boxes[i])) << texts[i].toStdString();
+        if (c.inFile) {
+            EXPECT_EQ(fileAtFirstBox, lines + Seal(lines, kKey) + "\r\n");
+            EXPECT_TRUE(databaseAtFirstBox.isEmpty()) << databaseAtFirstBox.toStdString();
+        } else {
+            EXPECT_EQ(databaseAtFirstBox, ticked.join(';'));
+            EXPECT_TRUE(fileAtFirstBox.isEmpty());
+        }
+        // Afterwards the database holds what it took, once; the file stays only for what it did not.
+        const bool inDatabase = !c.inFile || c.back;
+        EXPECT_EQ(Rows(stored), inDatabase ? ticked.join(';') : QString());
+        EXPECT_EQ(QFile::exists(path), !inDatabase);
+        if (c.back) {
+            EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+        }
+        EXPECT_EQ(texts.back().contains("не сохранена"), !inDatabase && c.ticks.size() > 1);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        QFile::remove(path);
+    }
+}
+
+// --- a retake beside a running attempt and a lost answer --------------------------------------------------
+
+// Another desk gives the attempts back for a retake while the student's attempt still runs: the attempt's
+// answers, stored after the reset, go with the sitting they were given in (attempt 0), and the new sitting's
+// attempt of the same number shows only its own ticks in the attempts window.
+TEST_F(StudentRoad, AnAttemptGivenBackWhileItRunsKeepsItsAnswersOutOfTheNewSitting)
+{
+    // Ivanov has not tried test 2 yet: the attempt that runs is number 1.
+    admin_->Execute("delete from test_answers_from where id_account=6");
+    admin_->Execute("delete from log_test_passing where id_account=6 and id_test=2");
+    IvanovOnInformatics();
+    StartSessionTest();
+    ASSERT_NE(Running(), nullptr);
+    ASSERT_EQ(Running()->TryNum, 1);
+    Tick(25); // on the second question: the new attempt leaves it blank
+
+    // The other desk's retake reset, as the marks page runs it.
+    admin_->BeginTrans();
+    admin_->Execute("update log_test_passing set try_num=0 where id_account=6 and id_test=2");
+    admin_->Execute("update test_answers_from set try_num=0 where id_account=6 and (id_test_to in (select tt.id "
+                    "from test_to tt where tt.id_test=2) or id_test_to_ad in (select ttad.id from test_to_ad ttad "
+                    "where ttad.id_test=2))");
+    admin_->Execute("delete from marks where id_account=6 and id_discipline_to=4");
+    admin_->CommitTrans();
+
+    dialogs.calls.clear();
+    Finish();
+    ASSERT_EQ(dialogs.texts().size(), 2u) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(dialogs.texts()[0], kNegative);
+    EXPECT_EQ(Rows("select id_answer, try_num from test_answers_from where id_account=6"), "25|0");
+    ClickOn(*Running()->CancelButton());
+
+    // The new sitting: attempt 1 again, the first question answered right.
+    dialogs.calls.clear();
+    StartSessionTest();
+    ASSERT_EQ(dialogs.texts(), QStringList({Confirmation(1), kLoaded}));
+    Tick(20);
+    Finish();
+    ClickOn(*Running()->CancelButton());
+
+    // The staff's attempts window: the sitting given back as 0, the new attempt 1 with its tick alone.
+    dialogs.calls.clear();
+    SignIn(kAdmin);
+    ShowPage(QStringLiteral("Студенты"));
+    ChooseStudent("БУ-25", "Иванов");
+    ClickOn(RowOf(Marks(), "dname", "Информатика"));
+    const auto review = [&](const QString& TryNum) -> TKVRTestViewWnd& {
+        ClickTool(Marks(), QStringLiteral("Просмотреть информацию о тестировании"));
+        TKVRWindow& attempts = Top();
+        auto& box = dynamic_cast<TKVRDBRecordListBox&>(*attempts.FindObject("RLB_Try"));
+        EXPECT_EQ(Column(box, "try_num"), QStringList({"0", "1"}));
+        ClickOn(RowOf(box, "try_num", TryNum));
+        ClickOn(*attempts.OkButton());
+        return Top<TKVRTestViewWnd>();
+    };
+    const auto ticks = [](const TKVRTest& Test) {
+        QStringList ids;
+        for (const TKVRAnswer* a : Test.GetCheckedAnswers())
+            ids << QString::number(a->AnswerId);
+        return ids;
+    };
+    TKVRTestViewWnd& attempt1 = review("1");
+    EXPECT_EQ(ticks(*attempt1.Test()), QStringList({"20"}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, TestResultText(50, 3));
+    ClickOn(*attempt1.CancelButton());
+    dialogs.calls.clear();
+    TKVRTestViewWnd& attempt0 = review("0");
+    EXPECT_EQ(ticks(*attempt0.Test()), QStringList({"25"}));
+    ClickOn(*attempt0.CancelButton());
+}
+
+// The link goes the moment the finish sends its COMMIT, before the server sees it, while rows of an earlier
+// sitting stand under the same attempt number and link (as a reset that renumbered only the attempts left
+// them): the check whether the COMMIT went through is not fooled by them, and the result is stored, once.
+TEST_F(StudentRoad, ALostCommitBesideAnEarlierSittingsAnswersIsStoredOnce)
+{
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kDb);
+    IvanovOnInformatics();
+    StartSessionTest();
+    for (int id : {23, 28, 29})
+        Tick(id);
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values "
+                    "(23, 2, 6, 3), (28, 2, 6, 3), (29, 2, 6, 3), (24, 2, 6, 3)");
+    const int earlier = Scalar("select max(id) from test_answers_from");
+    relay.CloseOn(QByteArray("\x03") + "commit"); // the statement COMMIT itself
+    dialogs.calls.clear();
+    Finish();
+
+    EXPECT_EQ(relay.Cuts(), 1);
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+    EXPECT_FALSE(texts[0].contains("не сохранена"));
+    EXPECT_EQ(Rows("select mark from marks where id_account=6 and id_discipline_to=4"), "5");
+    EXPECT_EQ(Rows(QStringLiteral("select id_answer, try_num from test_answers_from where id_account=6 and id>%1 "
+                                  "order by id")
+                       .arg(earlier)),
+              "23|2;28|2;29|2");
+    EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=6 and try_num=2"), 7);
+    EXPECT_FALSE(QFile::exists(ResDir + "6_3_2.kvrres"));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    form.reset(); // before the relay goes
+}
+
 // --- the lists after an attempt -------------------------------------------------------------------------
 
 TEST_F(StudentRoad, TheListsAnswerWhateverWayAnAttemptEnds)

@@ -350,12 +350,15 @@ TEST_F(LoadAttempt, LogsTheAttemptWithTheServersTime)
 {
     FixedClock client(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
     Exec("SET timestamp = UNIX_TIMESTAMP('2026-03-04 05:06:07')");
-    ASSERT_TRUE(LoadTest(*m_test, *m_conn, 1, kStudent, 2, true));
+    int logId = -1;
+    ASSERT_TRUE(LoadTest(*m_test, *m_conn, 1, kStudent, 2, true, &logId));
     Exec("SET timestamp = DEFAULT");
     EXPECT_EQ(Count("select count(*) from log_test_passing where id_test=1 and id_account=10 and try_num=2 and "
                     "tdate='2026-03-04 05:06:07'"),
               1);
     EXPECT_EQ(Count("select count(*) from log_test_passing"), 1);
+    // The caller learns the attempt's row.
+    EXPECT_EQ(logId, Count("select id from log_test_passing"));
     EXPECT_EQ(LoadedIds(), (std::vector<int>{m_q1, m_q2}));
 }
 
@@ -380,7 +383,9 @@ TEST_P(LoadFailures, LeaveTheTestEmptyAndLogNothing)
         Exec(c.prepare);
         Exec("SET foreign_key_checks = 1");
     }
-    EXPECT_FALSE(LoadTest(*m_test, *m_conn, c.testId, kStudent, c.tryNum, true));
+    int logId = -1;
+    EXPECT_FALSE(LoadTest(*m_test, *m_conn, c.testId, kStudent, c.tryNum, true, &logId));
+    EXPECT_EQ(logId, 0);
     EXPECT_EQ(m_test->QuestionCount(), 0);
     EXPECT_EQ(Count("select count(*) from log_test_passing"), 0);
 }
