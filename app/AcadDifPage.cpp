@@ -257,6 +257,21 @@ bool InStep(TKVRDBRecordListBox* Master, TKVRDBRecordListBox* Detail)
     return ShowsDetailsOf(Detail, MasterValue(Master, QStringLiteral("id")));
 }
 
+// Whether a command on the disciplines of the current difference may go on: a difference is chosen and
+// the disciplines list shows its rows. Otherwise the user has been told what to choose.
+bool DifferenceChosen()
+{
+    return RowChosen(AcadDifBox(), kChooseAcadDif) && InStep(AcadDifBox(), DisciplinesBox());
+}
+
+// The same for the tests of the current discipline: a difference and one of its disciplines chosen, and
+// the tests list showing that discipline's tests.
+bool DisciplineChosen()
+{
+    return DifferenceChosen() && RowChosen(DisciplinesBox(), kChooseAcadDifDiscipline)
+           && InStep(DisciplinesBox(), TestsBox());
+}
+
 const QString kWhere = QStringLiteral("TForm1.AcadDif");
 
 // One statement in a transaction of its own, and After (a read-back of the new id) before the commit;
@@ -451,7 +466,7 @@ void TForm1::ShowAddAcadDif(TRgnObject* /*Sender*/)
 void TForm1::ShowEditAcadDif(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
+    if (!RowChosen(difs, kChooseAcadDif))
         return;
     ObjectPtr<TAcadDifEditWnd> window = MakeDialog<TAcadDifEditWnd>();
     window->RecordId = RowInt(*difs, QStringLiteral("id"));
@@ -528,7 +543,7 @@ void TForm1::ApplyEditAcadDif(TRgnObject* Sender)
 void TForm1::DeleteAcadDif(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
+    if (!RowChosen(difs, kChooseAcadDif))
         return;
     if (DeleteCurrentRow(MainConnection, *difs, QStringLiteral("Удалить текущую позицию?"), kDeleteAcadDifSql))
         ReloadDisciplines();
@@ -539,7 +554,7 @@ void TForm1::DeleteAcadDif(TRgnObject* /*Sender*/)
 void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!InStep(difs, DisciplinesBox()))
+    if (!DifferenceChosen())
         return;
     ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
     window->DifferenceId = RowInt(*difs, QStringLiteral("id"));
@@ -554,7 +569,7 @@ void TForm1::ShowAddAcadDifDiscipline(TRgnObject* /*Sender*/)
 void TForm1::ShowEditAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!InStep(AcadDifBox(), rows))
+    if (!DifferenceChosen() || !RowChosen(rows, kChooseAcadDifDiscipline))
         return;
     ObjectPtr<TAcadDifDisciplineWnd> window = MakeDialog<TAcadDifDisciplineWnd>();
     window->RecordId = RowInt(*rows, QStringLiteral("id"));
@@ -632,7 +647,7 @@ void TForm1::ApplyEditAcadDifDiscipline(TRgnObject* Sender)
 void TForm1::DeleteAcadDifDiscipline(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!InStep(AcadDifBox(), rows))
+    if (!DifferenceChosen() || !RowChosen(rows, kChooseAcadDifDiscipline))
         return;
     if (DeleteCurrentRow(MainConnection, *rows, QStringLiteral("Удалить выбранную дисциплину?"), kDeleteDisciplineSql))
         ReloadTestsQuietly();
@@ -643,7 +658,7 @@ void TForm1::DeleteAcadDifDiscipline(TRgnObject* /*Sender*/)
 void TForm1::ShowAddAcadDifTest(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* rows = DisciplinesBox();
-    if (!InStep(rows, TestsBox()))
+    if (!DisciplineChosen())
         return;
     // Only the tests written for the discipline itself are offered.
     TADOQuery tests(&MainConnection);
@@ -676,7 +691,7 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
 
 void TForm1::DeleteAcadDifTest(TRgnObject* /*Sender*/)
 {
-    if (TKVRDBRecordListBox* tests = TestsBox(); InStep(DisciplinesBox(), tests))
+    if (TKVRDBRecordListBox* tests = TestsBox(); DisciplineChosen() && RowChosen(tests, kChooseTest))
         DeleteCurrentRow(MainConnection, *tests, QStringLiteral("Удалить тест из списка?"), kDeleteTestSql);
 }
 
@@ -685,7 +700,7 @@ void TForm1::DeleteAcadDifTest(TRgnObject* /*Sender*/)
 void TForm1::ShowAcadDifStudents(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* difs = AcadDifBox();
-    if (!difs)
+    if (!RowChosen(difs, kChooseAcadDif))
         return;
     ObjectPtr<TAcadDifStudentsWnd> window = MakeDialog<TAcadDifStudentsWnd>(640, 480);
     window->DifferenceId = RowInt(*difs, QStringLiteral("id"));
@@ -767,7 +782,7 @@ void TForm1::ApplyAddAcadDifStudent(TRgnObject* Sender)
 
 void TForm1::DeleteAcadDifStudent(TRgnObject* Sender)
 {
-    if (TKVRDBRecordListBox* students = StudentsListOf(Sender))
+    if (TKVRDBRecordListBox* students = StudentsListOf(Sender); RowChosen(students, kChooseStudent))
         DeleteCurrentRow(MainConnection, *students, QStringLiteral("Удалить текущую позицию?"), kDeleteStudentSql);
 }
 

@@ -230,12 +230,13 @@ void ReopenWith(TRgnScreen& Screen, TKVRDBRecordListBox& Box, const QVariant& Id
     Screen.UpdateObject(Box.List());
 }
 
-// Whether Detail shows the files or tests of the position drawn selected. When it does not (its reload
-// failed), it is loaded again first; a command of Detail goes on only when it then does.
+// Whether a command of Detail (the files or the tests) may go on: a position is chosen (else the user is
+// told to choose one) and Detail shows its files or tests. When it does not (its reload failed), it is
+// loaded again first; the command goes on only when it then does.
 bool PositionDetailInStep(TForm1& Form, TKVRDBRecordListBox* Detail)
 {
     TKVRDBRecordListBox* positions = Work().PositionsList.get();
-    if (!positions || !Detail)
+    if (!RowChosen(positions, kChoosePosition) || !Detail)
         return false;
     if (ShowsDetailsOf(Detail, MasterValue(positions, QStringLiteral("id"))))
         return true;
@@ -553,6 +554,8 @@ void TForm1::ShowAddFaculty(TRgnObject* /*Sender*/)
 
 void TForm1::ShowEditFaculty(TRgnObject* /*Sender*/)
 {
+    if (!RowChosen(Work().FacultiesList.get(), kChooseFaculty))
+        return;
     TDataSet& row = DataOf(Work().FacultiesList.get());
     ObjectPtr<TFacultyWnd> wnd = MakeFacultyWindow(*this, QStringLiteral("Изменение специальности/направления"));
     wnd->RowId = row.FieldByName(QStringLiteral("id"))->AsInteger();
@@ -610,7 +613,8 @@ void TForm1::ApplyEditFaculty(TRgnObject* Sender)
 
 void TForm1::DeleteFaculty(TRgnObject* /*Sender*/)
 {
-    if (!Confirmed(QStringLiteral("Удалить выбранный элемент?")))
+    if (!RowChosen(Work().FacultiesList.get(), kChooseFaculty)
+        || !Confirmed(QStringLiteral("Удалить выбранный элемент?")))
         return;
     TKVRDBRecordListBox* list = Work().FacultiesList.get();
     const int id = RowInt(list, QStringLiteral("id"));
@@ -742,6 +746,8 @@ void TForm1::ShowAddPosition(TRgnObject* /*Sender*/)
 
 void TForm1::ShowEditPosition(TRgnObject* /*Sender*/)
 {
+    if (!RowChosen(Work().PositionsList.get(), kChoosePosition))
+        return;
     TDataSet& row = DataOf(Work().PositionsList.get());
     ObjectPtr<TPositionWnd> wnd = MakePositionWindow(*this);
     wnd->RowId = row.FieldByName(QStringLiteral("id"))->AsInteger();
@@ -820,6 +826,8 @@ void TForm1::ApplyEditPosition(TRgnObject* Sender)
 
 void TForm1::DeletePosition(TRgnObject* /*Sender*/)
 {
+    if (!RowChosen(Work().PositionsList.get(), kChoosePosition))
+        return;
     ConfirmedDelete(*this, QStringLiteral("Удалить текущую позицию?"),
                     kDeletePositionSql, Work().PositionsList.get());
 }
@@ -928,7 +936,7 @@ void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
 
 void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)
 {
-    if (!PositionDetailInStep(*this, Work().FilesList.get()))
+    if (!PositionDetailInStep(*this, Work().FilesList.get()) || !RowChosen(Work().FilesList.get(), kChooseFile))
         return;
     ConfirmedDelete(*this, QStringLiteral("Удалить выбранный файл?"),
                     kDeleteAttachmentSql, Work().FilesList.get());
@@ -973,7 +981,8 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
 
 void TForm1::DeletePositionTest(TRgnObject* /*Sender*/)
 {
-    if (!PositionDetailInStep(*this, Work().PositionTestsList.get()))
+    if (!PositionDetailInStep(*this, Work().PositionTestsList.get())
+        || !RowChosen(Work().PositionTestsList.get(), kChooseTest))
         return;
     ConfirmedDelete(*this, QStringLiteral("Удалить тест из списка?"),
                     kUnlinkTestSql, Work().PositionTestsList.get());

@@ -54,6 +54,15 @@ TKVRDBRecordListBox* MarksBox()
     return wnd ? wnd->StudentMarksList.get() : nullptr;
 }
 
+// Whether a command on the marks list's row may go on: a student is chosen above it and a row of the
+// student's marks below. Otherwise the user has been told what to choose.
+bool SubjectChosen()
+{
+    TWorkWnd* wnd = WorkWnd.get();
+    return RowChosen(wnd ? wnd->StudentsList.get() : nullptr, kChooseStudent)
+           && RowChosen(wnd ? wnd->StudentMarksList.get() : nullptr, kChooseSubject);
+}
+
 // The student whose marks the list shows now (its parameter), 0 for none.
 int ShownStudent()
 {
@@ -170,11 +179,11 @@ void TForm1::StudentsListScroll(TRgnObject* Sender)
 
 void TForm1::ShowEditMark(TRgnObject* /*Sender*/, int /*RecNo*/)
 {
-    TWorkWnd* wnd = WorkWnd.get();
-    const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;
-    const TDataSet* marks = wnd ? DataOf(wnd->StudentMarksList) : nullptr;
-    if (!students || !marks || students->IsEmpty() || marks->IsEmpty())
+    if (!SubjectChosen())
         return;
+    TWorkWnd* wnd = WorkWnd.get();
+    const TDataSet* students = DataOf(wnd->StudentsList);
+    const TDataSet* marks = DataOf(wnd->StudentMarksList);
     const bool acadDif = IntField(*marks, QStringLiteral("nses")) == kAcadDifSession;
     // An academic-difference discipline without a test has no test link for its mark to belong to.
     if (acadDif && marks->FieldByName(QStringLiteral("id"))->IsNull()) {
@@ -280,11 +289,11 @@ ON DUPLICATE KEY UPDATE mark=:mark2)");
 
 void TForm1::ClearTestResult(TRgnObject* /*Sender*/)
 {
-    TWorkWnd* wnd = WorkWnd.get();
-    const TDataSet* students = wnd ? DataOf(wnd->StudentsList) : nullptr;
-    const TDataSet* marks = wnd ? DataOf(wnd->StudentMarksList) : nullptr;
-    if (!students || !marks)
+    if (!SubjectChosen())
         return;
+    TWorkWnd* wnd = WorkWnd.get();
+    const TDataSet* students = DataOf(wnd->StudentsList);
+    const TDataSet* marks = DataOf(wnd->StudentMarksList);
     const QString question = QStringLiteral("Удалить информацию о тестировании\n\rпо предмету \"")
                              + marks->FieldByName(QStringLiteral("dname"))->AsString() + QStringLiteral("\"?");
     if (Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
@@ -334,6 +343,8 @@ WHERE id_account=:id_account and id_discipline_to=:id)"));
 
 void TForm1::ShowAttempts(TRgnObject* /*Sender*/)
 {
+    if (!SubjectChosen())
+        return;
     ObjectPtr<TAttemptsWnd> window = Make<TAttemptsWnd>(380, 280, 8, 8, wkModal);
     window->SetCaption(QStringLiteral("Список попыток прохождения теста"));
     window->SetColor(0xFF404040);

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "MainForm.h"
+#include "StaffForm.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
@@ -95,10 +96,15 @@ QString ErrorText(const std::exception& E, const QString& Where)
 }
 
 // The students list of the work window and its data set; nullptr when the page is not built.
-TDataSet* StudentsData()
+TKVRDBRecordListBox* StudentsBox()
 {
     TWorkWnd* wnd = WorkWnd.get();
-    TKVRDBRecordListBox* box = wnd ? wnd->StudentsList.get() : nullptr;
+    return wnd ? wnd->StudentsList.get() : nullptr;
+}
+
+TDataSet* StudentsData()
+{
+    TKVRDBRecordListBox* box = StudentsBox();
     return box ? box->List()->GetDataSet() : nullptr;
 }
 
@@ -272,7 +278,7 @@ void FillGroupSheet(TDataSet& Query, std::span<const TConst> Params)
 
 void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
 {
-    if (!ReportFolderReady())
+    if (!RowChosen(StudentsBox(), kChooseStudent) || !ReportFolderReady())
         return;
     const TDataSet* students = StudentsData();
     const QVariant account = CurrentValue(students, QStringLiteral("id_account"));
@@ -299,7 +305,8 @@ void TForm1::PrintStudentCard(TRgnObject* /*Sender*/)
 
 void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
 {
-    if (!ReportFolderReady())
+    // The sheet is the group of the student rows: a group without students has none.
+    if (!RowChosen(StudentsBox(), kChooseGroupWithStudents) || !ReportFolderReady())
         return;
     TRgnInfoWnd& info = Screen().Add<TRgnInfoWnd>(240, 80, 8, 8, wkNormal);
     const QScreen* display = QGuiApplication::primaryScreen();
@@ -333,6 +340,8 @@ void TForm1::PrintGroupSheet(TRgnObject* /*Sender*/)
 
 void TForm1::ShowExamSheetDiscipline(TRgnObject* /*Sender*/)
 {
+    if (!ItemChosen(GroupsComboBox(), kChooseGroup))
+        return;
     ObjectPtr<TKVRWindow> window = Make<TKVRWindow>(380, 200, 8, 8, wkModal);
     window->OnOk = Handler(*this, &TForm1::PrintExamSheet);
     window->SetCaption(QStringLiteral("Выберите дисциплину"));

@@ -212,6 +212,36 @@ void ReloadListKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QStri
     ReloadList(Screen, Box, IdField, SelectedId(Box, IdField));
 }
 
+// --- a command on the row a list shows ----------------------------------------------------------------------
+
+namespace {
+
+// The one place that tells the user what to choose: true when Shown.
+bool Chosen(bool Shown, const QString& Choose)
+{
+    if (!Shown)
+        Dialogs().ShowMessage(Choose);
+    return Shown;
+}
+
+} // namespace
+
+bool RowChosen(const TRgnDBRecordList* List, const QString& Choose)
+{
+    const TDataSet* data = List ? List->GetDataSet() : nullptr;
+    return Chosen(data && data->Active() && !data->IsEmpty(), Choose);
+}
+
+bool RowChosen(const TKVRDBRecordListBox* Box, const QString& Choose)
+{
+    return RowChosen(Box ? Box->List() : nullptr, Choose);
+}
+
+bool ItemChosen(const TRgnComboBox* Combo, const QString& Choose)
+{
+    return Chosen(Combo && Combo->GetSelectedItem(), Choose);
+}
+
 // --- lists that show another list's current record ----------------------------------------------------------
 
 void FollowMaster(TKVRDBRecordListBox& Master, TNotifyEvent Follow)

@@ -23,6 +23,7 @@ class TForm1;
 class TKVRDBRecordListBox;
 class TParameters;
 class TRgnComboBox;
+class TRgnDBRecordList;
 
 // --- the dialog --------------------------------------------------------------------------------------------
 
@@ -86,6 +87,30 @@ void ReloadDetailKeeping(TRgnScreen& Screen, TKVRDBRecordListBox* Box, const QSt
 // Reads Data's rows again: true when it shows the new rows. When they cannot be read, Data keeps the rows
 // it had and the failure is written to the error log under Where.
 bool ReopenKeeping(TDataSet& Data, const QString& Where);
+
+// --- a command on the row a list shows ----------------------------------------------------------------------
+
+// What a command says when the list it acts on shows no row: what to choose, one sentence per kind of row.
+inline const QString kChooseFaculty = QStringLiteral("Выберите факультет или специальность.");
+inline const QString kChoosePosition = QStringLiteral("Выберите дисциплину учебного плана.");
+inline const QString kChooseFile = QStringLiteral("Выберите файл.");
+inline const QString kChooseTest = QStringLiteral("Выберите тест.");
+inline const QString kChooseAcadDif = QStringLiteral("Выберите академическую разницу.");
+inline const QString kChooseAcadDifDiscipline = QStringLiteral("Выберите дисциплину академической разницы.");
+inline const QString kChooseGroup = QStringLiteral("Выберите группу.");
+inline const QString kChooseGroupWithStudents = QStringLiteral("Выберите группу, в которой есть студенты.");
+inline const QString kChooseStudent = QStringLiteral("Выберите студента.");
+inline const QString kChooseSubject = QStringLiteral("Выберите предмет.");
+inline const QString kChooseQuestion = QStringLiteral("Выберите вопрос.");
+
+// The check before every command on the selected row of a list (its own, or the list above it): true when
+// List shows a row. A list not built, a closed one, an empty one and one whose list above shows no row
+// (it is empty then) show none: the user is told Choose in the program's message box, and the command
+// does nothing more, storing nothing and opening no window.
+[[nodiscard]] bool RowChosen(const TRgnDBRecordList* List, const QString& Choose);
+[[nodiscard]] bool RowChosen(const TKVRDBRecordListBox* Box, const QString& Choose);
+// The same for a command on the item chosen in a combo (the group of the students page).
+[[nodiscard]] bool ItemChosen(const TRgnComboBox* Combo, const QString& Choose);
 
 // --- lists that show another list's current record ----------------------------------------------------------
 

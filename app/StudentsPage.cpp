@@ -305,7 +305,7 @@ values(:gname, :id_faculty, STR_TO_DATE(:cdate,'%d.%m.%Y')))");
 void TForm1::ShowEditGroup(TRgnObject* /*Sender*/)
 {
     TRgnComboBox* groups = GroupsCombo();
-    if (!groups)
+    if (!ItemChosen(groups, kChooseGroup))
         return;
     ObjectPtr<TEditGroupWnd> wnd = Make<TEditGroupWnd>(400, 240, 8, 8);
     wnd->SetCaption(QStringLiteral("Изменение группы"));
@@ -391,7 +391,7 @@ WHERE id=:id)");
 void TForm1::DeleteGroup(TRgnObject* /*Sender*/)
 {
     TRgnComboBox* combo = GroupsCombo();
-    if (!combo)
+    if (!ItemChosen(combo, kChooseGroup))
         return;
     if (Dialogs().MessageDlg(QStringLiteral("Удалить выбранную группу?"), TMsgDlgType::mtConfirmation,
                              mbOK | mbCancel) != mrOk)
@@ -440,9 +440,9 @@ const struct {
 
 void TForm1::ShowStudentPersonalData(TRgnObject* /*Sender*/, int /*RecNo*/)
 {
-    const TDataSet* student = CurrentStudent();
-    if (!student)
+    if (!RowChosen(StudentsBox(), kChooseStudent))
         return;
+    const TDataSet* student = CurrentStudent();
     ObjectPtr<TStudentWnd> wnd = MakeStudentDialog(464, 340, QStringLiteral("Личные данные студента"), CurrentAccountId());
     TRgnScrollBox& content = *wnd->Content();
     for (const auto& row : kPersonalRows)
@@ -523,9 +523,9 @@ WHERE id_account=:id_account)"),
 
 void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
 {
-    const TDataSet* student = CurrentStudent();
-    if (!student)
+    if (!RowChosen(StudentsBox(), kChooseStudent))
         return;
+    const TDataSet* student = CurrentStudent();
     const int account = CurrentAccountId();
     if (student->FieldByName(QStringLiteral("is_active"))->AsInteger() == 1) {
         ObjectPtr<TStudentWnd> wnd = MakeStudentDialog(400, 220, QStringLiteral("Блокировка пользователя"), account);
@@ -589,8 +589,8 @@ where id=:id)"),
 void TForm1::ResetStudentPassword(TRgnObject* /*Sender*/)
 {
     // Only the student the staff member sees gets a new password.
-    if (!CurrentStudent())
-        throw std::runtime_error(QStringLiteral("Пароль не изменён: студент не выбран.").toStdString());
+    if (!RowChosen(StudentsBox(), kChooseStudent))
+        return;
     if (Dialogs().MessageDlg(QStringLiteral("Сменить пароль?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     QString password;
@@ -601,9 +601,9 @@ void TForm1::ResetStudentPassword(TRgnObject* /*Sender*/)
 
 void TForm1::ShowMoveStudent(TRgnObject* /*Sender*/)
 {
-    const TDataSet* student = CurrentStudent();
-    if (!student)
+    if (!RowChosen(StudentsBox(), kChooseStudent))
         return;
+    const TDataSet* student = CurrentStudent();
     ObjectPtr<TKVRWindow> wnd = MakeStaffDialog(380, 200, QStringLiteral("Перемещение студента"));
     TRgnScrollBox& content = *wnd->Content();
     const TRgnLabel& name =

@@ -238,7 +238,9 @@ void SaveQuestionOf(TRgnObject* Sender, int ReplacedId)
 void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
 {
     auto* tests = dynamic_cast<TRgnDBRecordList*>(Sender);
-    TDataSet* row = tests ? SelectedRecord(*tests) : nullptr;
+    if (!RowChosen(tests, kChooseTest))
+        return;
+    TDataSet* row = SelectedRecord(*tests);
     if (!row)
         return;
     const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -509,9 +511,9 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
 {
     auto* list = dynamic_cast<TRgnDBRecordList*>(Sender);
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
-    TDataSet* ds = list ? list->GetDataSet() : nullptr;
-    if (!owner || !ds || !ds->Active() || ds->IsEmpty() || !CheckAlive(*owner))
+    if (!owner || !RowChosen(list, kChooseQuestion) || !CheckAlive(*owner))
         return;
+    TDataSet* ds = list->GetDataSet();
     if (RecNo > 0 && RecNo != ds->RecNo())
         ds->SetRecNo(RecNo);
     const int questionId = ds->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -534,13 +536,14 @@ void TForm1::ApplyEditQuestion(TRgnObject* Sender)
 
 void TForm1::DeleteQuestion(TRgnObject* Sender)
 {
-    if (Dialogs().MessageDlg(QStringLiteral("Удалить выбранный вопрос?"), TMsgDlgType::mtConfirmation,
-                             mbOK | mbCancel)
-        != mrOk)
-        return;
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
     TRgnDBRecordList* list = owner ? owner->QuestionsList() : nullptr;
-    TDataSet* row = list ? SelectedRecord(*list) : nullptr;
+    if (!owner || !RowChosen(list, kChooseQuestion)
+        || Dialogs().MessageDlg(QStringLiteral("Удалить выбранный вопрос?"), TMsgDlgType::mtConfirmation,
+                                mbOK | mbCancel)
+               != mrOk)
+        return;
+    TDataSet* row = SelectedRecord(*list);
     if (!row || !CheckAlive(*owner))
         return;
     const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();

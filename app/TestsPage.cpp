@@ -253,12 +253,10 @@ void TForm1::ShowNewTestLoader(TRgnObject* Sender)
 void TForm1::ShowAppendTestLoader(TRgnObject* Sender)
 {
     TKVRDBRecordListBox* box = TestsListBox();
-    TDataSet* row = box ? SelectedRecord(*box->List()) : nullptr;
-    if (!row) {
-        // Nothing to extend; the choice window stays for "Новый тест".
-        Dialogs().ShowMessage(QStringLiteral("Выберите тест, который нужно дополнить."));
+    // Nothing to extend; the choice window stays for "Новый тест".
+    if (!RowChosen(box, QStringLiteral("Выберите тест, который нужно дополнить.")))
         return;
-    }
+    TDataSet* row = SelectedRecord(*box->List());
     const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();
     const QString name = row->FieldByName(QStringLiteral("test_name"))->AsString();
     TAppendTestLoaderWnd& wnd = OpenLoader<TAppendTestLoaderWnd>(*this, Sender, &TForm1::ApplyAppendTest);
@@ -336,12 +334,14 @@ void TForm1::ApplyAppendTest(TRgnObject* Sender)
 
 void TForm1::DeleteTest(TRgnObject* /*Sender*/)
 {
-    if (Dialogs().MessageDlg(QStringLiteral("Удалить выбранный тест?"), TMsgDlgType::mtConfirmation, mbOK | mbCancel)
-        != mrOk)
-        return;
     TKVRDBRecordListBox* box = TestsListBox();
-    TRgnDBRecordList* list = box ? box->List() : nullptr;
-    TDataSet* row = list ? SelectedRecord(*list) : nullptr;
+    if (!RowChosen(box, kChooseTest)
+        || Dialogs().MessageDlg(QStringLiteral("Удалить выбранный тест?"), TMsgDlgType::mtConfirmation,
+                                mbOK | mbCancel)
+               != mrOk)
+        return;
+    TRgnDBRecordList* list = box->List();
+    TDataSet* row = SelectedRecord(*list);
     if (!row)
         return;
     const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();

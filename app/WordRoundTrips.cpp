@@ -4,6 +4,7 @@
 #include "EditTestWnd.h"
 #include "MainForm.h"
 #include "QuestionWnd.h"
+#include "StaffForm.h"
 #include "TestsPage.h"
 #include "WordRoundTrips.h"
 #include "Workspace.h"
@@ -196,8 +197,10 @@ void WriteWordQuestionRow(const TKVRQuestion& Q, const WordTable& Table, int Row
 void TForm1::ExportTestToWord(TRgnObject* /*Sender*/)
 {
     TKVRDBRecordListBox* box = TestsListBox();
-    TDataSet* row = box ? SelectedRecord(*box->List()) : nullptr;
-    if (!row || !DocumentsFolderWritable())
+    if (!RowChosen(box, kChooseTest) || !DocumentsFolderWritable())
+        return;
+    TDataSet* row = SelectedRecord(*box->List());
+    if (!row)
         return;
     TProgressScope progress(Screen(), QStringLiteral("Выгрузка теста в Word..."));
     const int testId = row->FieldByName(QStringLiteral("id"))->AsInteger();

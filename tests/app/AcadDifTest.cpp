@@ -790,4 +790,45 @@ TEST_F(AcadDif, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
     EXPECT_EQ(Current(*students.StudentList(), "id_account"), "6");
 }
 
+// Every command on the row of a list of the page, pressed where that list (or a list above it) shows
+// none, only says what to choose: no window opens and nothing is stored.
+TEST_F(AcadDif, ACommandOnAListThatShowsNoRowOnlySaysWhatToChoose)
+{
+    // Sorted first by its speciality, a difference without disciplines is chosen when the page opens.
+    admin_->Execute("insert into acad_dif_list(id, id_faculty, adname) values (2, 3, 'Разница БУ-25')");
+    OpenPage();
+    ASSERT_EQ(Current(Difs(), "adname"), "Разница БУ-25");
+    const QString counted = "select (select count(*) from acad_dif_list), (select count(*) from acad_dif_content), "
+                            "(select count(*) from test_to_ad), (select count(*) from acad_dif_to)";
+    const QString difference = "Выберите академическую разницу.";
+    const QString discipline = "Выберите дисциплину академической разницы.";
+    const auto run = [&](const std::vector<SaidCase>& Cases) { ExpectToolsOnlySay(Cases, counted); };
+    run({{&Disciplines(), "Изменить дисциплину", discipline},
+         {&Disciplines(), "Удалить дисциплину", discipline},
+         {&Tests(), "Добавить тест", discipline},
+         {&Tests(), "Убрать тест", discipline}});
+
+    // Its students window lists nobody.
+    ClickTool(Difs(), "Список студентов, сдающих разницу");
+    auto& students = Top<TAcadDifStudentsWnd>();
+    run({{students.StudentList(), "Убрать студента из списка", "Выберите студента."}});
+    ClickOn(*students.CancelButton());
+
+    // A discipline without tests.
+    ClickRow(Difs(), 2);
+    ClickOn(RowOf(Disciplines(), "dname", "Статистика"));
+    run({{&Tests(), "Убрать тест", "Выберите тест."}});
+
+    // The differences could not be read again: the list stays closed, and the lists below it are empty.
+    Difs().List()->GetDataSet()->Close();
+    Screen().UpdateObject(&Difs());
+    ASSERT_TRUE(Column(Disciplines(), "dname").isEmpty());
+    run({{&Difs(), "Изменить текущую разницу", difference},
+         {&Difs(), "Удалить текущую разницу", difference},
+         {&Difs(), "Список студентов, сдающих разницу", difference},
+         {&Disciplines(), "Добавить дисциплину", difference},
+         {&Disciplines(), "Удалить дисциплину", difference},
+         {&Tests(), "Добавить тест", difference}});
+}
+
 } // namespace

@@ -964,6 +964,41 @@ TEST_F(CurriculumInput, TheSelectorsRefreshShowingAnotherSpecialityReloadsThePos
 
 // Two desks on one curriculum: the test's own connection plays the other user. Each case starts from the
 // demo data as loaded.
+// Every command on the row of a list of the two pages, pressed where that list (or the list above it)
+// shows none, only says what to choose: no file is asked for, no window opens, nothing is stored.
+TEST_F(CurriculumInput, ACommandOnAListThatShowsNoRowOnlySaysWhatToChoose)
+{
+    // The newest speciality, chosen when the page opens, has no positions yet.
+    admin_->Execute("insert into faculties(fname, id_parent) values ('Налоги и налогообложение', 1)");
+    OpenPage();
+    ASSERT_EQ(Specialities().GetText(), "Налоги и налогообложение");
+    const QString counted = "select (select count(*) from discipline_to), (select count(*) from discipline_attach), "
+                            "(select count(*) from test_to), (select count(*) from faculties)";
+    const QString position = "Выберите дисциплину учебного плана.";
+    const auto run = [&](const std::vector<SaidCase>& Cases) { ExpectToolsOnlySay(Cases, counted); };
+    // No position: an empty list, and the files and tests below it empty too.
+    run({{&Positions(), "Изменить текущую дисциплину", position},
+         {&Positions(), "Удалить текущую дисциплину", position},
+         {&Files(), "Добавить файл", position},
+         {&Files(), "Загрузить файлы из другого учебного плана", position},
+         {&Files(), "Удалить файл", position},
+         {&Tests(), "Добавить тест", position},
+         {&Tests(), "Убрать тест", position}});
+
+    // A position without files and tests.
+    Choose(Specialities(), kAccounting);
+    ClickOn(RowOf(Positions(), "dname", "Экономическая теория"));
+    run({{&Files(), "Удалить файл", "Выберите файл."}, {&Tests(), "Убрать тест", "Выберите тест."}});
+
+    // A list that could not be read again stays closed.
+    ShowPage(kFaculties);
+    TKVRDBRecordListBox& faculties = *Work().FacultiesList.get();
+    faculties.List()->GetDataSet()->Close();
+    Screen().UpdateObject(faculties.List());
+    const QString faculty = "Выберите факультет или специальность.";
+    run({{&faculties, "Изменить текущий элемент", faculty}, {&faculties, "Удалить текущий элемент", faculty}});
+}
+
 class CurriculumDesks : public CurriculumInput {
 protected:
     static inline const QString kChanged = QStringLiteral(

@@ -7,8 +7,10 @@
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ortelan::apptest {
 
@@ -265,6 +267,45 @@ protected:
         ClickOn(*Dialog.OkButton());
         EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
         EXPECT_TRUE(Closed(Dialog));
+    }
+    // A command pressed where the list it acts on shows no row (Press clicks it as the user does): it only
+    // says Sentence in a plain message box; no window opens, and Counted (one select of the tables' row
+    // counts) reads as before.
+    void ExpectOnlySaid(const std::function<void()>& Press, const QString& Sentence, const QString& Counted)
+    {
+        // The hint of the button pressed may show: it is no window the command opened.
+        const auto windows = [this] {
+            QStringList shown;
+            for (const auto& w : Screen().GetWindows())
+                if (const auto* window = dynamic_cast<const TRgnWindow*>(w.get());
+                    window && window->Kind() != wkTooltip && !Screen().IsQueued(window))
+                    shown << window->Caption();
+            return shown;
+        };
+        const QString rows = Rows(Counted);
+        const QStringList before = windows();
+        dialogs.calls.clear();
+        Press();
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_EQ(dialogs.calls[0].text, Sentence);
+        EXPECT_EQ(windows(), before);
+        EXPECT_EQ(Rows(Counted), rows);
+        dialogs.calls.clear();
+    }
+    // A tool-bar button of a list, and the sentence it alone says when the list shows no row.
+    struct SaidCase {
+        const TKVRDBRecordListBox* list;
+        QString hint;
+        QString sentence;
+    };
+    // ExpectOnlySaid for each case, its button clicked.
+    void ExpectToolsOnlySay(const std::vector<SaidCase>& Cases, const QString& Counted)
+    {
+        for (const SaidCase& c : Cases) {
+            SCOPED_TRACE(c.hint.toStdString());
+            ExpectOnlySaid([&] { ClickTool(*c.list, c.hint); }, c.sentence, Counted);
+        }
     }
     static QStringList Hints(const TRgnToolBar& Bar)
     {

@@ -629,4 +629,38 @@ TEST_F(MarksPage, SwitchingTheGroupShowsTheMarksOfTheStudentNowSelected)
     EXPECT_EQ(Column(Marks(), "dname"), QStringList());
 }
 
+// The commands of the marks list, pressed where it shows no row, only say what to choose: the student
+// above when the group has none, else the subject. No window opens and nothing is stored.
+TEST_F(MarksPage, ACommandOnTheMarksListWithoutARowOnlySaysWhatToChoose)
+{
+    // A group without students, and one of a speciality without positions whose student has no subject.
+    admin_->Execute("insert into faculties(id, fname, id_parent) values (31, 'Налоги и налогообложение', 1)");
+    admin_->Execute("insert into `groups`(id, gname, id_faculty) values (31, 'БЕЗ СТУДЕНТОВ', 3), (32, 'НН-26', 31)");
+    admin_->Execute("insert into accounts_list(id, aname, apsw, is_active, id_priv) values (31, 'nalogov', '', 1, 4)");
+    admin_->Execute("insert into accounts_info(id_account, last_name, first_name) values (31, 'Налогов', 'Пётр')");
+    admin_->Execute("insert into group_struct(id_account, id_group) values (31, 32)");
+    struct Undo {
+        ~Undo()
+        {
+            for (const char* sql :
+                 {"delete from group_struct where id_account=31", "delete from accounts_info where id_account=31",
+                  "delete from accounts_list where id=31", "delete from `groups` where id in (31, 32)",
+                  "delete from faculties where id=31"})
+                admin_->Execute(QString::fromUtf8(sql));
+        }
+    } undo;
+    OpenPage();
+    const QString counted = "select (select count(*) from marks), (select count(*) from marks_ad), "
+                            "(select group_concat(try_num order by id) from log_test_passing)";
+    const auto run = [&](const QString& Sentence) {
+        ExpectToolsOnlySay({{&Marks(), kViewHint, Sentence}, {&Marks(), kClearHint, Sentence}}, counted);
+    };
+    Choose(Groups(), "БЕЗ СТУДЕНТОВ");
+    ASSERT_TRUE(Column(Students(), "last_name").isEmpty());
+    run("Выберите студента.");
+    ChooseStudent("НН-26", "Налогов");
+    ASSERT_TRUE(Column(Marks(), "dname").isEmpty());
+    run("Выберите предмет.");
+}
+
 } // namespace

@@ -487,8 +487,8 @@ TEST_F(StudentsGroups, NoPasswordIsShownUnlessExactlyTheShownAccountTookIt)
     ClickOn(*Groups().RefreshButton());
     Choose(Groups(), "ПУСТАЯ");
     Press(kNewPassword);
-    EXPECT_EQ(Errors(), QStringList{"Пароль не изменён: студент не выбран."});
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
+    EXPECT_EQ(Messages(), QStringList{"Выберите студента."});
 
     // The account went after the list was read: no row takes the password, and none is shown.
     dialogs.calls.clear();
@@ -1046,6 +1046,39 @@ TEST_F(StudentsImport, AFailedImportClosesTheBusyWindowAndReachesTheErrorBox)
     EXPECT_FALSE(WindowShown("Загрузка данных..."));
     EXPECT_EQ(Errors().size(), 1);
     EXPECT_EQ(Scalar("select count(*) from accounts_list"), 10);
+}
+
+// Every command on the chosen student or group, pressed where the students list shows no row or no group
+// is chosen, only says what to choose: no window opens, no document is made and nothing is stored.
+TEST_F(StudentsGroups, ACommandWithoutAStudentOrGroupOnlySaysWhatToChoose)
+{
+    admin_->Execute("insert into `groups`(id, gname, id_faculty) values (9, 'ПУСТАЯ', 3)");
+    Open(kAdmin);
+    Choose(Groups(), "ПУСТАЯ");
+    const QString counted = "select (select group_concat(id order by id) from `groups`), "
+                            "(select group_concat(id_group order by id_account) from group_struct), "
+                            "(select group_concat(is_active order by id) from accounts_list), "
+                            "(select group_concat(ifnull(lock_cause, '-') order by id) from accounts_list), "
+                            "(select group_concat(md5(apsw) order by id) from accounts_list)";
+    const auto run = [&](const QStringList& Hints, const QString& Sentence) {
+        for (const QString& hint : Hints) {
+            SCOPED_TRACE(hint.toStdString());
+            ExpectOnlySaid([&] { Press(hint); }, Sentence, counted);
+        }
+    };
+    const QString card = "Вывод в Excel карточки успеваемости\n\rстудента";
+    const QString sheet = "Вывод в Excel ведомости успеваемости\n\rтекущей группы";
+    const QString exam = "Вывод экзаменационной ведомости по предмету\n\rдля текущей группы";
+    run({kMove, kNewPassword, kLock, card}, "Выберите студента.");
+    run({sheet}, "Выберите группу, в которой есть студенты.");
+
+    // The group deleted: none is chosen.
+    dialogs.answers = {mrOk};
+    Press(kDeleteGroup);
+    ASSERT_EQ(Db("select count(*) from `groups` where id=9"), "0");
+    ASSERT_EQ(Groups().GetSelectedItem(), nullptr);
+    run({kEditGroup, kDeleteGroup, exam}, "Выберите группу.");
+    run({kMove, card}, "Выберите студента.");
 }
 
 } // namespace

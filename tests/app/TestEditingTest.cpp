@@ -930,5 +930,40 @@ TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)
     EXPECT_EQ(Column(Tests(), "id").size(), 2);
 }
 
+// Every command on a test or a question, pressed where its list shows no row, only says what to choose:
+// no window opens and nothing is stored.
+TEST_F(TestEditing, ACommandOnAListThatShowsNoRowOnlySaysWhatToChoose)
+{
+    admin_->Execute("insert into tests(test_name, test_note, qcount, test_time, id_discipline) "
+                    "values ('Без вопросов', '', 1, 10, 1)");
+    const int empty = Scalar("select max(id) from tests");
+    ClickTool(Tests(), "Обновить список");
+    const QString counted = "select (select count(*) from tests), (select count(*) from test_quests)";
+
+    // A test without questions.
+    TEditTestWnd& wnd = OpenTest(empty);
+    ASSERT_TRUE(Column(*wnd.QuestionsBox(), "id").isEmpty());
+    ExpectToolsOnlySay({{wnd.QuestionsBox(), "Изменить вопрос", "Выберите вопрос."},
+                        {wnd.QuestionsBox(), "Удалить вопрос", "Выберите вопрос."}},
+                       counted);
+    ClickOn(*wnd.CancelButton());
+
+    // The tests could not be read again: the list stays closed.
+    Tests().List()->GetDataSet()->Close();
+    Screen().UpdateObject(Tests().List());
+    ExpectToolsOnlySay({{&Tests(), "Выгрузить тест в Word", "Выберите тест."},
+                        {&Tests(), "Удаление теста", "Выберите тест."}},
+                       counted);
+    ClickTool(Tests(), "Добавление нового теста, либо\n\rдополнение выделенного");
+    TRgnButton* append = nullptr;
+    for (const auto& w : Screen().GetWindows())
+        if (auto* rw = dynamic_cast<TRgnWindow*>(w.get()); rw && rw->Caption() == "Выберите действие")
+            for (const auto& child : rw->GetObjects())
+                if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == "Дополнить текущий")
+                    append = b;
+    ASSERT_NE(append, nullptr);
+    ExpectOnlySaid([&] { ClickOn(*append); }, "Выберите тест, который нужно дополнить.", counted);
+}
+
 } // namespace
 } // namespace ortelan::apptest
