@@ -360,7 +360,11 @@ void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
     try {
         if (!word)
             throw OfficeError(QStringLiteral("Word не запущен."));
-        table.emplace(word->ActiveDocument().Tables().Item(1));
+        // Every press reads the user's file as it is saved now: mended since a refusal, or read on a new
+        // office when ours died meanwhile.
+        const WordDocument doc = word->ActiveDocument();
+        doc.Reload();
+        table.emplace(doc.Tables().Item(1));
         (void)table->Rows().Count();
     } catch (const std::exception& e) {
         // The document is the user's file: Word stays with it, so that the next press reads it again (on
@@ -388,10 +392,11 @@ void TForm1::AcceptQuestionFromWord(TRgnObject* Sender)
         return;
     }
     // A character the database cannot hold is named; Word keeps the document for the user to mend it.
+    // The next press reads what they saved.
     if (const QString unstorable = UnstorableQuestionText(*q, QString()); !unstorable.isEmpty()) {
         progress.Close();
         Dialogs().ShowMessage(QStringLiteral("Вопрос из Word не принят, вопрос остался прежним: ") + unstorable
-                              + QStringLiteral("\rИсправьте документ и нажмите «Принять из Word» снова."));
+                              + QStringLiteral("\rИсправьте документ, сохраните его и нажмите «Принять из Word» снова."));
         return;
     }
     wnd->ReplaceQuestion(std::move(q));

@@ -71,8 +71,12 @@ bool FakeOffice::HasFile(const QString& path) const
 
 void FakeOffice::SimulateCrash()
 {
-    for (const auto& entry : m_open)
-        m_lost.insert(entry.first);
+    for (const auto& entry : m_open) {
+        if (m_handed.contains(entry.first))
+            m_unread.insert(entry.first);
+        else
+            m_lost.insert(entry.first);
+    }
     m_open.clear();
     m_crashed = true;
     m_crashCountdown = 0;
@@ -108,6 +112,11 @@ FakeOffice::Document& FakeOffice::Live(DocumentId id)
         m_crashed = false;
         throw OfficeError(Dead(), OfficeFailure::Stopped);
     }
+    if (m_unread.contains(id)) {
+        const auto& [path, kind] = m_handed.at(id);
+        m_open[id] = FromFile(kind, path, id);
+        m_unread.erase(id);
+    }
     auto it = m_open.find(id);
     if (it == m_open.end()) {
         if (m_lost.contains(id))
@@ -134,9 +143,8 @@ DocumentId FakeOffice::NewDocument(DocumentKind kind)
     return m_nextId++;
 }
 
-DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
+std::shared_ptr<FakeOffice::Document> FakeOffice::FromFile(DocumentKind kind, const QString& path, DocumentId id) const
 {
-    StartsDocument();
     auto it = m_files.find(Key(path));
     if (it == m_files.end())
         throw OfficeError(QString("Файл не найден: %1.").arg(path));
@@ -150,11 +158,20 @@ DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, Open
     if (it->second->Damaged || format.isEmpty() || (!it->second->Format.isEmpty() && it->second->Format != format))
         throw FileNotOfFormat(path, kind);
     auto doc = it->second->Copy();
-    doc->Path = how == OpenAs::UserFile ? Key(path) : QString();
+    doc->Path.clear();
     doc->SourcePath = Key(path);
     // The stored file's bookmarks name the document they were made in: they belong to this one now.
     for (auto& entry : doc->Bookmarks)
-        entry.second.Where.Document = m_nextId;
+        entry.second.Where.Document = id;
+    return doc;
+}
+
+DocumentId FakeOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
+{
+    StartsDocument();
+    auto doc = FromFile(kind, path, m_nextId);
+    if (how == OpenAs::UserFile)
+        doc->Path = Key(path);
     m_open[m_nextId] = doc;
     return m_nextId++;
 }
@@ -183,6 +200,21 @@ void FakeOffice::SaveAs(DocumentId id, const QString& path)
 void FakeOffice::Close(DocumentId id)
 {
     m_open.erase(id);
+    m_handed.erase(id);
+    m_unread.erase(id);
+}
+
+void FakeOffice::Reload(DocumentId id)
+{
+    StartsDocument(); // as a file is opened: an office that died meanwhile is replaced
+    auto handed = m_handed.find(id);
+    if (handed == m_handed.end()) {
+        (void)Live(id);
+        return;
+    }
+    m_unread.erase(id);
+    m_open.erase(id);
+    m_open[id] = FromFile(handed->second.second, handed->second.first, id);
 }
 
 QString FakeOffice::ShowToUser(DocumentId id, const QString& fileName)
@@ -194,6 +226,10 @@ QString FakeOffice::ShowToUser(DocumentId id, const QString& fileName)
     stored->Format = OfficeFormatFor(path, doc.Kind);
     m_files[Key(path)] = stored;
     m_shown.append(path);
+    // Ours is closed: from here on it is read from the user's file.
+    m_handed[id] = {Key(path), doc.Kind};
+    m_unread.insert(id);
+    m_open.erase(id);
     if (!OpenDocumentForUser(QUrl::fromLocalFile(path)))
         throw DocumentNotOpened(path);
     return path;

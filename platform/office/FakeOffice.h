@@ -6,6 +6,8 @@
 //   round-trips, but a file on disk cannot be opened and nothing is written to disk.
 // * ShowToUser hands the opener a path in UserDocumentsFolder() (no file is written there), named as
 //   the caller asked, with " (2)" when the fake or the disk has that name already; ShownFiles lists them.
+//   The user edits such a file as they would: opened by path in another application, saved. The handed
+//   document is read from the fake's file from then on, as LibreOffice reads the user's file.
 // * Documents as users make them can be built: merged cells (WordCell::Merge), embedded objects
 // (InsertObject); bookmark names are found ignoring case, as in Word and in LibreOffice.
 // * A file opens only as the format its extension names, as LibreOffice is asked to open it: one stored
@@ -37,7 +39,8 @@ public:
     // Sheet reads so far (a block of values or one cell's text, each one office call).
     [[nodiscard]] int CellReads() const { return m_cellReads; }
     // As if the office died: every open document is lost and the next call fails once; later calls on
-    // the lost documents fail as calls on a dead office do (OfficeFailure::Stopped).
+    // the lost documents fail as calls on a dead office do (OfficeFailure::Stopped). A document handed
+    // to the user is read from their file again.
     void SimulateCrash();
     // The office dies in the calls-th call from now (1: the next one) that makes, opens or uses a
     // document, before that call is done; 0 takes back a crash still to come.
@@ -54,6 +57,7 @@ public:
     void SaveAs(DocumentId doc, const QString& path) override;
     void Close(DocumentId doc) override;
     QString ShowToUser(DocumentId doc, const QString& fileName) override;
+    void Reload(DocumentId doc) override;
     QString StoryText(const WordStory& story) override;
     void ReplaceText(const WordStory& story, int start, int end, const QString& text) override;
     void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image, double widthPoints,
@@ -111,11 +115,15 @@ public:
 private:
     Document& Doc(DocumentId id, DocumentKind kind);
     Document& Live(DocumentId id); // of either kind
+    // The stored file as a new open document of that id; refused as OpenDocument refuses it.
+    std::shared_ptr<Document> FromFile(DocumentKind kind, const QString& path, DocumentId id) const;
     bool DiesNow();                // counts a call towards CrashAtCall's crash
     void StartsDocument();         // the start of a new or opened document
     std::map<DocumentId, std::shared_ptr<Document>> m_open;
     std::map<QString, std::shared_ptr<Document>> m_files; // by file name
     QStringList m_shown;
+    std::map<DocumentId, std::pair<QString, DocumentKind>> m_handed; // the user's file of each handed document
+    std::set<DocumentId> m_unread; // handed documents to be read from their files at their next use
     DocumentId m_nextId = 1;
     int m_nextShape = 1;
     bool m_crashed = false;

@@ -131,9 +131,14 @@ public:
     virtual void Close(DocumentId doc) = 0;
     // Stores the document into a new file in UserDocumentsFolder(), named by UserDocumentFileName(fileName,
     // ...) and never over an existing file, and hands it to the desktop's default handler
-    // (SetDocumentOpener). Later reads of the document see that file as the user saves it. A document
-    // stored but not opened raises DocumentNotOpened.
+    // (SetDocumentOpener). From then on the document is read from that file as the user saves it: the
+    // next read loads it, and so does Reload. A document stored but not opened raises DocumentNotOpened.
     virtual QString ShowToUser(DocumentId doc, const QString& fileName) = 0;
+    // A document handed to the user: their file is read again now, as it is saved at this moment, on a
+    // new office when ours died meanwhile; what was loaded of it before goes. The file is read without
+    // taking a lock of ours beside it, and whatever lock the user's own office keeps there is left alone.
+    // Any other document stays as it is.
+    virtual void Reload(DocumentId doc) = 0;
 
     // ---- Word: stories
     virtual QString StoryText(const WordStory& story) = 0;

@@ -11,8 +11,9 @@
 namespace ortelan {
 
 // What one application object keeps: its documents, the selection, and the stories read so far.
-// Only this application changes its documents (a document handed to the user is reloaded from the
-// user's file), so a story read once stays valid until one of our own writes to that document.
+// Only this application changes its documents, so a story read once stays valid until one of our own
+// writes to that document; a document handed to the user is read from their file, and what was read of
+// it goes when it is read again (Reload).
 struct WordState {
     WordState() = default;
     WordState(const WordState&) = delete;
@@ -709,6 +710,12 @@ void WordDocument::SaveAs(const QString& path) const
 void WordDocument::SetUserFileName(const QString& name) const
 {
     m_state->UserFileNames[m_doc] = name;
+}
+
+void WordDocument::Reload() const
+{
+    m_state->Changed(m_doc);
+    m_state->Backend->Reload(m_doc);
 }
 
 void WordDocument::Close(WordSaveChanges save) const

@@ -326,6 +326,9 @@ public:
     void Save() const; // in place, in the format it was loaded in
     void SaveAs(const QString& path) const; // format from the extension: .doc, .docx, .odt
     void Close(WordSaveChanges save = WordSaveChanges::DoNotSave) const;
+    // A document handed to the user (WordApplication::SetVisible): read again from their file as it is
+    // saved now; everything read of it before goes. Other documents stay as they are.
+    void Reload() const;
     // The name the document is handed to the user under (SetVisible): what it holds, e.g. the test's
     // name; see UserDocumentFileName.
     void SetUserFileName(const QString& name) const;

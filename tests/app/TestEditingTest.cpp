@@ -5,6 +5,7 @@
 // Question content comes from Word; here the in-memory office plays it.
 #include "DemoFixture.h"
 #include "TestTables.h"
+#include "WordUser.h"
 
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
@@ -162,10 +163,11 @@ protected:
     {
         ClickOn(*Q.WordEditButton());
         ASSERT_EQ(Q.WordEditButton()->Caption(), QStringLiteral("Принять из Word"));
-        const WordTable table = Q.WordApp->ActiveDocument().Tables().Item(1);
-        table.Cell(2, 1).Range().SetText(QStringLiteral("1"));
-        table.Cell(2, 2).Range().SetText(Text);
-        table.Cell(2, 3).Range().SetText(Answers);
+        EditInWord(office, office->ShownFiles().last(), [&](const WordTable& Table) {
+            Table.Cell(2, 1).Range().SetText(QStringLiteral("1"));
+            Table.Cell(2, 2).Range().SetText(Text);
+            Table.Cell(2, 3).Range().SetText(Answers);
+        });
         ClickOn(*Q.WordEditButton());
     }
     // The newest question row the window's transaction sees.
@@ -205,7 +207,8 @@ protected:
         if (!Group.isEmpty()) {
             ClickOn(*q.WordEditButton());
             ASSERT_EQ(q.WordEditButton()->Caption(), QStringLiteral("Принять из Word"));
-            q.WordApp->ActiveDocument().Tables().Item(1).Cell(2, 1).Range().SetText(Group);
+            EditInWord(office, office->ShownFiles().last(),
+                       [&](const WordTable& Table) { Table.Cell(2, 1).Range().SetText(Group); });
             ClickOn(*q.WordEditButton());
             ASSERT_EQ(q.WordEditButton()->Caption(), QStringLiteral("Править в Word"));
             ASSERT_EQ(q.Question()->GroupNum, Group.toInt());

@@ -4,6 +4,7 @@
 // in-memory office and on a headless LibreOffice (one office serves every case).
 #include "DemoFixture.h"
 #include "TestTables.h"
+#include "WordUser.h"
 
 #include "platform/office/FakeOffice.h"
 #include "platform/office/UnoOffice.h"
@@ -476,21 +477,12 @@ TEST_P(WordRoundTrips, AQuestionChangedInWordAndAcceptedIsStoredAsANewRelease)
     EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
 
     // The user changes the group and adds a correct answer, and saves the document.
-    {
-        WordApplication word(office);
-        const WordDocument doc = QString(GetParam()) == "LibreOffice" ? word.Documents().Open(handed[0])
-                                                                      : q.WordApp->ActiveDocument();
-        const WordTable table = doc.Tables().Item(1);
-        table.Cell(2, 1).Range().SetText(QStringLiteral("5"));
-        const WordParagraph added = table.Cell(2, 3).Range().Paragraphs().Add();
-        const int n = table.Cell(2, 3).Range().Paragraphs().Count();
-        table.Cell(2, 3).Range().Paragraphs().Item(n).Range().SetText(QStringLiteral("+Овал"));
-        (void)added;
-        if (QString(GetParam()) == "LibreOffice") {
-            doc.Save();
-            word.Quit();
-        }
-    }
+    EditInWord(office, handed[0], [](const WordTable& Table) {
+        Table.Cell(2, 1).Range().SetText(QStringLiteral("5"));
+        (void)Table.Cell(2, 3).Range().Paragraphs().Add();
+        const int n = Table.Cell(2, 3).Range().Paragraphs().Count();
+        Table.Cell(2, 3).Range().Paragraphs().Item(n).Range().SetText(QStringLiteral("+Овал"));
+    });
     form->showNormal();
     ClickOn(*q.WordEditButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
@@ -523,7 +515,7 @@ TEST_P(WordRoundTripRules, ADocumentWithoutAQuestionIsRefusedKeepingTheQuestion)
 {
     TQuestionWnd& q = QuestionInWord(1, 1);
     TKVRQuestion* before = q.Question();
-    q.WordApp->ActiveDocument().Tables().Item(1).Cell(2, 2).Range().SetText(QString());
+    EditInWord(office, handed[0], [](const WordTable& Table) { Table.Cell(2, 2).Range().SetText(QString()); });
     ClickOn(*q.WordEditButton());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("Документ Word не содержит вопроса, вопрос остался прежним: "))
@@ -536,18 +528,35 @@ TEST_P(WordRoundTripRules, ADocumentWithoutAQuestionIsRefusedKeepingTheQuestion)
     EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
 }
 
-TEST_P(WordRoundTripRules, AcceptingWhenWordLostTheDocumentKeepsTheAcceptButton)
+// "Принять из Word" reads the user's file as it is at the press. A file that is no document any more
+// is told, and the accept button and Word stay for the next press; the file put back, changed, is taken
+// at the first press after that, on a new office when ours died meanwhile.
+TEST_P(WordRoundTripRules, AcceptingReadsTheUsersFileAsItIsAtThePress)
 {
     TQuestionWnd& q = QuestionInWord(1, 1);
-    std::static_pointer_cast<FakeOffice>(office)->SimulateCrash();
+    auto& fake = static_cast<FakeOffice&>(*office);
+    const QString aside = docs.filePath(QStringLiteral("в сторону.docx"));
+    fake.CopyFile(handed[0], aside);
+    fake.PutDamagedFile(handed[0]);
     ClickOn(*q.WordEditButton());
-    ASSERT_EQ(ErrorBoxes().size(), 1);
-    EXPECT_EQ(ErrorBoxes()[0], "Ошибка при чтении таблицы: " + OfficeDiedMessage());
+    EXPECT_EQ(ErrorBoxes(), QStringList{"Ошибка при чтении таблицы: Файл «" + QFileInfo(handed[0]).fileName()
+                                        + "» повреждён или не является документом формата .docx."});
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
-    // Word stays with the user's document: the next press reads it again rather than "Word не запущен.".
+    EXPECT_EQ(q.Question()->TextBlock()->Text, "Чему равен предел sin(x)/x при x, стремящемся к 0?");
     EXPECT_TRUE(q.WordApp.has_value());
     EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+
+    EditInWord(office, aside,
+               [](const WordTable& Table) { Table.Cell(2, 2).Range().SetText(QStringLiteral("Чему равен предел?")); });
+    fake.CopyFile(aside, handed[0]);
+    fake.SimulateCrash();
+    dialogs.calls.clear();
+    ClickOn(*q.WordEditButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(q.Question()->TextBlock()->Text, "Чему равен предел?");
+    EXPECT_EQ(q.WordEditButton()->Caption(), "Править в Word");
+    EXPECT_FALSE(q.WordApp.has_value());
 }
 
 TEST_P(WordRoundTripRules, ATestWithoutQuestionsGivesTheHeaderRowOnly)
@@ -904,7 +913,8 @@ TEST_P(WordRoundTripRules, NoMoreQuestionsPerVariantThanTheTestHolds)
 
 // "2 + 2 × 2" in a document: "×" has no place in the database's code page, and no import takes it as
 // '?'. The loaders load no question (nothing can then be stored); "Принять из Word" keeps the question
-// as it was and Word open with the document, so that the user mends it there and accepts again.
+// as it was and Word open with the document, so that the user mends it there, saves it and accepts
+// again: each press reads the file as saved then.
 TEST_P(WordRoundTripRules, ACharacterTheDatabaseCannotHoldIsNamedAndNothingOfItTaken)
 {
     QList<QStringList> rows = ThreeQuestions();
@@ -933,7 +943,12 @@ TEST_P(WordRoundTripRules, ACharacterTheDatabaseCannotHoldIsNamedAndNothingOfItT
 
     TQuestionWnd& q = QuestionInWord(1, 1);
     const QString text = q.Question()->TextBlock()->Text;
-    const WordTable table = q.WordApp->ActiveDocument().Tables().Item(1);
+    const auto type = [&](const QString& Question, const QString& Answers) {
+        EditInWord(office, handed.last(), [&](const WordTable& Table) {
+            Table.Cell(2, 2).Range().SetText(Question);
+            Table.Cell(2, 3).Range().SetText(Answers);
+        });
+    };
     const struct {
         QString question;
         QString answers;
@@ -944,19 +959,18 @@ TEST_P(WordRoundTripRules, ACharacterTheDatabaseCannotHoldIsNamedAndNothingOfItT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        table.Cell(2, 2).Range().SetText(c.question);
-        table.Cell(2, 3).Range().SetText(c.answers);
+        type(c.question, c.answers);
         dialogs.calls.clear();
         ClickOn(*q.WordEditButton());
         EXPECT_EQ(Messages(), QStringList{"Вопрос из Word не принят, вопрос остался прежним: " + c.message
-                                          + "\rИсправьте документ и нажмите «Принять из Word» снова."});
+                                          + "\rИсправьте документ, сохраните его и нажмите «Принять из Word» снова."});
         EXPECT_EQ(q.Question()->TextBlock()->Text, text);
         EXPECT_EQ(q.WordEditButton()->Caption(), "Принять из Word");
         EXPECT_TRUE(q.WordApp.has_value());
         EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
     }
-    // Mended in Word, the question is taken and stored as typed.
-    table.Cell(2, 3).Range().SetText(QStringLiteral("+6\r8"));
+    // Mended in Word and saved, the question is taken and stored as typed.
+    type(QStringLiteral("2 + 2 * 2 = ?"), QStringLiteral("+6\r8"));
     dialogs.calls.clear();
     ClickOn(*q.WordEditButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
@@ -1019,7 +1033,9 @@ TEST_P(WordRoundTripRules, ExportsAreNamedAfterTheirTestAndAnUnopenedOneIsReport
 }
 
 // The office is killed a moment after "Править в Word" started it, and again while the user edits:
-// each press starts a fresh office and works, and no office stays a zombie of the program.
+// each press starts a fresh office and works, and no office stays a zombie of the program. Each press
+// reads the user's file as saved then: refused for a character the database cannot hold, mended, and
+// taken at the first press after our office died holding the file open, whose lock is gone with it.
 class WordRoundTripsOfficeKilled : public WordRoundTrips {};
 
 TEST_P(WordRoundTripsOfficeKilled, TheNextPressStartsAFreshOfficeAndWorks)
@@ -1035,23 +1051,32 @@ TEST_P(WordRoundTripsOfficeKilled, TheNextPressStartsAFreshOfficeAndWorks)
     EXPECT_EQ(q->WordEditButton()->Caption(), "Принять из Word");
     ASSERT_EQ(handed.size(), 1);
 
-    // The user edits the question in their own office meanwhile; ours dies.
-    {
-        WordApplication user(office);
-        const WordDocument edited = user.Documents().Open(handed[0]);
-        edited.Tables().Item(1).Cell(2, 2).Range().SetText(QStringLiteral("Чему равен предел?"));
-        edited.Save();
-        user.Quit();
-    }
+    EditInWord(office, handed[0], [](const WordTable& Table) {
+        Table.Cell(2, 2).Range().SetText(QStringLiteral("Чему равен предел 2 × x?"));
+    });
+    form->showNormal();
+    ClickOn(*q->WordEditButton());
+    EXPECT_EQ(Messages(), QStringList{"Вопрос из Word не принят, вопрос остался прежним: в тексте вопроса" + kCannotHold
+                                      + "\rИсправьте документ, сохраните его и нажмите «Принять из Word» снова."});
+
+    // The user mends the question in their office (played by ours) and saves it, keeping it open; ours dies.
+    WordApplication user(office);
+    const WordDocument edited = user.Documents().Open(handed[0]);
+    edited.Tables().Item(1).Cell(2, 2).Range().SetText(QStringLiteral("Чему равен предел?"));
+    edited.Save();
+    const QString lock = QFileInfo(handed[0]).dir().filePath(".~lock." + QFileInfo(handed[0]).fileName() + "#");
+    ASSERT_TRUE(QFileInfo::exists(lock));
     const long long pid = LibreOfficePid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    form->showNormal();
+    dialogs.calls.clear();
     ClickOn(*q->WordEditButton());
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(q->Question()->TextBlock()->Text, QStringLiteral("Чему равен предел?"));
     EXPECT_EQ(q->WordEditButton()->Caption(), "Править в Word");
     EXPECT_NE(LibreOfficePid(), pid);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    user.Quit();
     EXPECT_EQ(office_test::ZombieChildren(), QStringList());
 }
 

@@ -12,6 +12,7 @@ public:
     void SaveAs(DocumentId doc, const QString& path) override;
     void Close(DocumentId doc) override;
     QString ShowToUser(DocumentId doc, const QString& fileName) override;
+    void Reload(DocumentId doc) override;
     QString StoryText(const WordStory& story) override;
     void ReplaceText(const WordStory& story, int start, int end, const QString& text) override;
     void InsertPicture(const WordStory& story, int start, int end, const QByteArray& image, double widthPoints, double heightPoints) override;

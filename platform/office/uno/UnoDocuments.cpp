@@ -112,7 +112,7 @@ void RemoveUnfinishedStore(const QString& target, const QSet<QString>& tempsBefo
     const QFileInfo info(target);
     const QDir folder = info.dir();
     QFile::remove(target);
-    QFile::remove(folder.filePath(".~lock." + info.fileName() + "#"));
+    QFile::remove(LockFileOf(target));
     for (const QString& name : OfficeTempFiles(folder))
         if (!tempsBefore.contains(name))
             QFile::remove(folder.filePath(name));
@@ -128,6 +128,65 @@ void CloseComponent(const Reference<css::lang::XComponent>& component)
 }
 
 } // namespace
+
+QString LockFileOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(".~lock." + info.fileName() + "#");
+}
+
+QString FileFormat(DocumentKind kind, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw OfficeError(QString("Файл не найден: %1.").arg(path));
+    // The format the extension names, never the office's guess: left to guess, it reads a damaged
+    // workbook as plain text and the template's control cells as garbage.
+    const QString filter = OfficeFormatFor(path, kind);
+    if (filter.isEmpty())
+        throw FileNotOfFormat(path, kind);
+    return filter;
+}
+
+Reference<css::lang::XComponent> LoadDocumentFile(UnoSession& s, DocumentKind kind, const QString& path, FileUse use)
+{
+    const QFileInfo info(path);
+    const QString filter = FileFormat(kind, path);
+    s.Doing(CallKind::Open, info.fileName());
+    Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
+    // Documents come from users: their macros never run and their links are not updated. A file only
+    // read neither takes a lock nor minds one: the user's own office may have it open.
+    const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true)),
+                                                Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // NEVER_EXECUTE
+                                                Prop("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // NO_UPDATE
+                                                Prop("AsTemplate", css::uno::Any(use == FileUse::Template)),
+                                                Prop("ReadOnly", css::uno::Any(use == FileUse::Read)),
+                                                Prop("FilterName", css::uno::Any(ToOU(filter)))});
+    Reference<css::lang::XComponent> component;
+    try {
+        component = loader->loadComponentFromURL(ToOU(QUrl::fromLocalFile(info.absoluteFilePath()).toString()),
+                                                 "_blank", 0, props);
+    } catch (const css::lang::IllegalArgumentException& e) {
+        // the filter refused the file's bytes
+        throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
+    } catch (const css::io::IOException& e) {
+        throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
+    }
+    // The filter gives nothing for bytes that are not its format; an empty result also comes for a
+    // file opened for editing while another office of this user keeps its lock beside it.
+    if (!component.is()) {
+        if (QFileInfo::exists(LockFileOf(path)))
+            throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(info.fileName()));
+        throw FileNotOfFormat(path, kind);
+    }
+    if (!IsKind(component, kind)) {
+        CloseComponent(component);
+        throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
+                                                             : "Файл %1 не является электронной таблицей.")
+                              .arg(path),
+                          OfficeFailure::BadFile);
+    }
+    return component;
+}
 
 DocumentId UnoOffice::NewDocument(DocumentKind kind)
 {
@@ -150,53 +209,16 @@ DocumentId UnoOffice::NewDocument(DocumentKind kind)
 
 DocumentId UnoOffice::OpenDocument(DocumentKind kind, const QString& path, OpenAs how)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw OfficeError(QString("Файл не найден: %1.").arg(path));
-    // The format the extension names, never the office's guess: left to guess, it reads a damaged
-    // workbook as plain text and the template's control cells as garbage.
-    const QString filter = OfficeFormatFor(path, kind);
-    if (filter.isEmpty())
-        throw FileNotOfFormat(path, kind);
+    (void)FileFormat(kind, path); // a file that is not there or of no format of ours needs no office
     auto& s = Session();
     return s.RunStarting([&] {
         s.EnsureOffice();
-        s.Doing(CallKind::Open, info.fileName());
-        Reference<css::frame::XComponentLoader> loader(s.Desktop(), css::uno::UNO_QUERY_THROW);
-        // Documents come from users: their macros never run and their links are not updated.
-        const auto props = MakeSeq<PropertyValue>({Prop("Hidden", css::uno::Any(true)),
-                                                    Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))), // NEVER_EXECUTE
-                                                    Prop("UpdateDocMode", css::uno::Any(sal_Int16(0))),      // NO_UPDATE
-                                                    Prop("AsTemplate", css::uno::Any(how == OpenAs::Template)),
-                                                    Prop("FilterName", css::uno::Any(ToOU(filter)))});
         LiveDocument doc;
         doc.Kind = kind;
-        doc.SourcePath = info.absoluteFilePath();
-        const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString();
-        try {
-            doc.Component = loader->loadComponentFromURL(ToOU(url), "_blank", 0, props);
-        } catch (const css::lang::IllegalArgumentException& e) {
-            // the filter refused the file's bytes
-            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
-        } catch (const css::io::IOException& e) {
-            throw OfficeError(FileNotOfFormat(path, kind).Message(), FromOU(e.Message), OfficeFailure::BadFile);
-        }
-        // The filter gives nothing for bytes that are not its format; an empty result also comes for a
-        // file still locked by an office that was killed, which leaves its lock file beside it.
-        if (!doc.Component.is()) {
-            if (QFileInfo::exists(info.dir().filePath(".~lock." + info.fileName() + "#")))
-                throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(info.fileName()));
-            throw FileNotOfFormat(path, kind);
-        }
-        if (!IsKind(doc.Component, kind)) {
-            CloseComponent(doc.Component);
-            throw OfficeError(QString(kind == DocumentKind::Text ? "Файл %1 не является текстовым документом."
-                                                                 : "Файл %1 не является электронной таблицей.")
-                                  .arg(path),
-                              OfficeFailure::BadFile);
-        }
+        doc.SourcePath = QFileInfo(path).absoluteFilePath();
+        doc.Component = LoadDocumentFile(s, kind, path, how == OpenAs::Template ? FileUse::Template : FileUse::Edit);
         if (how == OpenAs::UserFile)
-            doc.Url = url;
+            doc.Url = QUrl::fromLocalFile(doc.SourcePath).toString();
         return s.Add(std::move(doc));
     });
 }
@@ -221,6 +243,26 @@ void UnoOffice::SaveAs(DocumentId id, const QString& path)
         LiveDocument& doc = s.Document(id);
         s.Doing(CallKind::Save, QFileInfo(path).fileName());
         StoreTo(doc.Component, doc.Kind, path);
+    });
+}
+
+void UnoOffice::Reload(DocumentId id)
+{
+    auto& s = Session();
+    // Like opening a file: an office that died since the last call is replaced and the file read on
+    // the new one.
+    s.RunStarting([&] {
+        if (LiveDocument* doc = s.Handed(id); doc && doc->Component.is()) {
+            Reference<css::lang::XComponent> component = doc->Component;
+            doc->Component.clear();
+            doc->ForgetTables();
+            try {
+                CloseComponent(component);
+            } catch (...) {
+                // An office that died took our copy with it.
+            }
+        }
+        (void)s.Document(id); // a handed-over document is loaded from its file here
     });
 }
 

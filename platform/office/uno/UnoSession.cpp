@@ -429,6 +429,7 @@ void UnoSession::StartOffice()
         }
     }
     SeedProfile(profile);
+    m_profile = profile;
     if (!m_local.is()) {
         setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc", 1);
         m_local = ::cppu::defaultBootstrap_InitialComponentContext();
@@ -577,7 +578,11 @@ void UnoSession::DropOffice()
 {
     m_desktop.clear();
     m_remote.clear();
+    // Files the office had open for editing: a killed office leaves its locks beside them.
+    QStringList held;
     for (auto it = m_documents.begin(); it != m_documents.end();) {
+        if (it->second.Component.is() && !it->second.Url.isEmpty())
+            held << QUrl(it->second.Url).toLocalFile();
         it->second.Component.clear();
         it->second.ForgetTables();
         if (it->second.HandedPath.isEmpty()) {
@@ -599,6 +604,9 @@ void UnoSession::DropOffice()
         m_childReaped = false;
         m_childStatus = 0;
     }
+    // No office holds them now; the user's office would take the locks for someone else's.
+    for (const QString& path : held)
+        RemoveDeadLock(path);
     m_officePid = 0;
     m_hung = false;
     if (!m_pipe.isEmpty()) {
@@ -634,20 +642,59 @@ LiveDocument& UnoSession::Document(DocumentId id)
         m_fileKnown = true;
     }
     if (!doc.Component.is()) {
-        // Handed to the user: read the file as they keep it, never running its macros.
+        // Handed to the user: read the file as they keep it, beside whatever lock their office has.
         EnsureOffice();
-        const auto props = MakeSeq<css::beans::PropertyValue>({Prop("Hidden", css::uno::Any(true)),
-                                                               Prop("MacroExecutionMode", css::uno::Any(sal_Int16(0))),
-                                                               Prop("UpdateDocMode", css::uno::Any(sal_Int16(0)))});
-        Reference<css::frame::XComponentLoader> loader(m_desktop, css::uno::UNO_QUERY_THROW);
-        doc.Component = loader->loadComponentFromURL(ToOU(QUrl::fromLocalFile(doc.HandedPath).toString()),
-                                                     "_blank", 0, props);
-        if (!doc.Component.is())
-            throw OfficeError(QString("Не удаётся открыть файл «%1».").arg(doc.Name()));
-        doc.Url = QUrl::fromLocalFile(doc.HandedPath).toString();
         doc.ForgetTables();
+        doc.Component = LoadDocumentFile(*this, doc.Kind, doc.HandedPath, FileUse::Read);
+        Doing(CallKind::Use, doc.Name()); // the call goes on to read or change it
     }
     return doc;
+}
+
+LiveDocument* UnoSession::Handed(DocumentId id)
+{
+    auto it = m_documents.find(id);
+    return it != m_documents.end() && !it->second.HandedPath.isEmpty() ? &it->second : nullptr;
+}
+
+void UnoSession::RemoveDeadLock(const QString& path) const
+{
+    QFile lock(LockFileOf(path));
+    if (m_profile.isEmpty() || !lock.open(QIODevice::ReadOnly))
+        return;
+    // As LibreOffice writes it: "name,system user,host,time,profile URL;", a backslash before a comma,
+    // a semicolon or a backslash that belongs to a field.
+    const QString text = QString::fromUtf8(lock.read(4096));
+    lock.close();
+    QStringList fields;
+    QString field;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            field += text[++i];
+        } else if (text[i] == ',' || text[i] == ';') {
+            fields << field;
+            field.clear();
+            if (text[i] == ';')
+                break;
+        } else {
+            field += text[i];
+        }
+    }
+    if (fields.size() < 5)
+        return;
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    const QString host = QString::fromLocal8Bit(name);
+    // The office may write the host's full name.
+    const bool thisHost = !host.isEmpty()
+                          && (fields[2].compare(host, Qt::CaseInsensitive) == 0
+                              || fields[2].startsWith(host + '.', Qt::CaseInsensitive));
+    const QString profile = QUrl(fields[4]).toLocalFile();
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (thisHost && !profile.isEmpty() && same(profile, m_profile))
+        lock.remove();
 }
 
 UnoSession& Session()

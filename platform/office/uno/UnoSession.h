@@ -62,7 +62,9 @@ using CellGrid = std::vector<std::vector<GridCell>>;
 struct LiveDocument {
     Reference<css::lang::XComponent> Component; // empty after the office died or after a hand-over
     DocumentKind Kind = DocumentKind::Text;
-    QString Url;        // where it was loaded from; empty for new documents and templates' copies
+    // The file it was loaded from for editing: Save stores there, and the office keeps its lock beside
+    // it. Empty for new documents, templates' copies and handed-over documents (only read).
+    QString Url;
     QString SourcePath; // the file or template it was made from, for naming the handed-over copy
     QString HandedPath; // set once the document went to the user: later reads reload this file
     // The body's tables in document order, once looked up; only AddTable changes them.
@@ -83,6 +85,21 @@ struct LiveDocument {
 
 // What the running call does, for the sentence a failure shows the user.
 enum class CallKind { Use, Create, Open, Save };
+
+// How a file is loaded: for editing in place (the office keeps its lock beside it), as a template (a
+// new untitled document, the file untouched), or only to be read (no lock taken, none minded).
+enum class FileUse { Edit, Template, Read };
+
+class UnoSession;
+
+// The lock file LibreOffice keeps beside a file it has open for editing.
+QString LockFileOf(const QString& path);
+// The office's format for the file (OfficeFormatFor); throws when the file is not there or its extension
+// names no format of the kind.
+QString FileFormat(DocumentKind kind, const QString& path);
+// Loads a file on the running office, hidden, never running its macros nor updating its links, read as
+// the format its extension names (FileNotOfFormat otherwise). Worker thread only, inside a job.
+Reference<css::lang::XComponent> LoadDocumentFile(UnoSession& s, DocumentKind kind, const QString& path, FileUse use);
 
 class UnoSession {
 public:
@@ -136,6 +153,7 @@ public:
     Reference<css::frame::XDesktop2> Desktop() const { return m_desktop; }
     DocumentId Add(LiveDocument doc);
     LiveDocument& Document(DocumentId id); // reloads a handed-over document; throws for unknown ids
+    LiveDocument* Handed(DocumentId id);   // the document when it went to the user, as it is; else null
     void Forget(DocumentId id);
     QString TempFolder() const { return m_tempFolder; }
     long long OfficePid() const { return m_officePid.load(); }
@@ -182,6 +200,9 @@ private:
     void SpawnOffice(const QString& profile);
     void StopOffice();
     void DropOffice(); // the office is gone: forget its references
+    // The lock file beside a file goes when the office that wrote it was ours (our profile, on this
+    // computer). Only for an office that is dead.
+    void RemoveDeadLock(const QString& path) const;
     bool OfficeAlive();
     void KillOffice(int signal);
     // Whether our child has ended; reaps it at once, so that a killed office never stays a zombie under
@@ -217,6 +238,7 @@ private:
     std::atomic<long long> m_officePid{0}; // the same, readable from any thread
     QString m_tempFolder;
     QString m_pipe; // the office's pipe name; its socket file is ours to remove
+    QString m_profile; // the running office's profile folder: the lock files it writes name it
     std::unique_ptr<QLockFile> m_profileLock; // one office per profile: a second run gets its own
     LibreOfficeSettings m_settings;
     // The running call, for its failure's message.

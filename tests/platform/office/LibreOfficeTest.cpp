@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <signal.h>
 
@@ -219,9 +220,27 @@ TEST_F(LibreOffice, AShownDocumentIsAFileTheUserOpensAndLaterReadsComeFromIt)
         edited.Save();
         user.Quit();
     }
+    // Their office keeps the file open, with its lock beside it (this user on this computer, their own
+    // profile): reading does not mind the lock and leaves it as it is.
+    const QString lock = QFileInfo(shown).dir().filePath(".~lock." + QFileInfo(shown).fileName() + "#");
+    const QString user = qEnvironmentVariable("USER", "user");
+    const QByteArray theirs = QString(",Иван Петров,%1,%2,01.01.2026 10:00,file:///home/%1/.config/libreoffice/4;")
+                                  .arg(user, QSysInfo::machineHostName())
+                                  .toUtf8();
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(theirs);
+    }
+    EXPECT_EQ(word.ActiveDocument().Tables().Item(2).Cell(2, 1).Range().Text(), "7" + CellEnd());
+    word.ActiveDocument().Reload();
     EXPECT_EQ(word.ActiveDocument().Tables().Item(2).Cell(2, 1).Range().Text(), "7" + CellEnd());
     word.ActiveDocument().Close(WordSaveChanges::DoNotSave);
     EXPECT_TRUE(QFileInfo(shown).isFile());
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+    file.remove();
     word.Quit();
 }
 

@@ -317,6 +317,52 @@ TEST_P(OfficeContract, VisibleHandsTheStoredDocumentToTheDesktop)
     EXPECT_EQ(m_word->ActiveDocument().Tables().Item(1).Cell(1, 2).Range().Text(), "Физика" + CellEnd());
 }
 
+// A document handed to the user is their file from then on: each Reload reads it as they saved it
+// last; a file that is no document any more is refused, until they put it back.
+TEST_P(OfficeContract, AHandedDocumentIsReadAgainAsTheUserSavedIt)
+{
+    WordDocument doc = TestDocument();
+    m_word->SetVisible(true);
+    const QString shown = m_word->ShownFile(doc);
+    const auto name = [&] { return doc.Tables().Item(1).Cell(1, 2).Range().Text(); };
+    EXPECT_EQ(name(), "Физика" + CellEnd());
+    for (const QString& typed : {QString("Химия"), QString("Химия и физика")}) {
+        WordApplication user(m_backend);
+        WordDocument edited = user.Documents().Open(shown);
+        edited.Tables().Item(1).Cell(1, 2).Range().SetText(typed);
+        edited.Save();
+        user.Quit();
+        doc.Reload();
+        EXPECT_EQ(name(), typed + CellEnd());
+    }
+
+    const QString aside = Path("копия.docx");
+    auto* fake = dynamic_cast<FakeOffice*>(m_backend.get());
+    if (fake) {
+        fake->CopyFile(shown, aside);
+        fake->PutDamagedFile(shown);
+    } else {
+        ASSERT_TRUE(QFile::copy(shown, aside));
+        QFile damaged(shown);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("PK\3\4 не документ");
+    }
+    try {
+        doc.Reload();
+        FAIL() << "a file that is no document cannot be read";
+    } catch (const OfficeError& e) {
+        EXPECT_EQ(e.Failure(), OfficeFailure::BadFile) << e.Message().toStdString();
+    }
+    if (fake) {
+        fake->CopyFile(aside, shown);
+    } else {
+        ASSERT_TRUE(QFile::remove(shown));
+        ASSERT_TRUE(QFile::copy(aside, shown));
+    }
+    doc.Reload();
+    EXPECT_EQ(name(), "Химия и физика" + CellEnd());
+}
+
 TEST_P(OfficeContract, MisuseGivesOfficeErrors)
 {
     WordDocument doc = TestDocument();
