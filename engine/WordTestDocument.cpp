@@ -358,14 +358,21 @@ void TKVRTestLoaderWnd::Init()
     FDisciplineCombo = combo.get();
     content.AddObject(ObjectPtr<TRgnObject>(std::move(combo)));
 
-    ObjectPtr<TKVRTest> test = Make<TKVRTest>(content.Width() - 12, content.Height() - FLabel->GetBottom() - 16);
-    test->SetLeft(4);
-    test->SetTop(FLabel->GetBottom() + 8);
-    test->Paint();
+    ObjectPtr<TKVRTest> test = NewTest();
     FTest = test.get();
     content.AddObject(ObjectPtr<TRgnObject>(std::move(test)));
     content.Paint();
     FTest->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
+}
+
+ObjectPtr<TKVRTest> TKVRTestLoaderWnd::NewTest() const
+{
+    const TRgnScrollBox& content = *Content();
+    ObjectPtr<TKVRTest> test = Make<TKVRTest>(content.Width() - 12, content.Height() - FLabel->GetBottom() - 16);
+    test->SetLeft(4);
+    test->SetTop(FLabel->GetBottom() + 8);
+    test->Paint();
+    return test;
 }
 
 void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
@@ -382,23 +389,26 @@ void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
         screen->UpdateObject(&wnd);
         info = &wnd;
     }
-    // Whichever way the import ends, the progress window goes and the test shows again.
-    auto restore = [this, &info] {
+    // The document is read into a test of its own, which takes the place of the shown one only when the
+    // document is taken: after a refusal or a failure the window shows what it showed before.
+    ObjectPtr<TKVRTest> loaded = NewTest();
+    bool taken = false;
+    try {
+        taken = loaded->LoadFromWord(file, info ? info->ProgressBar() : nullptr);
+    } catch (...) {
         if (info)
             info->Close();
-        if (FTest) {
-            FTest->SetVisible(true);
-            FTest->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
-        }
-    };
-    FTest->SetVisible(false);
-    try {
-        (void)FTest->LoadFromWord(file, info ? info->ProgressBar() : nullptr);
-    } catch (...) {
-        restore();
         throw;
     }
-    restore();
+    if (info)
+        info->Close();
+    if (!taken)
+        return;
+    TRgnScrollBox& content = *Content();
+    content.RemoveObject(FTest.get());
+    FTest = loaded.get();
+    content.AddObject(ObjectPtr<TRgnObject>(std::move(loaded)));
+    FTest->UpdateSelf(TRgnObject::WhenOffScreen::Paint);
 }
 
 } // namespace ortelan

@@ -57,9 +57,10 @@ public:
     [[nodiscard]] TKVRTest* Test() const { return FTest.get(); }
     [[nodiscard]] TRgnComboBox* DisciplineCombo() const { return FDisciplineCombo.get(); }
 
-    // Asks for a document and imports it into Test, with a progress window while it runs. A failure
-    // that leaves the import (a settings cell that is no number, a document without the tables) closes
-    // the progress window and shows Test again before it passes on to the standard box.
+    // Asks for a document and imports it, with a progress window while it runs; the imported test then
+    // replaces Test. A refused document leaves Test as it was, and so does a failure that leaves the
+    // import (a settings cell that is no number, a document without the tables), which closes the
+    // progress window before it passes on to the standard box.
     void LoadButtonClick(TRgnObject* Sender);
 
 protected:
@@ -67,6 +68,9 @@ protected:
     void Init() override;
 
 private:
+    // An empty test at Test's place, painted, not yet in the content.
+    [[nodiscard]] ObjectPtr<TKVRTest> NewTest() const;
+
     WeakRef<TRgnButton> FLoadButton; // children of the content
     WeakRef<TKVRTest> FTest;
     WeakRef<TRgnLabel> FLabel;

@@ -354,6 +354,18 @@ ExcelRange ExcelWorksheet::Rows(int row) const
     return Cells(row, 1).EntireRow();
 }
 
+QString ExcelWorksheet::Name() const
+{
+    return m_state->Backend->SheetName(m_book, m_sheet);
+}
+
+ExcelPageSetup ExcelWorksheet::PageSetup() const
+{
+    QStringList texts = m_state->Backend->PageHeaderFooter(m_book, m_sheet);
+    texts.resize(6);
+    return {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
+}
+
 void ExcelWorksheet::PrintPreview() const
 {
     if (!m_state->Shown.contains(m_book))

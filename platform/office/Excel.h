@@ -73,8 +73,22 @@ private:
     SheetRange m_range;
 };
 
+// The header and footer of a sheet's printed pages, as Excel's PageSetup names their parts: each the
+// text the pages show there, empty where they show nothing.
+struct ExcelPageSetup {
+    QString LeftHeader;
+    QString CenterHeader;
+    QString RightHeader;
+    QString LeftFooter;
+    QString CenterFooter;
+    QString RightFooter;
+    friend bool operator==(const ExcelPageSetup&, const ExcelPageSetup&) = default;
+};
+
 class ExcelWorksheet {
 public:
+    [[nodiscard]] QString Name() const; // the sheet's tab
+    [[nodiscard]] ExcelPageSetup PageSetup() const;
     [[nodiscard]] ExcelRange Cells(int row, int column) const;
     // "B5", "A3:A4", "A:EZ", "4:4" ("$" signs allowed).
     [[nodiscard]] ExcelRange Range(const QString& address) const;

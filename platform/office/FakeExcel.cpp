@@ -98,6 +98,17 @@ int FakeOffice::SheetCount(DocumentId book)
     return static_cast<int>(Doc(book, DocumentKind::Sheet).Sheets.size());
 }
 
+QString FakeOffice::SheetName(DocumentId book, int sheet)
+{
+    return Doc(book, DocumentKind::Sheet).SheetAt(sheet).Name;
+}
+
+QStringList FakeOffice::PageHeaderFooter(DocumentId book, int sheet)
+{
+    (void)Doc(book, DocumentKind::Sheet).SheetAt(sheet);
+    return QStringList(6);
+}
+
 QList<QVariantList> FakeOffice::Values(const SheetRange& range)
 {
     ++m_cellReads;

@@ -88,6 +88,8 @@ public:
     bool ShapeBehindText(DocumentId doc, int shape) override;
     void SetShapeBehindText(DocumentId doc, int shape, bool behind) override;
     int SheetCount(DocumentId book) override;
+    QString SheetName(DocumentId book, int sheet) override;
+    QStringList PageHeaderFooter(DocumentId book, int sheet) override;
     QList<QVariantList> Values(const SheetRange& range) override;
     void SetValues(const SheetRange& range, const QList<QVariantList>& values) override;
     QString DisplayText(const SheetRange& cell) override;

@@ -61,7 +61,9 @@ struct Cell {
     int Orientation = 0;
 };
 
+// The one sheet of a book, named as the office names a new book's sheet; its pages have no header or footer.
 struct Sheet {
+    QString Name = QStringLiteral("Лист1");
     std::map<std::pair<int, int>, Cell> Cells; // (row, column)
     std::map<int, double> Heights;
     std::map<int, double> Widths;

@@ -191,7 +191,13 @@ public:
     virtual void SetShapeBehindText(DocumentId doc, int shape, bool behind) = 0;
 
     // ---- Excel: sheets and cells
+    // A new book's sheets are named as a Russian office names them ("Лист1"), and its pages carry no
+    // header or footer.
     virtual int SheetCount(DocumentId book) = 0;
+    virtual QString SheetName(DocumentId book, int sheet) = 0;
+    // The texts the sheet's printed pages show in their header (left, centre, right), then in their
+    // footer; empty texts where the page style has no header or footer.
+    virtual QStringList PageHeaderFooter(DocumentId book, int sheet) = 0;
     // Values row by row: QString for texts, double for numbers, null for empty cells.
     virtual QList<QVariantList> Values(const SheetRange& range) = 0;
     // Writes a block from its top-left cell; texts are always stored as texts, never as formulas.

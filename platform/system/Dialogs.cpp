@@ -11,12 +11,19 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace ortelan {
 namespace {
 
 int g_modalDepth = 0;
+
+// A run of digits, blanks, parentheses and hyphens with at least this many digits is a telephone number
+// ("55-66-77" the shortest, "8 (800) 000-00-00").
+constexpr int kNumberDigits = 6;
 
 QString FilterText(const std::vector<FileFilter>& filters)
 {
@@ -237,6 +244,17 @@ QString ShownText(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A telephone number is read as one word: the blanks inside it do not break the line.
+    static const QRegularExpression number(QStringLiteral(R"([+(]?\d[\d ()-]*[\d)])"));
+    for (QRegularExpressionMatchIterator it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView run = m.capturedView();
+        if (std::count_if(run.begin(), run.end(), [](QChar c) { return c.isDigit(); }) < kNumberDigits)
+            continue;
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i)
+            if (text[i] == QLatin1Char(' '))
+                text[i] = QChar(0x00A0);
+    }
     return text;
 }
 

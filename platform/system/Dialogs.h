@@ -84,7 +84,9 @@ bool LoadStandardDialogTexts();
 // The installed dialogs (the Qt ones unless a test replaced them).
 IDialogs& Dialogs();
 // Text with the class library's line breaks ("\r\n", "\n\r", a lone "\r" or "\n") as it is shown: each
-// break one "\n". Messages keep their breaks as written; the places that show them turn them into lines.
+// break one "\n", and the blanks inside a telephone number ("8 (800) 000-00-00": a run of digits, blanks,
+// parentheses and hyphens with six digits or more) non-breaking, so that no line ends inside it.
+// Messages keep their breaks and blanks as written; the places that show them turn them into lines.
 [[nodiscard]] QString ShownText(QString text);
 // A failure told to the user: the installed dialogs' box with the error icon, the title "Ошибка" and OK.
 void ShowErrorMessage(const QString& text);

@@ -168,6 +168,9 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
                         {N, N, N},
                         {N, N, N}}));
         EXPECT_TRUE(sheet.Range(QStringLiteral("A1:C1")).MergeCells());
+        // It prints in Russian: no English tab, header or footer.
+        EXPECT_EQ(sheet.Name().toStdString(), "Лист1");
+        EXPECT_TRUE(sheet.PageSetup() == ExcelPageSetup{});
         book.Close();
     }
 
@@ -198,6 +201,8 @@ TEST_F(Reports, CardGroupSheetAndExamSheetComeFromTheShippedTemplates)
             EXPECT_TRUE(head.WrapText()) << c;
         }
         EXPECT_NEAR(sheet.Rows(4).RowHeight(), 200, 1);
+        EXPECT_EQ(sheet.Name().toStdString(), "Лист1");
+        EXPECT_TRUE(sheet.PageSetup() == ExcelPageSetup{});
         book.Close();
     }
 

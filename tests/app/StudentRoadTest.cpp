@@ -12,12 +12,19 @@
 #include "tests/engine/EngineDb.h"
 #include "tests/platform/data/TcpRelay.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageAuthenticationCode>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -204,6 +211,57 @@ protected:
     static inline bool saved_ = false;
     FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7))};
 };
+
+// The lines the open message box shows its text in, laid out at its label's width as the label lays
+// it out (a document without margins in the label's font, over the label's inner width).
+QStringList BoxLines(const QMessageBox& Box)
+{
+    const auto* label = Box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return {};
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(wrap);
+    doc.setPlainText(label->text());
+    doc.setTextWidth(label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0));
+    (void)doc.size(); // lays the whole document out
+    QStringList lines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength());
+        }
+    return lines;
+}
+
+// The boxes that name the centre's telephone show the number whole: in the real box, at its own width,
+// no line ends inside it, although the text is wider than one line.
+TEST(CentrePhone, TheBoxesThatNameItKeepItOnOneLine)
+{
+    std::unique_ptr<TMemIniFile> ini = std::exchange(MainIni, nullptr); // the default number
+    QStringList lines;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            lines = BoxLines(*box);
+            box->buttons().first()->click();
+        }
+    });
+    answer.start(5);
+    for (const QString& text : {AllTriesUsedText(), LastTryFailedText()}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(text.contains(kDefaultCentrePhone));
+        lines.clear();
+        Dialogs().MessageDlg(text, TMsgDlgType::mtError, mbOK);
+        EXPECT_GT(lines.size(), ShownText(text).count(QLatin1Char('\n')) + 1) << "the text fits the box unbroken";
+        lines.replaceInStrings(QString(QChar(0x00A0)), QStringLiteral(" "));
+        EXPECT_EQ(lines.filter(kDefaultCentrePhone).size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+    }
+    MainIni = std::move(ini);
+}
 
 // --- the pages -----------------------------------------------------------------------------------------
 

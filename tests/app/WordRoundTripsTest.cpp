@@ -982,6 +982,71 @@ TEST_P(WordRoundTripRules, ACharacterTheDatabaseCannotHoldIsNamedAndNothingOfItT
               "2 + 2 * 2 = ?");
 }
 
+// A refused document leaves the loader as it was: the test loaded before, with its settings, its questions
+// and its list's bars (the nine questions read before the refusal leave no bar behind); so does one that
+// fails to load. OK then stores that test.
+TEST_P(WordRoundTripRules, ARefusedDocumentLeavesTheLoaderShowingTheTestLoadedBefore)
+{
+    const QString one = docs.filePath(QStringLiteral("один вопрос.docx"));
+    TypeHandWrittenTest(office, one, {ThreeQuestions()[0]},
+                        {QStringLiteral("Сложение"), QStringLiteral("1"), QStringLiteral("15")});
+    const QList<QStringList> nine = ThreeQuestions() + ThreeQuestions() + ThreeQuestions();
+    const QString tooFew = docs.filePath(QStringLiteral("девять вопросов.docx"));
+    TypeHandWrittenTest(office, tooFew, nine, {QStringLiteral("Отказ"), QStringLiteral("10"), QStringLiteral("45")});
+    const QString inWords = docs.filePath(QStringLiteral("минуты словами.docx"));
+    TypeHandWrittenTest(office, inWords, {ThreeQuestions()[0]},
+                        {QStringLiteral("Отказ"), QStringLiteral("3"), QStringLiteral("сорок")});
+    TKVRTestLoaderWnd& loader = LoaderWith(QStringLiteral("Новый тест"), one);
+    Choose(*loader.DisciplineCombo(), QStringLiteral("Информатика"));
+    const QString questions = Dump(*loader.Test());
+    const QImage shown = loader.Test()->ImageOverWhite();
+    const auto barShown = [&] {
+        const TRgnScrollBar* bar = loader.Test()->Questions()->VertBar();
+        return bar && bar->Visible();
+    };
+    ASSERT_FALSE(barShown()) << "one question needs no bar";
+
+    const struct {
+        QString file;
+        QString message;
+    } refused[] = {
+        {tooFew, "Тест не загружен: в ячейке «Количество вопросов в варианте» записано «10», а в тесте всего 9 "
+                 "вопросов.\rИсправьте документ и загрузите тест снова."},
+        {inWords, "В ячейке «Время тестирования (в минутах)» записано «сорок», а нужно целое число."},
+    };
+    // What the boxes said, the file choice left out.
+    const auto told = [&] {
+        QStringList texts;
+        for (const auto& call : dialogs.calls)
+            if (call.kind != ScriptedDialogs::Kind::OpenFile)
+                texts << call.text;
+        return texts.join('|').toStdString();
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file.toStdString());
+        dialogs.calls.clear();
+        dialogs.fileAnswers = {r.file};
+        ClickOn(*loader.LoadButton());
+        EXPECT_EQ(told(), r.message.toStdString());
+        const TKVRTestConfigPanel& panel = *loader.Test()->ConfigPanel();
+        EXPECT_EQ(QStringList({panel.NameEdit()->GetText(), panel.CountEdit()->GetText(), panel.TimeEdit()->GetText()})
+                      .join('|')
+                      .toStdString(),
+                  "Сложение|1|15");
+        EXPECT_EQ(Dump(*loader.Test()).toStdString(), questions.toStdString());
+        EXPECT_FALSE(barShown());
+        EXPECT_TRUE(loader.Test()->ImageOverWhite() == shown);
+        EXPECT_EQ(TopmostOf<TRgnInfoWnd>(), nullptr);
+    }
+
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    EXPECT_EQ(told(), "");
+    EXPECT_EQ(Rows("select concat(test_name, '/', qcount, '/', test_time, '/', (select count(*) from test_quests where "
+                   "id_test=t.id)) from tests t where id=(select max(id) from tests)"),
+              "Сложение/1/15/1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Fake, WordRoundTripRules, ::testing::Values("Fake"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -5,13 +5,17 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/CellDeleteMode.hpp>
 #include <com/sun/star/sheet/CellInsertMode.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XHeaderFooterContent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
 #include <com/sun/star/table/CellVertJustify2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -47,6 +51,15 @@ Reference<css::sheet::XSpreadsheet> SheetOf(UnoSession& s, const SheetRange& r)
     if (r.Sheet < 1 || r.Sheet > sheets->getCount())
         throw OfficeError(QString("В книге нет листа %1.").arg(r.Sheet));
     return Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(r.Sheet - 1), UNO_QUERY_THROW);
+}
+
+// A sheet of a book as a range: enough for SheetOf.
+SheetRange WholeSheet(DocumentId book, int sheet)
+{
+    SheetRange r;
+    r.Book = book;
+    r.Sheet = sheet;
+    return r;
 }
 
 struct Bounds {
@@ -121,7 +134,47 @@ Any ToAny(const QVariant& value)
     return Any(ToOU(cell.toString()));
 }
 
+// The page styles of a book, by name.
+Reference<css::container::XNameAccess> PageStylesOf(const Reference<css::lang::XComponent>& book)
+{
+    Reference<css::style::XStyleFamiliesSupplier> families(book, UNO_QUERY_THROW);
+    return Reference<css::container::XNameAccess>(families->getStyleFamilies()->getByName("PageStyles"),
+                                                  UNO_QUERY_THROW);
+}
+
+// The left, centre and right texts of a header or footer that is on; three empty texts when it is off.
+QStringList HeaderFooterTexts(const Reference<XPropertySet>& style, const char* isOn, const char* content)
+{
+    QStringList texts(3);
+    bool on = false;
+    style->getPropertyValue(::rtl::OUString::createFromAscii(isOn)) >>= on;
+    if (!on)
+        return texts;
+    Reference<css::sheet::XHeaderFooterContent> parts(
+        style->getPropertyValue(::rtl::OUString::createFromAscii(content)), UNO_QUERY_THROW);
+    texts[0] = FromOU(parts->getLeftText()->getString());
+    texts[1] = FromOU(parts->getCenterText()->getString());
+    texts[2] = FromOU(parts->getRightText()->getString());
+    return texts;
+}
+
 } // namespace
+
+void PrepareNewBook(const Reference<css::lang::XComponent>& book)
+{
+    Reference<css::sheet::XSpreadsheetDocument> doc(book, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sheets->getCount(); ++i)
+        Reference<css::container::XNamed>(sheets->getByIndex(i), UNO_QUERY_THROW)
+            ->setName(ToOU(QString("Лист%1").arg(i + 1)));
+    const Reference<css::container::XNameAccess> styles = PageStylesOf(book);
+    const css::uno::Sequence<::rtl::OUString> names = styles->getElementNames();
+    for (const ::rtl::OUString& name : names) {
+        Reference<XPropertySet> style(styles->getByName(name), UNO_QUERY_THROW);
+        style->setPropertyValue("HeaderIsOn", Any(false));
+        style->setPropertyValue("FooterIsOn", Any(false));
+    }
+}
 
 int UnoOffice::SheetCount(DocumentId book)
 {
@@ -131,6 +184,28 @@ int UnoOffice::SheetCount(DocumentId book)
         if (!doc.is())
             throw OfficeError("Документ не является книгой.");
         return int(Reference<css::container::XIndexAccess>(doc->getSheets(), UNO_QUERY_THROW)->getCount());
+    });
+}
+
+QString UnoOffice::SheetName(DocumentId book, int sheet)
+{
+    auto& s = Session();
+    return s.Run([&] {
+        Reference<css::container::XNamed> named(SheetOf(s, WholeSheet(book, sheet)), UNO_QUERY_THROW);
+        return FromOU(named->getName());
+    });
+}
+
+QStringList UnoOffice::PageHeaderFooter(DocumentId book, int sheet)
+{
+    auto& s = Session();
+    return s.Run([&] {
+        ::rtl::OUString styleName;
+        Reference<XPropertySet> props(SheetOf(s, WholeSheet(book, sheet)), UNO_QUERY_THROW);
+        props->getPropertyValue("PageStyle") >>= styleName;
+        Reference<XPropertySet> style(PageStylesOf(s.Document(book).Component)->getByName(styleName), UNO_QUERY_THROW);
+        return HeaderFooterTexts(style, "HeaderIsOn", "RightPageHeaderContent")
+               + HeaderFooterTexts(style, "FooterIsOn", "RightPageFooterContent");
     });
 }
 

@@ -203,6 +203,14 @@ DocumentId UnoOffice::NewDocument(DocumentKind kind)
             "_blank", 0, props);
         if (!doc.Component.is())
             throw OfficeError("LibreOffice не создал новый документ.");
+        if (kind == DocumentKind::Sheet) {
+            try {
+                PrepareNewBook(doc.Component);
+            } catch (...) {
+                CloseComponent(doc.Component);
+                throw;
+            }
+        }
         return s.Add(std::move(doc));
     });
 }

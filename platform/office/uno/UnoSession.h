@@ -51,6 +51,11 @@ css::uno::Sequence<T> MakeSeq(std::initializer_list<T> items)
 css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
 ::rtl::OUString ToOU(const QString& s);
 
+// Worker thread: a new Calc book as the program hands its books out: sheets named as a Russian office
+// names them ("Лист1", "Лист2"...), and pages without the header and footer (the sheet's name, "Page 1")
+// that Calc's page styles carry by default.
+void PrepareNewBook(const Reference<css::lang::XComponent>& book);
+
 // One cell of a table as Word counts it: its Writer name ("B2") and its text.
 struct GridCell {
     ::rtl::OUString Name;

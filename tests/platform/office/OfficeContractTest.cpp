@@ -508,6 +508,30 @@ TEST_P(OfficeContract, WorkbooksComeFromTemplatesAndAreShownWithoutSaving)
     EXPECT_FALSE(m_excel->ShownFile(report).isEmpty());
 }
 
+// A book the program makes prints as the office does in Russian: its tab "Лист1", and no header (the
+// office's default shows the sheet's name there) and no footer ("Page 1") on its pages; a book made from
+// such a template keeps both.
+TEST_P(OfficeContract, NewBooksHaveARussianSheetNameAndPagesWithoutHeaderOrFooter)
+{
+    // The sheet's tab, then its header's and footer's left, centre and right texts.
+    const auto printed = [](const ExcelWorksheet& Sheet) {
+        const ExcelPageSetup p = Sheet.PageSetup();
+        return QStringList{Sheet.Name(), p.LeftHeader, p.CenterHeader, p.RightHeader,
+                           p.LeftFooter, p.CenterFooter, p.RightFooter}
+            .join('|')
+            .toStdString();
+    };
+    ExcelWorkbook book = m_excel->Workbooks().Add();
+    EXPECT_EQ(printed(book.WorkSheets(1)), "Лист1||||||");
+    book.WorkSheets(1).Cells(1, 1).SetValue(QString("<END>"));
+    const QString path = Path("шаблон.xls");
+    book.SaveAs(path);
+    book.Close();
+    const ExcelWorkbook report = m_excel->Workbooks().Add(path);
+    EXPECT_EQ(printed(report.WorkSheets(1)), "Лист1||||||");
+    report.Close();
+}
+
 // ---- Files
 
 // A file that is not what its extension says is refused by the office as it is asked to read it,

@@ -96,6 +96,26 @@ TEST(ScriptedDialogs, CloseOpenBoxEndsTheBoxBeingShown)
     EXPECT_EQ(Dialogs().MessageDlg("Ещё?", TMsgDlgType::mtConfirmation, mbOK | mbCancel), mrOk);
 }
 
+// The shown text: breaks as lines, and no line may end inside a telephone number; other numbers and
+// blanks stay as they are.
+TEST(ShownText, BreaksBecomeLinesAndTelephoneNumbersHoldTogether)
+{
+    const QString nb(QChar(0x00A0));
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"Готово.\r\nДа\n\rНет\rИ\nвсё", "Готово.\nДа\nНет\nИ\nвсё"},
+        {"Обратитесь в ЮЛК по тел. 8 (800) 000-00-00.",
+         "Обратитесь в ЮЛК по тел. 8" + nb + "(800)" + nb + "000-00-00."},
+        {"по тел. +7 (4822) 55-66-77 или 55 66 77",
+         "по тел. +7" + nb + "(4822)" + nb + "55-66-77 или 55" + nb + "66" + nb + "77"},
+        {"Попытка №1 из 3, 2 (два) балла, 12 345 и 2 + 2 = 4", "Попытка №1 из 3, 2 (два) балла, 12 345 и 2 + 2 = 4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownText(c.text).toStdString(), c.shown.toStdString());
+}
+
 TEST(MemoryClipboard, TextAndImageReplaceEachOther)
 {
     MemoryClipboard board;
