@@ -46,6 +46,11 @@ bool HoldsTestEditLock(TADOConnection& Conn, int TestId)
     return q.Fields(0)->AsInteger() == 1;
 }
 
+bool KeepTestEditLock(TADOConnection& Conn, int TestId)
+{
+    return HoldsTestEditLock(Conn, TestId) || TakeTestEditLock(Conn, TestId);
+}
+
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept
 {
     try {

@@ -39,6 +39,10 @@ inline constexpr int kEditLockWaitSeconds = 5;
 // True when Conn's own session holds the edit lock of test TestId (a lock lost with its connection is not
 // held by the new session). Failures throw.
 [[nodiscard]] bool HoldsTestEditLock(TADOConnection& Conn, int TestId);
+// Holds the edit lock of test TestId on Conn's session: true when it holds it already or takes it now,
+// false when another connection does. For statements that may run again on a new session (the lock of
+// the lost session is gone). Failures throw.
+[[nodiscard]] bool KeepTestEditLock(TADOConnection& Conn, int TestId);
 // Gives the edit lock of test TestId back; a failure is only logged (the lock dies with Conn anyway). It
 // never takes the connection's way back after a lost connection.
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept;

@@ -1,7 +1,8 @@
 // The tests page and the test editing windows on the demo data, driven through the screen: the list,
 // the edit-test window with its own transaction (OK, Cancel, the close button, a lost connection, two
 // windows at once, rows held by someone else), the question windows, what they refuse to store,
-// deleting questions and tests, and the new-test loader.
+// deleting questions and tests, the new-test loader and the extending loader's save run again on a new
+// session.
 // Question content comes from Word; here the in-memory office plays it.
 #include "DemoFixture.h"
 #include "TestTables.h"
@@ -11,6 +12,10 @@
 #include "tests/platform/data/TcpRelay.h"
 
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace ortelan::apptest {
 namespace {
@@ -225,6 +230,41 @@ protected:
     static TKVRTestConfigPanel& Panel(TEditTestWnd& Wnd)
     {
         return *dynamic_cast<TKVRTestConfigPanel*>(Wnd.FindObject(QStringLiteral("configpnl")));
+    }
+
+    // A button of the open choice window "Выберите действие".
+    TRgnButton& ChoiceButton(const QString& Caption)
+    {
+        for (TRgnWindow* w : Windows<TRgnWindow>())
+            if (w->Caption() == QStringLiteral("Выберите действие"))
+                for (const auto& child : w->GetObjects())
+                    if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == Caption)
+                        return *b;
+        throw std::runtime_error("no such button in a choice window");
+    }
+    // A test document at Path whose one question is Question with the answers "4" (correct) and "5", as
+    // a user types it in Word.
+    void WriteOneQuestionTest(const QString& Path, const QString& Question)
+    {
+        WordApplication word(office);
+        const WordDocument doc = word.Documents().Add();
+        const WordSelection selection = word.Selection();
+        selection.TypeText(QStringLiteral("Параметры теста"));
+        selection.TypeParagraph();
+        int end = doc.Range().End();
+        const WordTable settings = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
+        settings.Cell(1, 2).Range().SetText(QStringLiteral("Сложение"));
+        settings.Cell(2, 2).Range().SetText(QStringLiteral("1"));
+        settings.Cell(3, 2).Range().SetText(QStringLiteral("10"));
+        selection.EndKey(6);
+        selection.TypeParagraph();
+        end = doc.Range().End();
+        const WordTable questions = doc.Tables().Add(doc.Range(end - 1, end - 1), 2, 3, 1, 0);
+        questions.Cell(2, 1).Range().SetText(QStringLiteral("1"));
+        questions.Cell(2, 2).Range().SetText(Question);
+        questions.Cell(2, 3).Range().SetText(QStringLiteral("+4\r5"));
+        doc.SaveAs(Path);
+        word.Quit();
     }
 
     std::shared_ptr<FakeOffice> office;
@@ -908,18 +948,9 @@ TEST_F(TestEditing, OkOnATestDeletedMeanwhileStoresNothingAndSaysSo)
 TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)
 {
     ClickOn(*Tests().ToolBar()->GetButton(0));
-    TRgnWindow* choice = nullptr;
-    for (const auto& w : Screen().GetWindows())
-        if (auto* rw = dynamic_cast<TRgnWindow*>(w.get()); rw && rw->Caption() == "Выберите действие")
-            choice = rw;
-    ASSERT_NE(choice, nullptr);
-    EXPECT_EQ(choice->Kind(), wkModal);
-    TRgnButton* newTest = nullptr;
-    for (const auto& child : choice->GetObjects())
-        if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == "Новый тест")
-            newTest = b;
-    ASSERT_NE(newTest, nullptr);
-    ClickOn(*newTest);
+    TRgnButton& newTest = ChoiceButton(QStringLiteral("Новый тест"));
+    EXPECT_EQ(newTest.GetParentWindow()->Kind(), wkModal);
+    ClickOn(newTest);
     TKVRTestLoaderWnd& loader = Topmost<TKVRTestLoaderWnd>();
     EXPECT_EQ(loader.DisciplineCombo()->List()->Count(), 7);
     EXPECT_EQ(loader.DisciplineCombo()->GetValue().toInt(), 0);
@@ -928,6 +959,62 @@ TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)
     EXPECT_EQ(Windows<TKVRTestLoaderWnd>().size(), 1u);
     EXPECT_EQ(Scalar("select count(*) from tests"), 2);
     EXPECT_EQ(Column(Tests(), "id").size(), 2);
+}
+
+// "Дополнить текущий" whose save loses its session runs again on a new one (the way back), and the run
+// again holds the test's edit lock before it stores anything: another copy cannot open the test meanwhile.
+// Here the first run's question and the second run's answer are held on the stalled link, and another copy
+// tries to open the test while the second run waits.
+TEST_F(TestEditing, TheExtendingLoadersSaveRunAgainOnANewSessionHoldsTheTestsEditLock)
+{
+    const QString path = dir.filePath(QStringLiteral("один вопрос.docx"));
+    ASSERT_NO_FATAL_FAILURE(WriteOneQuestionTest(path, QStringLiteral("Сколько будет 2 + 2?")));
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kDb);
+    const ShortDatabaseTimeout bound;
+    ASSERT_NO_FATAL_FAILURE(SignIn(kAdmin));
+    ASSERT_NO_FATAL_FAILURE(ShowPage(kTests));
+    ClickOn(*RowOf(*Tests().List(), "id", 2));
+    ClickOn(*Tests().ToolBar()->GetButton(0));
+    ClickOn(ChoiceButton(QStringLiteral("Дополнить текущий")));
+    TKVRTestLoaderWnd& loader = Topmost<TKVRTestLoaderWnd>();
+    dialogs.fileAnswers = {path};
+    ClickOn(*loader.LoadButton());
+    ASSERT_EQ(loader.Test()->QuestionCount(), 1) << Messages().join('\n').toStdString();
+
+    relay.StallOnSend("insert into test_quests");
+    std::atomic<int> otherGot{-1};
+    std::thread otherCopy([&] {
+        const auto heldOnLink = [&](int Links) {
+            for (int i = 0; i < 2000 && relay.Held() < Links; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return relay.Held() >= Links;
+        };
+        if (!heldOnLink(1))
+            return;
+        relay.StallOnSend("insert into tq_answers");
+        if (!heldOnLink(2))
+            return;
+        std::unique_ptr<TADOConnection> other = OtherUser();
+        otherGot = TakeTestEditLock(*other, 2) ? 1 : 0;
+    });
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    otherCopy.join();
+    EXPECT_EQ(otherGot, 0);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Closed(loader));
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=2 and next_release is null"), 5);
+    EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Сколько будет 2 + 2?'"), 1);
+    EXPECT_EQ(Scalar("select count(*) from tq_answers a join test_quests q on q.id=a.id_quest "
+                     "where q.qtext='Сколько будет 2 + 2?'"),
+              2);
+    // The lock was the save's alone.
+    EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 2));
+    relay.Resume();
+    form.reset(); // before the relay goes
 }
 
 } // namespace
