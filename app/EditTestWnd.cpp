@@ -1,11 +1,14 @@
 #include "EditTestWnd.h"
 
 #include "QuestionWnd.h"
+#include "TestsPage.h"
 
 #include "engine/DbAccount.h"
 #include "engine/KVRDBRecordListBox.h"
+#include "engine/TestWidgets.h"
 #include "platform/system/SecretSettings.h"
 #include "platform/system/SysErrLog.h"
+#include "toolkit/ErrorText.h"
 #include "toolkit/RgnScreen.h"
 
 namespace ortelan {
@@ -46,6 +49,11 @@ bool HoldsTestEditLock(TADOConnection& Conn, int TestId)
     return q.Fields(0)->AsInteger() == 1;
 }
 
+bool KeepTestEditLock(TADOConnection& Conn, int TestId)
+{
+    return HoldsTestEditLock(Conn, TestId) || TakeTestEditLock(Conn, TestId);
+}
+
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept
 {
     try {
@@ -72,37 +80,44 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     conn.SetConnectionTimeout(DatabaseTimeout());
     const TSecretSettings& s = SecretSettings();
     conn.Open(s.DbUserName, s.DbPassword);
-    // Rows another window or user is changing are not waited for long, and only what was committed is
-    // read: the windows do not see each other's pending changes.
-    conn.Execute(QStringLiteral(R"(
-        SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED)"));
-    conn.Execute(QStringLiteral(R"(
-        SET SESSION innodb_lock_wait_timeout = %1)")
-                     .arg(kEditLockWaitSeconds));
-    // The server's default keeps a silent session, and the test's edit lock with it, for hours.
-    conn.Execute(QStringLiteral(R"(
-        SET SESSION wait_timeout = %1)")
-                     .arg(IdleSeconds));
-    session->FConnectionId = ConnectionIdOf(conn);
-    conn.BeginTrans();
-    session->FKeepAlive.setInterval(IdleSeconds * 1000 / 5);
     TEditTestSession* self = session.get();
     QObject::connect(&session->FKeepAlive, &QTimer::timeout, [self] { self->KeepAlive(); });
-    session->FKeepAlive.start();
+    session->Prepare();
     return session;
+}
+
+void TEditTestSession::Prepare()
+{
+    // Rows another window or user is changing are not waited for long, and only what was committed is
+    // read: the windows do not see each other's pending changes.
+    FConn.Execute(QStringLiteral(R"(
+        SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED)"));
+    FConn.Execute(QStringLiteral(R"(
+        SET SESSION innodb_lock_wait_timeout = %1)")
+                      .arg(kEditLockWaitSeconds));
+    // The server's default keeps a silent session, and the test's edit lock with it, for hours.
+    FConn.Execute(QStringLiteral(R"(
+        SET SESSION wait_timeout = %1)")
+                      .arg(IdleSeconds));
+    FConnectionId = ConnectionIdOf(FConn);
+    FConn.BeginTrans();
+    FKeepAlive.setInterval(IdleSeconds * 1000 / 5);
+    FKeepAlive.start();
 }
 
 void TEditTestSession::KeepAlive()
 {
-    if (!FLost && FConn.Connected())
-        (void)Alive();
-    if (FLost || !FConn.Connected())
-        FKeepAlive.stop();
+    if (Alive())
+        return;
+    FKeepAlive.stop();
+    // Called through a copy: the window it tells may close, and this session with it.
+    if (const std::function<void()> told = OnLost)
+        told();
 }
 
 bool TEditTestSession::LockTest(int TestId)
 {
-    if (!TakeTestEditLock(FConn, TestId))
+    if (!KeepTestEditLock(FConn, TestId))
         return false;
     FLockedTestId = TestId;
     return true;
@@ -122,28 +137,35 @@ bool TEditTestSession::Alive()
     return !FLost;
 }
 
-bool TEditTestSession::Finish(bool Commit)
+void TEditTestSession::MarkLost()
 {
-    bool kept = Alive();
-    if (kept && FConn.InTransaction()) {
-        try {
-            if (Commit)
-                FConn.CommitTrans();
-            else
-                FConn.RollbackTrans();
-        } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
-            kept = false;
-        }
-    }
+    FLost = true;
+    FKeepAlive.stop();
+}
+
+bool TEditTestSession::Renew()
+{
+    FKeepAlive.stop();
+    FConn.RollbackTrans();
+    // The check's probe keeps a connection that still serves; a lost one is opened again.
+    if (!CheckConnection(FConn, true))
+        return false;
+    Prepare();
+    FLost = false;
+    return true;
+}
+
+void TEditTestSession::Finish()
+{
+    FKeepAlive.stop();
+    OnLost = nullptr;
+    FConn.RollbackTrans();
     // Given back only once the transaction has ended, so that the next editor reads what was committed.
-    if (FLockedTestId != 0 && !FLost && FConn.Connected() && !FConn.InTransaction())
+    if (FLockedTestId != 0 && FConn.Connected())
         ReleaseTestEditLock(FConn, FLockedTestId);
     FLockedTestId = 0;
-    FKeepAlive.stop();
-    // Close rolls back whatever is still pending, and the server drops the lock with the connection.
+    // The server drops the lock with the connection anyway.
     FConn.Close();
-    return kept;
 }
 
 // --- the window ----------------------------------------------------------------------------------------
@@ -162,7 +184,7 @@ TEditTestWnd::~TEditTestWnd()
     // Closed some other way than OK or Cancel: its changes are not kept.
     if (FSession && !FFinished) {
         try {
-            FinishEditing(false);
+            FinishEditing();
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("TEditTestWnd"), QString::fromUtf8(e.what()));
         }
@@ -199,12 +221,67 @@ void TEditTestWnd::CloseQuestionWnds()
     FQuestionWnds.clear();
 }
 
-bool TEditTestWnd::FinishEditing(bool Commit)
+TRenewal TEditTestWnd::Renew(const std::function<bool(TADOConnection&)>& WasStored)
+{
+    TRenewal out;
+    if (FRenewing || !FSession) {
+        out.Outcome = TRenewal::Running;
+        return out;
+    }
+    FRenewing = true;
+    const struct Done {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } done{FRenewing};
+    out.Reconnected = !FSession->Conn().Connected();
+    // A connection lost again while the journal goes again is renewed again, a few times at most.
+    for (int run = 1;; ++run) {
+        try {
+            if (!FSession->Renew()) {
+                out.Outcome = TRenewal::NoServer;
+                return out;
+            }
+            TADOConnection& conn = FSession->Conn();
+            if (WasStored && WasStored(conn)) {
+                out.Outcome = TRenewal::Stored;
+                return out;
+            }
+            if (!FSession->LockTest(TestId)) {
+                FSession->MarkLost();
+                out.Outcome = TRenewal::Taken;
+                return out;
+            }
+            if (!StoredQuestionCounts(conn, TestId)) {
+                FJournal = TEditJournal();
+                out.Outcome = TRenewal::Deleted;
+                return out;
+            }
+            TEditJournal::TReplay replay = FJournal.Replay(conn, TestId);
+            out.Outcome = TRenewal::Kept;
+            out.NotKept = std::move(replay.NotKept);
+            out.NewIds = std::move(replay.NewIds);
+            for (const WeakRef<TQuestionWnd>& w : FQuestionWnds)
+                if (TQuestionWnd* wnd = w.get(); wnd && wnd->Question())
+                    if (const auto it = out.NewIds.find(wnd->Question()->QuestionId); it != out.NewIds.end())
+                        wnd->Question()->QuestionId = it->second;
+            return out;
+        } catch (const std::exception& e) {
+            FSession->MarkLost();
+            if (IsLostConnection(e) && run < 3)
+                continue;
+            out.Outcome = TRenewal::Failed;
+            out.Error = UserErrorText(e, QStringLiteral("TEditTestWnd"));
+            return out;
+        }
+    }
+}
+
+void TEditTestWnd::FinishEditing()
 {
     if (FFinished || !FSession)
-        return true;
+        return;
     FFinished = true;
-    return FSession->Finish(Commit);
+    FSession->Finish();
 }
 
 TEditTestWnd* OpenEditTestWnd(const TRgnScreen& Screen, int TestId)

@@ -13,13 +13,23 @@
 // never take it, so their attempts never wait for an editor. A copy that vanishes without closing the
 // connection (its network or its power gone) is not waited for long either: the server ends a session
 // that stays silent for a few minutes, and the window keeps its own session talking meanwhile.
+//
+// A session that is lost (a link that stalled, a server that paused or restarted) takes the transaction
+// and the lock with it, but not the user's work: the window keeps what it stored in a journal, and the
+// moment the loss is found (the keep-alive included) it opens a new session, takes the lock again and
+// stores the journal again there (Renew).
+#include "EditJournal.h"
+
 #include "engine/KvrWindow.h"
 
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ADOQuery.h"
 
+#include <QStringList>
 #include <QTimer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +49,10 @@ inline constexpr int kEditLockWaitSeconds = 5;
 // True when Conn's own session holds the edit lock of test TestId (a lock lost with its connection is not
 // held by the new session). Failures throw.
 [[nodiscard]] bool HoldsTestEditLock(TADOConnection& Conn, int TestId);
+// Holds the edit lock of test TestId on Conn's session: true when it holds it already or takes it now,
+// false when another connection does. For statements that may run again on a new session (the lock of
+// the lost session is gone). Failures throw.
+[[nodiscard]] bool KeepTestEditLock(TADOConnection& Conn, int TestId);
 // Gives the edit lock of test TestId back; a failure is only logged (the lock dies with Conn anyway). It
 // never takes the connection's way back after a lost connection.
 void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept;
@@ -70,29 +84,63 @@ public:
     // transaction. The keep-alive speaks five times as often. Tests shorten it.
     static inline int IdleSeconds = 300;
     // What the keep-alive timer runs: asks the server whether it still holds the session (Alive), which
-    // reads nothing of the tables and leaves the transaction as it is. Once the session is lost it stops.
+    // reads nothing of the tables and leaves the transaction as it is. Once the session is lost it stops
+    // and tells OnLost. Danger: OnLost may close the window that owns the session.
     void KeepAlive();
     [[nodiscard]] const QTimer& KeepAliveTimer() const { return FKeepAlive; }
+    // Told when the keep-alive finds the session lost.
+    std::function<void()> OnLost;
 
     [[nodiscard]] TADOConnection& Conn() { return FConn; }
-    // Takes the edit lock of TestId on the session's connection (see TakeTestEditLock); Finish gives it
+    // Holds the edit lock of TestId on the session's connection (see KeepTestEditLock); Finish gives it
     // back after the transaction has ended.
     [[nodiscard]] bool LockTest(int TestId);
     // Asks the server whether it still holds this connection (the same connection id answers), and with
-    // it the transaction. Once lost, always lost.
+    // it the transaction. Once lost, lost until Renew.
     [[nodiscard]] bool Alive();
-    // The server rolled the whole transaction back (a deadlock): what the window did is gone.
-    void MarkLost() { FLost = true; }
-    // Commits (Commit) or rolls back, then closes the connection. False when the connection was lost or
-    // the commit failed: nothing done on it was kept.
-    bool Finish(bool Commit);
+    // The transaction is gone (the server rolled it back as a deadlock victim, or the connection was
+    // lost under a statement), or the session may not go on (another holds the test): what the window
+    // did is gone from it. The keep-alive stops.
+    void MarkLost();
+    // A new transaction after a lost one: a connection that still serves goes on (its transaction
+    // rolled back), else the connection is opened again through the connection check, with its prompts
+    // (the open ends the lost session on the server first, so nothing of it lands or stays locked). Set
+    // up as Open sets it, a transaction begun, the keep-alive running. False when the user gave the
+    // reconnection up. Failures of the setup throw.
+    bool Renew();
+    // Rolls back whatever is pending (nothing after a commit), gives the edit lock back and closes the
+    // connection.
+    void Finish();
 
 private:
+    // The session's settings, its id, a transaction and the keep-alive, on the open connection.
+    void Prepare();
+
     TADOConnection FConn;
     QTimer FKeepAlive;
     long long FConnectionId = 0;
     int FLockedTestId = 0;
     bool FLost = false;
+};
+
+// What became of a lost session's work (TEditTestWnd::Renew).
+struct TRenewal {
+    enum TOutcome {
+        Running,  // asked for while a renewal runs: nothing done
+        Kept,     // on a new transaction, with what the journal could keep (NotKept names the rest)
+        Stored,   // the commit whose answer was lost had stored it all
+        NoServer, // the user gave the reconnection up
+        Taken,    // another copy holds the test's edit lock
+        Deleted,  // another user deleted the test
+        Failed,   // storing the journal again failed (Error)
+    };
+    TOutcome Outcome = Kept;
+    // The connection had to be opened again; false when it still served and only its transaction had
+    // ended (a deadlock victim), or another copy held the test at the last try.
+    bool Reconnected = false;
+    QStringList NotKept;
+    std::map<int, int> NewIds; // question ids of the lost transaction -> their ids now
+    QString Error;
 };
 
 namespace detail {
@@ -122,8 +170,16 @@ public:
     // The question windows opened from this one; they close with it.
     void AddQuestionWnd(TQuestionWnd* Wnd);
     void CloseQuestionWnds();
-    // Ends the window's transaction once (OK or Cancel); see TEditTestSession::Finish.
-    bool FinishEditing(bool Commit);
+    // What the window stored in its transaction, step by step.
+    [[nodiscard]] TEditJournal& Journal() { return FJournal; }
+    // After the session was found lost: a new one (TEditTestSession::Renew) with the test's edit lock
+    // and the journal stored again in its transaction; the question windows' questions follow their new
+    // ids. WasStored, given after a COMMIT whose answer was lost, is asked first on the new session: when
+    // the commit stored everything, nothing is stored again (Stored). A renewal never runs inside another.
+    TRenewal Renew(const std::function<bool(TADOConnection&)>& WasStored = {});
+    [[nodiscard]] bool Renewing() const { return FRenewing; }
+    // Ends the window's session once (after OK's commit, or Cancel); see TEditTestSession::Finish.
+    void FinishEditing();
 
     ~TEditTestWnd() override;
 
@@ -136,7 +192,9 @@ protected:
 private:
     WeakRef<TKVRDBRecordListBox> FQuestionsBox; // in the content
     std::vector<WeakRef<TQuestionWnd>> FQuestionWnds;
+    TEditJournal FJournal;
     bool FFinished = false;
+    bool FRenewing = false;
 };
 
 // The edit-test window of test TestId that is open on Screen, nullptr when none is.

@@ -1,10 +1,12 @@
 // The edit-test window with the test's settings and its current questions, the add- and edit-question
 // windows and the deletion of a question. Everything the windows change runs in the transaction of the
 // edit-test window's own connection: OK commits it, Cancel (or the window's close button) rolls it back.
-// A step that fails (a row someone else holds past the lock wait, a lost connection) leaves nothing of
-// itself behind and the window open with what it still holds. The window holds the test's edit lock, and
-// its OK stores the settings only over the row it loaded: one changed or deleted meanwhile is left as it
-// is, and the user is told.
+// A step that fails (a row someone else holds past the lock wait) leaves nothing of itself behind and the
+// window open with what it still holds. The window holds the test's edit lock, and its OK stores the
+// settings only over the row it loaded: one changed or deleted meanwhile is left as it is, and the user
+// is told. A session found lost (by the keep-alive, a step or OK) is told at once: the window carries its
+// work over to a new session, runs the step or OK again there, and names what another user's changes
+// meanwhile left out; a server that does not come back leaves the work in the open window.
 #include "AppState.h"
 #include "EditTestWnd.h"
 #include "InputChecks.h"
@@ -23,14 +25,34 @@
 #include "toolkit/RgnCtrls.h"
 
 #include <climits>
+#include <functional>
 #include <optional>
 
 namespace ortelan {
 namespace {
 
-const QString kLostText = QStringLiteral(
-    "Связь с сервером была потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов не "
-    "сохранены.");
+// What became of the window's work once its lost session was found, as the user is told at once.
+const QString kInterrupted = QStringLiteral("Связь с сервером прерывалась, пока тест был открыт для изменения.\r");
+const QString kRenewedText =
+    kInterrupted + QStringLiteral("Соединение восстановлено, изменения теста и его вопросов не потеряны.");
+const QString kPartlyKeptText =
+    kInterrupted + QStringLiteral("Соединение восстановлено, но за это время тест изменил другой пользователь, и "
+                                  "из изменений этого окна не перенесены:\r%1.\rОстальные изменения теста и его "
+                                  "вопросов не потеряны.");
+const QString kTakenText =
+    kInterrupted + QStringLiteral("За это время тест открыл для изменения другой пользователь; изменения теста и его "
+                                  "вопросов остаются в окне.\rПовторите попытку, когда он закроет окно изменения "
+                                  "теста.");
+const QString kLostDeletedText = kInterrupted + QStringLiteral("За это время тест удалён другим пользователем.\r"
+                                                               "Изменения теста и его вопросов не сохранены.");
+const QString kNoServerText = QStringLiteral(
+    "Связь с сервером потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов остаются в "
+    "окне: повторите попытку, когда связь восстановится.");
+const QString kRenewFailedText =
+    kInterrupted + QStringLiteral("Ошибка при переносе изменений теста и его вопросов на новое соединение:\r%1\r"
+                                  "Изменения остаются в окне: повторите попытку позже.");
+const QString kQuestionChangedText =
+    QStringLiteral("Вопрос изменён или удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 const QString kBusyText = QStringLiteral(
     "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
     "повторите попытку позже.");
@@ -91,54 +113,144 @@ QString ErrorText(const std::exception& e)
     return UserErrorText(e, QStringLiteral("TEditTestWnd"));
 }
 
-// What the user is told about a failed statement of Wnd's transaction. A lock wait that ran out means
-// that someone else is changing the same rows; a deadlock has cost the window its whole transaction.
-QString FailureText(const std::exception& e, TEditTestWnd& Wnd)
+// The question list again: on the question SelectId when it is given, else on the row number it had.
+void ReloadQuestions(TEditTestWnd& Wnd, int SelectId = 0)
 {
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
-        if (db->NativeError() == 1205) {
-            AppendSysErrLog(QStringLiteral("TEditTestWnd"),
-                            QStringLiteral("[%1/%2] %3").arg(db->SQLState()).arg(db->NativeError()).arg(db->Message()));
-            return kBusyText;
-        }
-        if (db->NativeError() == 1213)
-            Wnd.Session().MarkLost();
+    TRgnScreen* screen = Wnd.GetScreen();
+    TRgnDBRecordList* list = Wnd.QuestionsList();
+    if (!screen || !list)
+        return;
+    if (SelectId > 0) {
+        ReloadList(*screen, Wnd.QuestionsBox(), QStringLiteral("id"), SelectId);
+        return;
+    }
+    list->Reload(true);
+    screen->UpdateObject(Wnd.QuestionsBox());
+}
+
+// What the user is told about a failed statement of a window's transaction. A lock wait that ran out
+// means that someone else is changing the same rows.
+QString FailureText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e); db && db->NativeError() == 1205) {
+        AppendSysErrLog(QStringLiteral("TEditTestWnd"),
+                        QStringLiteral("[%1/%2] %3").arg(db->SQLState()).arg(db->NativeError()).arg(db->Message()));
+        return kBusyText;
     }
     return ErrorText(e);
 }
 
-// The connection of Wnd still holds its transaction; otherwise the user is told and false.
-bool CheckAlive(TEditTestWnd& Wnd)
+// E ended the window's transaction: the session was lost under it, or the server rolled it back whole as
+// a deadlock victim.
+bool EndsTransaction(const std::exception& E)
 {
-    if (Wnd.Session().Alive())
-        return true;
-    ShowErrorMessage(kLostText);
-    return false;
+    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
+    return IsLostConnection(E) || (db && db->NativeError() == 1213);
+}
+
+// The id of the question the window's list has selected; 0 when none.
+int SelectedQuestion(TEditTestWnd& Wnd)
+{
+    TRgnDBRecordList* list = Wnd.QuestionsList();
+    TDataSet* row = list ? SelectedRecord(*list) : nullptr;
+    return row ? row->FieldByName(QStringLiteral("id"))->AsInteger() : 0;
+}
+
+// Tells the user what became of Wnd's work on its new session (R) and shows the question list again.
+void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
+{
+    switch (R.Outcome) {
+    case TRenewal::Running:
+    case TRenewal::Stored:
+        return;
+    case TRenewal::Kept: {
+        const int selected = SelectedQuestion(Wnd);
+        const auto renamed = R.NewIds.find(selected);
+        ReloadQuestions(Wnd, renamed == R.NewIds.end() ? selected : renamed->second);
+        // A transaction the server ended on a connection that still serves lost nothing worth a word.
+        if (!R.NotKept.isEmpty())
+            Dialogs().ShowMessage(kPartlyKeptText.arg(R.NotKept.join(QStringLiteral(";\r"))));
+        else if (R.Reconnected)
+            Dialogs().ShowMessage(kRenewedText);
+        return;
+    }
+    case TRenewal::NoServer:
+        Dialogs().ShowMessage(kNoServerText);
+        return;
+    case TRenewal::Taken:
+        Dialogs().ShowMessage(kTakenText);
+        return;
+    case TRenewal::Deleted:
+        Dialogs().ShowMessage(kLostDeletedText);
+        return;
+    case TRenewal::Failed:
+        ShowErrorMessage(kRenewFailedText.arg(R.Error));
+        return;
+    }
+}
+
+// Wnd's session was found lost: its work goes over to a new session (TEditTestWnd::Renew, WasStored as
+// there) and the user is told at once what became of it.
+TRenewal RenewEditing(TEditTestWnd& Wnd, const std::function<bool(TADOConnection&)>& WasStored = {})
+{
+    const TRenewal renewal = Wnd.Renew(WasStored);
+    TellRenewal(Wnd, renewal);
+    return renewal;
+}
+
+// After Wnd's session was found lost: true when a new one holds the window's work now (the user told);
+// Ids, question ids the caller holds, then follow their new ids.
+bool GoesOnRenewed(TEditTestWnd& Wnd, std::initializer_list<int*> Ids)
+{
+    const TRenewal renewal = RenewEditing(Wnd);
+    if (renewal.Outcome != TRenewal::Kept)
+        return false;
+    for (int* id : Ids)
+        if (const auto it = renewal.NewIds.find(*id); it != renewal.NewIds.end())
+            *id = it->second;
+    return true;
+}
+
+// Wnd's session still holds its transaction, or a new one holds the window's work now (GoesOnRenewed);
+// false when the window cannot go on at the moment.
+bool CheckAlive(TEditTestWnd& Wnd, std::initializer_list<int*> Ids = {})
+{
+    return Wnd.Session().Alive() || GoesOnRenewed(Wnd, Ids);
 }
 
 // Runs Step in a savepoint of Wnd's transaction: a step that fails is taken back whole, the rest of the
-// window's changes stay pending, and the user is told with Prefix before the reason.
+// window's changes stay pending, and the user is told with Prefix before the reason. A step that loses
+// the transaction (a session lost under it, a deadlock) runs once more on the new session that carried
+// the window's work over; Ids, the question ids Step uses, follow their new ids.
 template <class F>
-bool RunStep(TEditTestWnd& Wnd, const QString& Prefix, F Step)
+bool RunStep(TEditTestWnd& Wnd, const QString& Prefix, F Step, std::initializer_list<int*> Ids = {})
 {
-    TADOConnection& conn = Wnd.Conn();
-    try {
-        conn.Execute(QStringLiteral(R"(
-            SAVEPOINT edit_step)"));
-        Step();
-        return true;
-    } catch (const std::exception& e) {
-        const QString reason = FailureText(e, Wnd);
+    for (bool once = true;; once = false) {
+        TADOConnection& conn = Wnd.Conn();
         try {
             conn.Execute(QStringLiteral(R"(
-                ROLLBACK TO SAVEPOINT edit_step)"));
-        } catch (const std::exception& again) {
-            // The transaction itself is gone: OK will say that nothing was stored.
-            AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(again.what())));
-            Wnd.Session().MarkLost();
+                SAVEPOINT edit_step)"));
+            Step();
+            return true;
+        } catch (const std::exception& e) {
+            if (once && EndsTransaction(e)) {
+                Wnd.Session().MarkLost();
+                if (!GoesOnRenewed(Wnd, Ids))
+                    return false;
+                continue;
+            }
+            const QString reason = FailureText(e);
+            try {
+                conn.Execute(QStringLiteral(R"(
+                    ROLLBACK TO SAVEPOINT edit_step)"));
+            } catch (const std::exception& again) {
+                // The transaction itself is gone: the next step or OK carries the work over first.
+                AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(again.what())));
+                Wnd.Session().MarkLost();
+            }
+            ShowErrorMessage(Prefix + reason);
+            return false;
         }
-        ShowErrorMessage(Prefix + reason);
-        return false;
     }
 }
 
@@ -173,21 +285,6 @@ TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr
     return ref;
 }
 
-// The question list again: on the question SelectId when it is given, else on the row number it had.
-void ReloadQuestions(TEditTestWnd& Wnd, int SelectId = 0)
-{
-    TRgnScreen* screen = Wnd.GetScreen();
-    TRgnDBRecordList* list = Wnd.QuestionsList();
-    if (!screen || !list)
-        return;
-    if (SelectId > 0) {
-        ReloadList(*screen, Wnd.QuestionsBox(), QStringLiteral("id"), SelectId);
-        return;
-    }
-    list->Reload(true);
-    screen->UpdateObject(Wnd.QuestionsBox());
-}
-
 // The tests list again, on the test SelectId.
 void ReloadTests(TRgnScreen& Screen, int SelectId)
 {
@@ -211,9 +308,10 @@ bool QuestionRefused(TEditTestWnd& Owner, TQuestionWnd& Wnd)
 }
 
 // "Сохранить" of a question window (Sender): the question stored in its edit-test window's transaction
-// as a new release of ReplacedId (-1: a new question), the list on it and the window closed; a refused or
-// failed save keeps the window open.
-void SaveQuestionOf(TRgnObject* Sender, int ReplacedId)
+// (Replaces: as a new release of the question it shows, which must still be current; else as a new
+// question) and in the window's journal, the list on it and the window closed; a refused or failed save
+// keeps the window open.
+void SaveQuestionOf(TRgnObject* Sender, bool Replaces)
 {
     auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
     if (!wnd)
@@ -226,9 +324,24 @@ void SaveQuestionOf(TRgnObject* Sender, int ReplacedId)
     if (QuestionRefused(*owner, *wnd) || !CheckAlive(*owner))
         return;
     int id = 0;
-    if (!RunStep(*owner, QStringLiteral("Ошибка при сохранении вопроса: "),
-                 [&] { id = SaveQuestion(*wnd->Question(), owner->Conn(), owner->TestId, ReplacedId); }))
+    int replaced = -1;
+    bool gone = false;
+    TQuestionRows rows;
+    if (!RunStep(*owner, QStringLiteral("Ошибка при сохранении вопроса: "), [&] {
+            // Read at each run: a question carried over to a new session has a new id there.
+            replaced = Replaces ? wnd->Question()->QuestionId : -1;
+            gone = replaced != -1 && !IsCurrentQuestion(owner->Conn(), owner->TestId, replaced);
+            if (gone)
+                return;
+            rows = QuestionRowsOf(*wnd->Question());
+            id = SaveQuestion(rows, owner->Conn(), owner->TestId, replaced);
+        }))
         return;
+    if (gone) {
+        Dialogs().ShowMessage(kQuestionChangedText);
+        return;
+    }
+    owner->Journal().Stored(std::move(rows), id, replaced);
     ReloadQuestions(*owner, id);
     wnd->Close();
 }
@@ -265,18 +378,18 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     std::optional<TTestSettings> settings;
     try {
         if (!session->LockTest(testId)) {
-            session->Finish(false);
+            session->Finish();
             Dialogs().ShowMessage(kEditedElsewhereText);
             return;
         }
         settings = ReadTestSettings(session->Conn(), testId, false);
     } catch (const std::exception& e) {
-        session->Finish(false);
+        session->Finish();
         ShowErrorMessage(ErrorText(e));
         return;
     }
     if (!settings) {
-        session->Finish(false);
+        session->Finish();
         Dialogs().ShowMessage(kTestGoneText);
         ReloadTests(screen, testId);
         return;
@@ -296,7 +409,18 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     if (TRgnButton* close = wnd.CloseButton())
         close->OnClick = [&wnd](TRgnObject*) { wnd.CancelClick(&wnd); };
     // A window that cannot be filled leaves its transaction undone.
-    auto abandon = [&wnd] { wnd.FinishEditing(false); };
+    auto abandon = [&wnd] { wnd.FinishEditing(); };
+    // The keep-alive that finds the session lost tells the user at once and carries the work over.
+    wnd.Session().OnLost = [alive = WeakRef<TEditTestWnd>(&wnd)] {
+        TEditTestWnd* w = alive.get();
+        if (!w)
+            return;
+        try {
+            (void)RenewEditing(*w);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
+        }
+    };
 
     TRgnScrollBox& content = *wnd.Content();
     ObjectPtr<TRgnLabel> label = Make<TRgnLabel>(220, 25);
@@ -398,60 +522,80 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     if (!wnd)
         return;
     const int testId = wnd->TestId;
-    if (!wnd->Session().Alive()) {
-        wnd->CloseQuestionWnds();
-        wnd->FinishEditing(true);
-        ShowErrorMessage(kLostText);
-        ReloadTests(Screen(), testId);
-        wnd->Close();
-        return;
-    }
     auto* panel = dynamic_cast<TKVRTestConfigPanel*>(wnd->FindObject(QStringLiteral("ConfigPnl")));
     auto* combo = dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("CBDis")));
     if (!panel)
         return;
-    // The questions as the window leaves them, its own changes included. A test deleted meanwhile sets no
-    // limit here: the save below tells that it is gone.
-    int questions = INT_MAX;
-    try {
-        if (const auto counts = StoredQuestionCounts(wnd->Conn(), testId))
-            questions = counts->second;
-    } catch (const std::exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
+    // A save goes on at once only over the whole work: what another user's change left out is seen in the
+    // window before anything is stored.
+    const auto carriedOver = [](const TRenewal& R) { return R.Outcome == TRenewal::Kept && R.NotKept.isEmpty(); };
+    if (!wnd->Session().Alive() && !carriedOver(RenewEditing(*wnd)))
         return;
-    }
-    TInputChecks checks(wnd->Conn());
-    if (CheckTestSettings(checks, combo ? combo->GetValue().toInt() : 0, *panel, questions).Refuse(wnd))
-        return;
-    // The settings go over the row the window loaded, or not at all. The first read takes no lock, so a
-    // refusal leaves nothing held that a student's attempt would wait for; the locked read keeps the row
-    // as it is from the comparison to the commit. Danger: a change that slips in between the two reads is
-    // refused all the same, but the row then stays locked until the window ends.
+    TTestSettings typed;
+    // After a COMMIT whose answer was lost: the database holds the settings and the journal as stored.
+    const std::function<bool(TADOConnection&)> wasStored = [&](TADOConnection& C) {
+        const std::optional<TTestSettings> now = ReadTestSettings(C, testId, false);
+        return now && *now == typed && wnd->Journal().Committed(C, testId);
+    };
     std::optional<TTestSettings> stored;
-    try {
-        stored = ReadTestSettings(wnd->Conn(), testId, false);
-        if (stored == wnd->Loaded)
-            stored = ReadTestSettings(wnd->Conn(), testId, true);
-        if (stored == wnd->Loaded) {
-            TADOCommand cmd(&wnd->Conn());
-            cmd.SetCommandText(QStringLiteral(R"(
-                UPDATE tests
-                SET test_name = :test_name, test_note = :test_note, qcount = :qcount, test_time = :test_time,
-                    id_discipline = :id_discipline
-                WHERE id = :id)"));
-            cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(panel->GetTestName());
-            cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(panel->GetTestNote());
-            cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(panel->GetQuestionCount());
-            cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(panel->GetTestTime());
-            cmd.Parameters.ParamByName(QStringLiteral("id_discipline"))
-                .SetInteger(combo ? combo->GetValue().toInt() : 0);
-            cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(testId);
-            cmd.Execute();
+    // A save that loses its session (a link that stalls, a server that pauses) carries the window's work
+    // over to a new one and stores again, once.
+    for (bool once = true;; once = false) {
+        bool committing = false;
+        try {
+            // The questions as the window leaves them, its own changes included. A test deleted meanwhile
+            // sets no limit here: the save below tells that it is gone.
+            int questions = INT_MAX;
+            if (const auto counts = StoredQuestionCounts(wnd->Conn(), testId))
+                questions = counts->second;
+            TInputChecks checks(wnd->Conn());
+            const int discipline = combo ? combo->GetValue().toInt() : 0;
+            if (CheckTestSettings(checks, discipline, *panel, questions).Refuse(wnd))
+                return;
+            typed = {panel->GetTestName(), panel->GetTestNote(), panel->GetQuestionCount(), panel->GetTestTime(),
+                     discipline};
+            // The settings go over the row the window loaded, or not at all. The first read takes no lock,
+            // so a refusal leaves nothing held that a student's attempt would wait for; the locked read
+            // keeps the row as it is from the comparison to the commit. Danger: a change that slips in
+            // between the two reads is refused all the same, but the row then stays locked until the
+            // window ends.
+            stored = ReadTestSettings(wnd->Conn(), testId, false);
+            if (stored == wnd->Loaded)
+                stored = ReadTestSettings(wnd->Conn(), testId, true);
+            if (stored == wnd->Loaded) {
+                TADOCommand cmd(&wnd->Conn());
+                cmd.SetCommandText(QStringLiteral(R"(
+                    UPDATE tests
+                    SET test_name = :test_name, test_note = :test_note, qcount = :qcount, test_time = :test_time,
+                        id_discipline = :id_discipline
+                    WHERE id = :id)"));
+                cmd.Parameters.ParamByName(QStringLiteral("test_name")).SetString(typed.Name);
+                cmd.Parameters.ParamByName(QStringLiteral("test_note")).SetString(typed.Note);
+                cmd.Parameters.ParamByName(QStringLiteral("qcount")).SetInteger(typed.QuestionCount);
+                cmd.Parameters.ParamByName(QStringLiteral("test_time")).SetInteger(typed.Minutes);
+                cmd.Parameters.ParamByName(QStringLiteral("id_discipline")).SetInteger(typed.DisciplineId);
+                cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(testId);
+                cmd.Execute();
+                committing = true;
+                wnd->Conn().CommitTrans();
+            }
+            break;
+        } catch (const std::exception& e) {
+            if (once && EndsTransaction(e)) {
+                wnd->Session().MarkLost();
+                const TRenewal renewal = RenewEditing(*wnd, committing ? wasStored : std::function<bool(TADOConnection&)>());
+                if (renewal.Outcome == TRenewal::Stored) {
+                    stored = wnd->Loaded;
+                    break;
+                }
+                if (carriedOver(renewal))
+                    continue;
+                return;
+            }
+            // Nothing is committed: the settings and the question changes stay pending in the open window.
+            ShowErrorMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e));
+            return;
         }
-    } catch (const std::exception& e) {
-        // Nothing is committed: the settings and the question changes stay pending in the open window.
-        ShowErrorMessage(QStringLiteral("Ошибка при сохранении теста: ") + FailureText(e, *wnd));
-        return;
     }
     // Changed or deleted meanwhile: nothing is committed, the window stays open with what it holds.
     if (!stored) {
@@ -468,8 +612,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
         return;
     }
     wnd->CloseQuestionWnds();
-    if (!wnd->FinishEditing(true))
-        ShowErrorMessage(kLostText);
+    wnd->FinishEditing();
     ReloadTests(Screen(), testId);
     wnd->Close();
 }
@@ -480,7 +623,7 @@ void TForm1::CancelEditTest(TRgnObject* Sender)
     if (!wnd)
         return;
     wnd->CloseQuestionWnds();
-    wnd->FinishEditing(false);
+    wnd->FinishEditing();
 }
 
 void TForm1::ShowAddQuestion(TRgnObject* Sender)
@@ -496,7 +639,7 @@ void TForm1::ShowAddQuestion(TRgnObject* Sender)
 
 void TForm1::ApplyAddQuestion(TRgnObject* Sender)
 {
-    SaveQuestionOf(Sender, -1);
+    SaveQuestionOf(Sender, false);
 }
 
 void TForm1::EditQuestionClick(TRgnObject* Sender)
@@ -511,12 +654,14 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
 {
     auto* list = dynamic_cast<TRgnDBRecordList*>(Sender);
     TEditTestWnd* owner = WindowOf<TEditTestWnd>(Sender);
-    if (!owner || !RowChosen(list, kChooseQuestion) || !CheckAlive(*owner))
+    if (!owner || !RowChosen(list, kChooseQuestion))
         return;
     TDataSet* ds = list->GetDataSet();
     if (RecNo > 0 && RecNo != ds->RecNo())
         ds->SetRecNo(RecNo);
-    const int questionId = ds->FieldByName(QStringLiteral("id"))->AsInteger();
+    int questionId = ds->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!CheckAlive(*owner, {&questionId}))
+        return;
 
     TProgressScope progress(Screen(), QStringLiteral("Загрузка вопроса..."));
     ObjectPtr<TQuestionWnd> wnd = MakeQuestionWnd(*this, *owner, QStringLiteral("Изменение вопроса"));
@@ -529,9 +674,7 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
 
 void TForm1::ApplyEditQuestion(TRgnObject* Sender)
 {
-    auto* wnd = dynamic_cast<TQuestionWnd*>(Sender);
-    if (wnd)
-        SaveQuestionOf(Sender, wnd->Question()->QuestionId);
+    SaveQuestionOf(Sender, true);
 }
 
 void TForm1::DeleteQuestion(TRgnObject* Sender)
@@ -544,18 +687,16 @@ void TForm1::DeleteQuestion(TRgnObject* Sender)
                != mrOk)
         return;
     TDataSet* row = SelectedRecord(*list);
-    if (!row || !CheckAlive(*owner))
+    if (!row)
         return;
-    const int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    int id = row->FieldByName(QStringLiteral("id"))->AsInteger();
+    const QString text = row->FieldByName(QStringLiteral("qtext"))->AsString();
+    if (!CheckAlive(*owner, {&id}))
+        return;
     // Only the question row goes: its answers, pictures and earlier releases stay.
-    (void)RunStep(*owner, QStringLiteral("Ошибка при удалении вопроса: "), [&] {
-        TADOCommand cmd(&owner->Conn());
-        cmd.SetCommandText(QStringLiteral(R"(
-            DELETE FROM test_quests
-            WHERE id=:id)"));
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
-        cmd.Execute();
-    });
+    if (RunStep(*owner, QStringLiteral("Ошибка при удалении вопроса: "), [&] { DeleteQuestionRow(owner->Conn(), id); },
+                {&id}))
+        owner->Journal().Deleted(id, text);
     ReloadQuestions(*owner);
 }
 

@@ -322,7 +322,18 @@ void TForm1::ApplyAppendTest(TRgnObject* Sender)
                         .arg(QString::number(perVariant), QuestionCountText(after)))
             .Refuse(loader))
         return;
-    SaveTest(*loader->Test(), MainConnection, testId, nullptr);
+    bool locked = true;
+    RunTransaction(MainConnection, [&](TADOConnection& C) {
+        // Run again on a new session, the statements take the lock again before they store anything (the
+        // lock went with the lost session), or store nothing: another copy may have opened the test.
+        locked = KeepTestEditLock(C, testId);
+        if (locked)
+            SaveTest(*loader->Test(), C, testId, nullptr);
+    });
+    if (!locked) {
+        Dialogs().ShowMessage(kEditedElsewhereText);
+        return;
+    }
     if (TKVRDBRecordListBox* box = TestsListBox())
         if (TDataSet* ds = box->List()->GetDataSet()) {
             ds->Close();
@@ -364,7 +375,7 @@ void TForm1::DeleteTest(TRgnObject* /*Sender*/)
         RunTransaction(MainConnection, [&](TADOConnection& C) {
             // A lock lost with its connection is taken again on the new session before the delete, or the
             // delete is refused: an edit window may have opened the test meanwhile.
-            locked = HoldsTestEditLock(C, id) || TakeTestEditLock(C, id);
+            locked = KeepTestEditLock(C, id);
             if (!locked)
                 return;
             TADOCommand cmd(&C);

@@ -45,28 +45,38 @@ void SetStr(TADOCommand& Cmd, const QString& Name, const QString& Value)
     Cmd.Parameters.ParamByName(Name).SetString(Value);
 }
 
-// One row per picture of Text, in the order of its picture list.
-void StorePictures(TADOCommand& Cmd, const QString& Sql, const TRgnTextBlock& Text, int OwnerId)
+// The pictures of Text as their rows, in the order of its picture list.
+std::vector<TPictureRow> PictureRowsOf(const TRgnTextBlock& Text)
 {
+    std::vector<TPictureRow> rows;
     for (int i = 0; i < Text.PictureCount(); ++i) {
         const TTextBlockPictureItem& item = *Text.GetPicture(i);
         if (!item.Picture())
             throw std::runtime_error("a picture of the text has no bitmap");
+        rows.push_back({item.Position, BitmapFileBytes(*item.Picture())});
+    }
+    return rows;
+}
+
+// One row per picture, in order.
+void StorePictures(TADOCommand& Cmd, const QString& Sql, const std::vector<TPictureRow>& Pictures, int OwnerId)
+{
+    for (const TPictureRow& p : Pictures) {
         Cmd.SetCommandText(Sql);
         SetInt(Cmd.Parameters, QStringLiteral("id_quest"), OwnerId);
-        Cmd.Parameters.ParamByName(QStringLiteral("img")).SetBinary(BitmapFileBytes(*item.Picture()));
-        SetInt(Cmd.Parameters, QStringLiteral("letter"), static_cast<std::uint32_t>(item.Position));
+        Cmd.Parameters.ParamByName(QStringLiteral("img")).SetBinary(p.Bitmap);
+        SetInt(Cmd.Parameters, QStringLiteral("letter"), static_cast<std::uint32_t>(p.Position));
         Cmd.Execute();
     }
 }
 
 // The question row, then (ReplacedId not -1) the old row's link to it, then its pictures, then each
 // answer with its pictures. Returns the new question's id.
-int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, TKVRQuestion& Q, int TestId, int ReplacedId)
+int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, const TQuestionRows& Q, int TestId, int ReplacedId)
 {
     Cmd.SetCommandText(kQuestionSql);
     SetInt(Cmd.Parameters, QStringLiteral("id_test"), TestId);
-    SetStr(Cmd, QStringLiteral("qtext"), Q.TextBlock()->Text);
+    SetStr(Cmd, QStringLiteral("qtext"), Q.Text);
     SetInt(Cmd.Parameters, QStringLiteral("gr_num"), Q.GroupNum);
     Cmd.Execute();
     const int qid = LastInsertId(Conn);
@@ -78,16 +88,16 @@ int StoreQuestion(TADOCommand& Cmd, TADOConnection& Conn, TKVRQuestion& Q, int T
         Cmd.Execute();
     }
 
-    StorePictures(Cmd, kQuestionImgSql, *Q.TextBlock(), qid);
+    StorePictures(Cmd, kQuestionImgSql, Q.Pictures, qid);
 
-    for (TKVRAnswer* a : Q.GetAnswerList()) {
+    for (const TAnswerRows& a : Q.Answers) {
         Cmd.SetCommandText(kAnswerSql);
         SetInt(Cmd.Parameters, QStringLiteral("id_quest"), qid);
-        SetStr(Cmd, QStringLiteral("atext"), a->TextBlock()->Text);
-        SetInt(Cmd.Parameters, QStringLiteral("is_true"), a->GetChecked() ? 1 : 0);
+        SetStr(Cmd, QStringLiteral("atext"), a.Text);
+        SetInt(Cmd.Parameters, QStringLiteral("is_true"), a.Correct ? 1 : 0);
         Cmd.Execute();
         const int aid = LastInsertId(Conn);
-        StorePictures(Cmd, kAnswerImgSql, *a->TextBlock(), aid);
+        StorePictures(Cmd, kAnswerImgSql, a.Pictures, aid);
     }
     return qid;
 }
@@ -112,7 +122,7 @@ void StoreQuestions(TKVRTest& Test, TADOCommand& Cmd, TADOConnection& Conn, int 
         Bar->SetPosition(0);
     }
     for (int i = 0; i < count; ++i) {
-        StoreQuestion(Cmd, Conn, *Test.GetQuestion(i), TestId, -1);
+        StoreQuestion(Cmd, Conn, QuestionRowsOf(*Test.GetQuestion(i)), TestId, -1);
         if (Bar) {
             Bar->SetPosition(i + 1);
             if (TRgnScreen* screen = Bar->GetScreen())
@@ -132,6 +142,14 @@ QByteArray BitmapFileBytes(const gfx::Bitmap& Picture)
     if (!Picture.Image().convertToFormat(QImage::Format_RGB32).save(&stream, "BMP"))
         throw std::runtime_error("a picture could not be written as a bitmap file");
     return bytes;
+}
+
+TQuestionRows QuestionRowsOf(const TKVRQuestion& Q)
+{
+    TQuestionRows rows{Q.TextBlock()->Text, Q.GroupNum, PictureRowsOf(*Q.TextBlock()), {}};
+    for (const TKVRAnswer* a : Q.GetAnswerList())
+        rows.Answers.push_back({a->TextBlock()->Text, a->GetChecked(), PictureRowsOf(*a->TextBlock())});
+    return rows;
 }
 
 bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar)
@@ -158,7 +176,7 @@ bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar*
     return true;
 }
 
-int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
+int SaveQuestion(const TQuestionRows& Q, TADOConnection& Conn, int TestId, int ReplacedId)
 {
     int id = 0;
     RunTransaction(Conn, [&](TADOConnection& C) {
@@ -166,6 +184,11 @@ int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int Replaced
         id = StoreQuestion(cmd, C, Q, TestId, ReplacedId);
     });
     return id;
+}
+
+int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId)
+{
+    return SaveQuestion(QuestionRowsOf(Q), Conn, TestId, ReplacedId);
 }
 
 } // namespace ortelan

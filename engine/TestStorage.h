@@ -9,6 +9,9 @@
 // next_release), its pictures, then each answer followed by its pictures. Every statement runs through
 // one command made for the call; ids are read back at once on the same connection.
 #include <QByteArray>
+#include <QString>
+
+#include <vector>
 
 namespace ortelan {
 
@@ -30,9 +33,32 @@ class Bitmap;
 // is true.
 bool SaveTest(TKVRTest& Test, TADOConnection& Conn, int TestId, TRgnProgressBar* Bar);
 
+// A question as its rows store it, apart from the widgets that showed it: a window keeps it to store the
+// same question again.
+struct TPictureRow {
+    int Position = 0;  // the 1-based character position
+    QByteArray Bitmap; // the picture as a Windows bitmap file
+};
+struct TAnswerRows {
+    QString Text;
+    bool Correct = false;
+    std::vector<TPictureRow> Pictures;
+};
+struct TQuestionRows {
+    QString Text;
+    int GroupNum = 0;
+    std::vector<TPictureRow> Pictures;
+    std::vector<TAnswerRows> Answers; // in the question's order
+};
+
+// The rows of Q: its text, group and pictures, its answers (ticked: correct) with theirs. Throws when a
+// picture has no bitmap or cannot be written as a bitmap file.
+[[nodiscard]] TQuestionRows QuestionRowsOf(const TKVRQuestion& Q);
+
 // Stores Q as a new question of test TestId; when ReplacedId is not -1 the row ReplacedId then points
 // to it and stops being current. Inside the caller's transaction it begins none; outside one it runs in
 // one of its own. Failures raise; the result is the id of Q's new row.
+int SaveQuestion(const TQuestionRows& Q, TADOConnection& Conn, int TestId, int ReplacedId);
 int SaveQuestion(TKVRQuestion& Q, TADOConnection& Conn, int TestId, int ReplacedId);
 
 // The picture as a Windows bitmap file, file header included.

@@ -1,7 +1,8 @@
 // The tests page and the test editing windows on the demo data, driven through the screen: the list,
-// the edit-test window with its own transaction (OK, Cancel, the close button, a lost connection, two
-// windows at once, rows held by someone else), the question windows, what they refuse to store,
-// deleting questions and tests, and the new-test loader.
+// the edit-test window with its own transaction (OK, Cancel, the close button, a lost session and the
+// work it carries over, two windows at once, rows held by someone else), the question windows, what they
+// refuse to store, deleting questions and tests, the new-test loader and the extending loader's save run
+// again on a new session.
 // Question content comes from Word; here the in-memory office plays it.
 #include "DemoFixture.h"
 #include "TestTables.h"
@@ -11,15 +12,31 @@
 #include "platform/office/Word.h"
 #include "tests/platform/data/TcpRelay.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace ortelan::apptest {
 namespace {
 
 const QString kTests = QStringLiteral("Тесты");
-const QString kLost = QStringLiteral(
-    "Связь с сервером была потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов не "
-    "сохранены.");
+// A lost session found, as the window tells it: the work carried over whole, partly (%1: what was left
+// out), or not at all while another copy holds the test.
+const QString kInterrupted = QStringLiteral("Связь с сервером прерывалась, пока тест был открыт для изменения.\r");
+const QString kRenewed = kInterrupted + QStringLiteral("Соединение восстановлено, изменения теста и его вопросов не потеряны.");
+const QString kPartlyKept =
+    kInterrupted + QStringLiteral("Соединение восстановлено, но за это время тест изменил другой пользователь, и из "
+                                  "изменений этого окна не перенесены:\r%1.\rОстальные изменения теста и его вопросов "
+                                  "не потеряны.");
+const QString kNoServer = QStringLiteral(
+    "Связь с сервером потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов остаются в окне: "
+    "повторите попытку, когда связь восстановится.");
+const QString kTaken = kInterrupted + QStringLiteral("За это время тест открыл для изменения другой пользователь; "
+                                                     "изменения теста и его вопросов остаются в окне.\rПовторите "
+                                                     "попытку, когда он закроет окно изменения теста.");
 const QString kBusy = QStringLiteral(
     "тест сейчас изменяется в другом окне или другим пользователем.\rНичего не сохранено, окно осталось открытым: "
     "повторите попытку позже.");
@@ -230,8 +247,95 @@ protected:
         return *dynamic_cast<TKVRTestConfigPanel*>(Wnd.FindObject(QStringLiteral("configpnl")));
     }
 
+    // The edit window of the test with its session through Relay, a link of its own that a test stalls;
+    // every other connection, a window's next session included, goes straight to the server.
+    TEditTestWnd& OpenThrough(testdb::TcpRelay& Relay, int TestId)
+    {
+        testdb::Server through = server_;
+        through.port = Relay.Port();
+        const QString programs = DBConnectionString;
+        DBConnectionString = testdb::ConnectionString(through, kDb);
+        TEditTestWnd* wnd = nullptr;
+        try {
+            wnd = &OpenTest(TestId);
+        } catch (...) {
+            DBConnectionString = programs;
+            throw;
+        }
+        DBConnectionString = programs;
+        return *wnd;
+    }
+    // Test 1 holds what the windows of the lost-session cases typed: the time 25 and, current, the one
+    // question Question.
+    void ExpectTheWorkStored(const QString& Question)
+    {
+        EXPECT_EQ(Rows("select test_time from tests where id=1"), "25");
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id_test=1 and qtext='%1' and "
+                                        "next_release is null")
+                             .arg(Question)),
+                  1);
+    }
+    // Runs the program's event loop (its timers) until a box shows, Seconds at most; true when one did.
+    bool WaitForABox(int Seconds)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (dialogs.calls.empty() && waited.elapsed() < Seconds * 1000) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !dialogs.calls.empty();
+    }
+    // A button of the open choice window "Выберите действие".
+    TRgnButton& ChoiceButton(const QString& Caption)
+    {
+        for (TRgnWindow* w : Windows<TRgnWindow>())
+            if (w->Caption() == QStringLiteral("Выберите действие"))
+                for (const auto& child : w->GetObjects())
+                    if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == Caption)
+                        return *b;
+        throw std::runtime_error("no such button in a choice window");
+    }
+    // A test document at Path whose one question is Question with the answers "4" (correct) and "5", as
+    // a user types it in Word.
+    void WriteOneQuestionTest(const QString& Path, const QString& Question)
+    {
+        WordApplication word(office);
+        const WordDocument doc = word.Documents().Add();
+        const WordSelection selection = word.Selection();
+        selection.TypeText(QStringLiteral("Параметры теста"));
+        selection.TypeParagraph();
+        int end = doc.Range().End();
+        const WordTable settings = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
+        settings.Cell(1, 2).Range().SetText(QStringLiteral("Сложение"));
+        settings.Cell(2, 2).Range().SetText(QStringLiteral("1"));
+        settings.Cell(3, 2).Range().SetText(QStringLiteral("10"));
+        selection.EndKey(6);
+        selection.TypeParagraph();
+        end = doc.Range().End();
+        const WordTable questions = doc.Tables().Add(doc.Range(end - 1, end - 1), 2, 3, 1, 0);
+        questions.Cell(2, 1).Range().SetText(QStringLiteral("1"));
+        questions.Cell(2, 2).Range().SetText(Question);
+        questions.Cell(2, 3).Range().SetText(QStringLiteral("+4\r5"));
+        doc.SaveAs(Path);
+        word.Quit();
+    }
+
     std::shared_ptr<FakeOffice> office;
     QString ownParts;
+};
+
+// While it lives, the server ends an edit session opened after Seconds of silence, and the session's
+// keep-alive speaks every Seconds / 5.
+class ShortIdle {
+public:
+    explicit ShortIdle(int Seconds) { TEditTestSession::IdleSeconds = Seconds; }
+    ~ShortIdle() { TEditTestSession::IdleSeconds = programs_; }
+    ShortIdle(const ShortIdle&) = delete;
+    ShortIdle& operator=(const ShortIdle&) = delete;
+
+private:
+    int programs_ = TEditTestSession::IdleSeconds;
 };
 
 TEST_F(TestEditing, TheTestsPageListsEveryTestWithItsCommands)
@@ -581,11 +685,14 @@ TEST_F(TestEditing, RowsHeldElsewhereAreWaitedForBrieflyAndNothingIsStoredHalf)
     EXPECT_EQ(Scalar("select count(*) from test_quests where id=3"), 1);
 }
 
-TEST_F(TestEditing, OkAfterTheConnectionWasLostSaysTheChangesWereLost)
+// The server ends the window's session (as a restart does): the window finds out at its next step, says
+// so at once, carries its work over to a new session and goes on; OK stores it all.
+TEST_F(TestEditing, AWindowWhoseSessionTheServerEndedCarriesItsWorkOverAtTheNextStep)
 {
     TEditTestWnd& wnd = OpenTest(1);
     ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
-    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Новый вопрос")), 0);
+    const int added = AddQuestion(wnd, QStringLiteral("Новый вопрос"));
+    ASSERT_GT(added, 0);
     Retype(*Panel(wnd).NameEdit(), 0, QStringLiteral("!"));
     TADOQuery id(&wnd.Conn());
     id.SetSQL("select connection_id()");
@@ -597,22 +704,211 @@ TEST_F(TestEditing, OkAfterTheConnectionWasLostSaysTheChangesWereLost)
     TEditTestWnd& next = OpenTest(2);
     EXPECT_NE(&next.Session(), &wnd.Session());
     EXPECT_TRUE(next.Session().Alive());
-    const int added = AddQuestion(next, QStringLiteral("Вопрос второго окна"));
-    EXPECT_GT(added, 0);
+    const int nextAdded = AddQuestion(next, QStringLiteral("Вопрос второго окна"));
+    EXPECT_GT(nextAdded, 0);
     ClickOn(*next.OkButton());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(added)), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from test_quests where id=%1").arg(nextAdded)), 1);
 
-    // The first window finds out before it uses its connection.
+    // The first window finds out before it uses its connection, and goes on.
     ClickOn(ListButton(wnd, 0));
-    EXPECT_EQ(Messages(), QStringList{kLost});
-    EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+    EXPECT_EQ(Messages(), QStringList{kRenewed});
+    ASSERT_EQ(Windows<TQuestionWnd>().size(), 1u);
+    ClickOn(*Topmost<TQuestionWnd>().CancelButton());
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "qtext").contains("Новый вопрос"));
     dialogs.calls.clear();
     ClickOn(*wnd.OkButton());
-    EXPECT_EQ(Messages(), QStringList{kLost});
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     EXPECT_TRUE(Windows<TEditTestWnd>().empty());
-    EXPECT_EQ(Rows("select test_name from tests where id=1"), "Пределы и производные");
-    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1"), 7);
+    EXPECT_EQ(Rows("select test_name from tests where id=1"), "Пределы и производные!");
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1 and qtext='Новый вопрос' and next_release is null"),
+              1);
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1"), 8);
+}
+
+// A link that stalls under an open window (the network stops passing packets, or the server pauses):
+// the keep-alive finds the session lost and tells the user at once; the window goes on on a new session
+// with everything the user did (a question added and one changed, the time typed) and OK stores it.
+TEST_F(TestEditing, AKeepAliveThroughAStalledLinkTellsAtOnceAndTheWindowKeepsItsWork)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound;
+    const ShortIdle idle(10);
+    const QString before = Snapshot();
+    TEditTestWnd& wnd = OpenThrough(relay, 1);
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос, добавленный до обрыва")), 0);
+    ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, 2, QStringLiteral("7")));
+    Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+
+    relay.StallOpen(true);
+    QElapsedTimer told;
+    told.start();
+    ASSERT_TRUE(WaitForABox(20));
+    // The keep-alive's next word (every two seconds here) and the driver's bound of two seconds, then the
+    // new session: no step of the user's was needed.
+    EXPECT_LT(told.elapsed(), 10000);
+    EXPECT_EQ(Messages(), QStringList{kRenewed});
+    // Nothing of it is stored yet; the new session holds the test.
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(TakeTestEditLock(*OtherUser(), 1));
+    EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "qtext").contains("Вопрос, добавленный до обрыва"));
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "gr_num").contains("7"));
+    EXPECT_FALSE(Column(*wnd.QuestionsBox(), "id").contains("2"));
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    ExpectTheWorkStored(QStringLiteral("Вопрос, добавленный до обрыва"));
+    EXPECT_EQ(Rows("select n.gr_num from test_quests q join test_quests n on n.id=q.next_release where q.id=2"), "7");
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=1 and next_release is null"), 7);
+    relay.Resume();
+    form.reset(); // before the relay goes
+}
+
+// "Сохранить" whose session is lost under it (the stalled link holds the settings' update, or the COMMIT):
+// the save goes on on a new session with the window's work, and stores it once. (A link that stalled before
+// OK: OkWithTheServerGoneKeepsTheWindowAndItsWorkForTheNextTry.)
+TEST_F(TestEditing, OkThroughAStalledLinkStoresTheWorkOnANewSession)
+{
+    const ShortDatabaseTimeout bound;
+    const struct {
+        const char* what;
+        const char* held; // the statement the link holds
+    } cases[] = {
+        {"the settings' update held", "update tests"},
+        {"the COMMIT held", "commit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreTestTables(*admin_);
+        testdb::TcpRelay relay(server_.port);
+        TEditTestWnd& wnd = OpenThrough(relay, 1);
+        ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос перед сохранением")), 0);
+        Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+        relay.StallOnSend(c.held);
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        EXPECT_EQ(Messages(), QStringList{kRenewed});
+        EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+        ExpectTheWorkStored(QStringLiteral("Вопрос перед сохранением"));
+        EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 1));
+        // What the stalled link held never lands: the lost session was ended before the new one stored.
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Вопрос перед сохранением'"), 1);
+    }
+}
+
+// "Сохранить" while the server does not answer at all: the connection check's prompts offer to try again;
+// given up, the window stays with its work and says so, and once the server answers the next OK stores it.
+TEST_F(TestEditing, OkWithTheServerGoneKeepsTheWindowAndItsWorkForTheNextTry)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound;
+    // Every new session goes through the relay too.
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    DBConnectionString = testdb::ConnectionString(through, kDb);
+    TEditTestWnd& wnd = OpenTest(1);
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос без сервера")), 0);
+    Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+
+    relay.Stall(true);
+    dialogs.calls.clear();
+    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+        if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+            dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+    };
+    ClickOn(*wnd.OkButton());
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+    EXPECT_EQ(texts[2], kNoServer);
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+    EXPECT_TRUE(Column(*wnd.QuestionsBox(), "qtext").contains("Вопрос без сервера"));
+
+    relay.Stall(false);
+    dialogs.onShow = nullptr;
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Messages(), QStringList{kRenewed});
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    ExpectTheWorkStored(QStringLiteral("Вопрос без сервера"));
+    form.reset(); // before the relay goes
+}
+
+// Another copy opens the test while this window's link is stalled (the server ended the silent session:
+// here it is killed at once) and changes two questions that the window changed too. The window finds its
+// session lost: while that copy holds the test it keeps its work and says so; then it carries over what
+// that copy's changes left alone and names the rest, and OK stores it.
+TEST_F(TestEditing, AnotherCopyThatChangedTheTestMeanwhileIsToldWithWhatCouldNotBeKept)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound;
+    TEditTestWnd& wnd = OpenThrough(relay, 1);
+    const long long session = testdb::ScalarInt(wnd.Conn(), "select connection_id()");
+    ASSERT_NO_FATAL_FAILURE(MoveAside(wnd));
+    ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос этого окна")), 0);
+    ASSERT_NO_FATAL_FAILURE(EditQuestion(wnd, 2, QStringLiteral("7")));
+    for (int question : {5, 6}) {
+        ClickOn(*RowOf(*wnd.QuestionsList(), "id", question));
+        ClickOn(ListButton(wnd, 2));
+    }
+    Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+
+    relay.StallOpen(true);
+    admin_->Execute(QStringLiteral("KILL %1").arg(session));
+    std::unique_ptr<TADOConnection> other = OtherUser();
+    ASSERT_EQ(testdb::ScalarInt(*other, "select GET_LOCK(CONCAT('ortelan.test.', DATABASE(), '.', 1), 10)"), 1);
+    other->BeginTrans();
+    for (int question : {2, 5}) {
+        other->Execute(QStringLiteral("insert into test_quests(id_test, qtext, gr_num) values (1, 'Вопрос другого "
+                                      "пользователя %1', 1)")
+                           .arg(question));
+        other->Execute(QStringLiteral("update test_quests set next_release=LAST_INSERT_ID() where id=%1").arg(question));
+    }
+    other->CommitTrans();
+
+    dialogs.calls.clear();
+    ClickOn(ListButton(wnd, 0));
+    EXPECT_EQ(Messages(), QStringList{kTaken});
+    EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+    EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Вопрос этого окна'"), 0);
+
+    ReleaseTestEditLock(*other, 1);
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Messages(), QStringList{kPartlyKept.arg(
+                              "изменение вопроса «Чему равен предел (1 + 1/n)^n при n, стремящемся к бесконечн…»;\r"
+                              "удаление вопроса «Какие из функций являются чётными?»")});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Вопрос этого окна'"), 0);
+    const QStringList shown = Column(*wnd.QuestionsBox(), "qtext");
+    EXPECT_TRUE(shown.contains("Вопрос этого окна"));
+    EXPECT_TRUE(shown.contains("Вопрос другого пользователя 2"));
+    EXPECT_TRUE(shown.contains("Вопрос другого пользователя 5"));
+    EXPECT_FALSE(Column(*wnd.QuestionsBox(), "id").contains("6"));
+    EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Rows(R"(
+                  select qtext
+                  from test_quests
+                  where id_test=1 and next_release is null and id not in (1, 3, 4)
+                  order by id)"),
+              "Вопрос другого пользователя 2;Вопрос другого пользователя 5;Вопрос этого окна");
+    EXPECT_EQ(Rows("select test_time from tests where id=1"), "25");
+    relay.Resume();
+    form.reset(); // before the relay goes
 }
 
 TEST_F(TestEditing, AQuestionWithoutTextOrAnswersIsNotStored)
@@ -911,18 +1207,9 @@ TEST_F(TestEditing, OkOnATestDeletedMeanwhileStoresNothingAndSaysSo)
 TEST_F(TestEditing, OkOfANewTestLoaderWithoutADocumentIsRefused)
 {
     ClickOn(*Tests().ToolBar()->GetButton(0));
-    TRgnWindow* choice = nullptr;
-    for (const auto& w : Screen().GetWindows())
-        if (auto* rw = dynamic_cast<TRgnWindow*>(w.get()); rw && rw->Caption() == "Выберите действие")
-            choice = rw;
-    ASSERT_NE(choice, nullptr);
-    EXPECT_EQ(choice->Kind(), wkModal);
-    TRgnButton* newTest = nullptr;
-    for (const auto& child : choice->GetObjects())
-        if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == "Новый тест")
-            newTest = b;
-    ASSERT_NE(newTest, nullptr);
-    ClickOn(*newTest);
+    TRgnButton& newTest = ChoiceButton(QStringLiteral("Новый тест"));
+    EXPECT_EQ(newTest.GetParentWindow()->Kind(), wkModal);
+    ClickOn(newTest);
     TKVRTestLoaderWnd& loader = Topmost<TKVRTestLoaderWnd>();
     EXPECT_EQ(loader.DisciplineCombo()->List()->Count(), 7);
     EXPECT_EQ(loader.DisciplineCombo()->GetValue().toInt(), 0);
@@ -958,14 +1245,64 @@ TEST_F(TestEditing, ACommandOnAListThatShowsNoRowOnlySaysWhatToChoose)
                         {&Tests(), "Удаление теста", "Выберите тест."}},
                        counted);
     ClickTool(Tests(), "Добавление нового теста, либо\n\rдополнение выделенного");
-    TRgnButton* append = nullptr;
-    for (const auto& w : Screen().GetWindows())
-        if (auto* rw = dynamic_cast<TRgnWindow*>(w.get()); rw && rw->Caption() == "Выберите действие")
-            for (const auto& child : rw->GetObjects())
-                if (auto* b = dynamic_cast<TRgnButton*>(child.get()); b && b->Caption() == "Дополнить текущий")
-                    append = b;
-    ASSERT_NE(append, nullptr);
-    ExpectOnlySaid([&] { ClickOn(*append); }, "Выберите тест, который нужно дополнить.", counted);
+    TRgnButton& append = ChoiceButton(QStringLiteral("Дополнить текущий"));
+    ExpectOnlySaid([&] { ClickOn(append); }, "Выберите тест, который нужно дополнить.", counted);
+}
+
+// "Дополнить текущий" whose save loses its session runs again on a new one (the way back), and the run
+// again holds the test's edit lock before it stores anything: another copy cannot open the test meanwhile.
+// Here the first run's question and the second run's answer are held on the stalled link, and another copy
+// tries to open the test while the second run waits.
+TEST_F(TestEditing, TheExtendingLoadersSaveRunAgainOnANewSessionHoldsTheTestsEditLock)
+{
+    const QString path = dir.filePath(QStringLiteral("один вопрос.docx"));
+    ASSERT_NO_FATAL_FAILURE(WriteOneQuestionTest(path, QStringLiteral("Сколько будет 2 + 2?")));
+    testdb::TcpRelay relay(server_.port);
+    testdb::Server through = server_;
+    through.port = relay.Port();
+    WriteIniFor(through, kDb);
+    const ShortDatabaseTimeout bound;
+    ASSERT_NO_FATAL_FAILURE(SignIn(kAdmin));
+    ASSERT_NO_FATAL_FAILURE(ShowPage(kTests));
+    ClickOn(*RowOf(*Tests().List(), "id", 2));
+    ClickOn(*Tests().ToolBar()->GetButton(0));
+    ClickOn(ChoiceButton(QStringLiteral("Дополнить текущий")));
+    TKVRTestLoaderWnd& loader = Topmost<TKVRTestLoaderWnd>();
+    dialogs.fileAnswers = {path};
+    ClickOn(*loader.LoadButton());
+    ASSERT_EQ(loader.Test()->QuestionCount(), 1) << Messages().join('\n').toStdString();
+
+    relay.StallOnSend("insert into test_quests");
+    std::atomic<int> otherGot{-1};
+    std::thread otherCopy([&] {
+        const auto heldOnLink = [&](int Links) {
+            for (int i = 0; i < 2000 && relay.Held() < Links; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return relay.Held() >= Links;
+        };
+        if (!heldOnLink(1))
+            return;
+        relay.StallOnSend("insert into tq_answers");
+        if (!heldOnLink(2))
+            return;
+        std::unique_ptr<TADOConnection> other = OtherUser();
+        otherGot = TakeTestEditLock(*other, 2) ? 1 : 0;
+    });
+    dialogs.calls.clear();
+    ClickOn(*loader.OkButton());
+    otherCopy.join();
+    EXPECT_EQ(otherGot, 0);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(Closed(loader));
+    EXPECT_EQ(Scalar("select count(*) from test_quests where id_test=2 and next_release is null"), 5);
+    EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Сколько будет 2 + 2?'"), 1);
+    EXPECT_EQ(Scalar("select count(*) from tq_answers a join test_quests q on q.id=a.id_quest "
+                     "where q.qtext='Сколько будет 2 + 2?'"),
+              2);
+    // The lock was the save's alone.
+    EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 2));
+    relay.Resume();
+    form.reset(); // before the relay goes
 }
 
 } // namespace
