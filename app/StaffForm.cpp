@@ -378,17 +378,19 @@ QString RowLockKey(const TRowGuard& Guard)
 
 // A read that finds no row locks nothing (the save's transaction reads committed rows, and a range lock
 // would make two desks storing first marks side by side end each other): so the missing row's save holds
-// this lock instead, until its transaction has ended, and reads the row again under it. A lock not got in
-// 10 s counts as a lock wait the server ended.
+// this lock instead, until its transaction has ended, and reads the row again under it. The wait is bounded
+// as a row's (below the statement's bound); a lock not got counts as a lock wait the server ended, which
+// runs the save again.
 void TakeRowLock(TADOConnection& Conn, const QString& Key)
 {
     TADOQuery lock(&Conn);
     lock.SetSQL(QStringLiteral(R"(
-        select GET_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key))), 10) as got)"));
+        select GET_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key))), :wait) as got)"));
     lock.Parameters.ParamByName(QStringLiteral("row_key")).SetString(Key);
+    SetInt(lock.Parameters, QStringLiteral("wait"), Conn.LockWaitTimeout());
     lock.Open();
     if (lock.FieldByName(QStringLiteral("got"))->AsInteger() != 1)
-        throw EDatabaseError(QStringLiteral("[ortelan] the row's save lock was not got within 10 s"), QStringLiteral("HY000"),
+        throw EDatabaseError(QStringLiteral("[ortelan] Lock wait timeout exceeded on the row's save lock"), QStringLiteral("HY000"),
                              1205);
 }
 
