@@ -392,33 +392,55 @@ bool StoredMeanwhile(const TRowGuard& Guard, const QVariantList& Stored)
     return Stored.front().toLongLong() > (highest.isNull() ? 0 : highest.toLongLong());
 }
 
+// A text as the schema's columns compare it: the database and its tables are code page 1251 with the
+// case-insensitive collation cp1251_general_ci (sql/schema.sql), which pads the shorter text with spaces.
+// So the text's weights in that collation, its trailing spaces' weights left off: "Математика",
+// "математика" and "МАТЕМАТИКА " give one value, as they find one row.
+QString FoldedText(TADOConnection& Conn, const QString& Text)
+{
+    TADOQuery fold(&Conn);
+    fold.SetSQL(QStringLiteral(R"(
+        select HEX(TRIM(TRAILING x'20' FROM WEIGHT_STRING(CONVERT(:text USING cp1251) COLLATE cp1251_general_ci))) as folded)"));
+    fold.Parameters.ParamByName(QStringLiteral("text")).SetString(Text);
+    fold.Open();
+    return fold.FieldByName(QStringLiteral("folded"))->AsString();
+}
+
 // The name of the server's lock on a row the guard did not find, made of the guard's statement and its
-// parameters: two desks about to store the same missing row wait on the same name, others never.
-QString RowLockKey(const TRowGuard& Guard)
+// parameters as the table compares them (texts folded on Conn's server): two desks about to store the same
+// missing row wait on the same name, whatever letter case each typed, and others never. (Numbers a dialog
+// sends as texts are sent in their one written form.)
+QString RowLockKey(TADOConnection& Conn, const TRowGuard& Guard)
 {
     TADOQuery query;
     query.SetSQL(Guard.Sql);
     if (Guard.Bind)
         Guard.Bind(query.Parameters);
     QString key = Guard.Sql.simplified();
-    for (int i = 0; i < query.Parameters.Count(); ++i)
-        key += QLatin1Char('\x1f') + query.Parameters[i].Value.toString();
+    for (int i = 0; i < query.Parameters.Count(); ++i) {
+        const TParameter& p = query.Parameters[i];
+        const bool text = !p.IsNull()
+                          && (p.DataType == ftString || (p.DataType == ftUnknown && p.Value.typeId() == QMetaType::QString));
+        key += QLatin1Char('\x1f') + (text ? FoldedText(Conn, p.Value.toString()) : p.Value.toString());
+    }
     return key;
 }
 
 // A read that finds no row locks nothing (the save's transaction reads committed rows, and a range lock
 // would make two desks storing first marks side by side end each other): so the missing row's save holds
-// this lock instead, until its transaction has ended, and reads the row again under it. A lock not got in
-// 10 s counts as a lock wait the server ended.
+// this lock instead, until its transaction has ended, and reads the row again under it. The wait is bounded
+// as a row's (below the statement's bound); a lock not got counts as a lock wait the server ended, which
+// runs the save again.
 void TakeRowLock(TADOConnection& Conn, const QString& Key)
 {
     TADOQuery lock(&Conn);
     lock.SetSQL(QStringLiteral(R"(
-        select GET_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key))), 10) as got)"));
+        select GET_LOCK(CONCAT('ortelan.row.', SHA1(CONCAT(DATABASE(), '.', :row_key))), :wait) as got)"));
     lock.Parameters.ParamByName(QStringLiteral("row_key")).SetString(Key);
+    SetInt(lock.Parameters, QStringLiteral("wait"), Conn.LockWaitTimeout());
     lock.Open();
     if (lock.FieldByName(QStringLiteral("got"))->AsInteger() != 1)
-        throw EDatabaseError(QStringLiteral("[ortelan] the row's save lock was not got within 10 s"), QStringLiteral("HY000"),
+        throw EDatabaseError(QStringLiteral("[ortelan] Lock wait timeout exceeded on the row's save lock"), QStringLiteral("HY000"),
                              1205);
 }
 
@@ -447,7 +469,7 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                      QString& Error)
 {
     TSaveOutcome outcome = TSaveOutcome::Saved;
-    const QString key = Guard ? RowLockKey(*Guard) : QString();
+    QString key; // the row lock's, once a run needs it
     int locks = 0;
     TTransactionOptions options;
     if (Guard && Guard->Input)
@@ -461,6 +483,8 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                 if (Guard) {
                     Stored = ReadGuardedRow(C, *Guard);
                     if (!Stored) {
+                        if (key.isEmpty())
+                            key = RowLockKey(C, *Guard);
                         TakeRowLock(C, key);
                         ++locks;
                         Stored = ReadGuardedRow(C, *Guard);

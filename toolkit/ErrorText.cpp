@@ -22,9 +22,11 @@ QString UserErrorText(const std::exception& E, const QString& Where)
         return QStringLiteral("Такая запись уже есть.");
     case 1048:
         return QStringLiteral("Не заполнено обязательное поле.");
-    case 1205:
+    case 1205: // a wait for a row or a lock that ran out, when running again did not help
     case 1213:
-        return QStringLiteral("Данные сейчас изменяет другой пользователь. Повторите попытку.");
+        return QStringLiteral("Эти данные сейчас изменяет другой пользователь. Повторите попытку немного позже.");
+    case 1969: // a statement that ran past the session's bound
+        return QStringLiteral("Сервер базы данных не успел выполнить запрос. Повторите попытку немного позже.");
     case 2002:
     case 2003:
     case 2006:

@@ -278,7 +278,10 @@ void TADOConnection::ApplyCommandTimeout()
         return;
     auto dbc = static_cast<SQLHDBC>(Handle());
     odbc::StatementHandle st(dbc);
-    QByteArray text = QByteArrayLiteral("SET SESSION max_statement_time=") + QByteArray::number(wanted);
+    const QByteArray wait = QByteArray::number(LockWaitTimeout());
+    QByteArray text = QByteArrayLiteral("SET SESSION max_statement_time=") + QByteArray::number(wanted)
+                      + QByteArrayLiteral(", innodb_lock_wait_timeout=") + wait + QByteArrayLiteral(", lock_wait_timeout=")
+                      + wait;
     ODBC_CHECK(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
                SQL_HANDLE_STMT, st.get());
     appliedTimeout_ = wanted;

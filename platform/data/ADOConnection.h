@@ -31,6 +31,12 @@ public:
     // fails as a lost connection, and the connection is closed.
     [[nodiscard]] int CommandTimeout() const { return commandTimeout_; }
     void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+    // Seconds a statement may wait for a lock another session holds (a row, a table, a named lock):
+    // half the command timeout (the server's own 50 for no limit), so that a wait ends as a lock wait
+    // (error 1205, which a transaction runs again) well before the statement's bound would end it as a
+    // statement that ran too long. The session's innodb_lock_wait_timeout and lock_wait_timeout follow it
+    // together with the statement limit; a wait for a named lock (GET_LOCK) takes it as its bound.
+    [[nodiscard]] int LockWaitTimeout() const { return commandTimeout_ > 0 ? commandTimeout_ / 2 : 50; }
     // Seconds a connect may take, the server's greeting included. Default 15.
     [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
     void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
@@ -118,8 +124,8 @@ public:
 
     // For the layer's commands and queries: the ODBC connection handle, throwing when closed.
     [[nodiscard]] void* Handle() const;
-    // For the layer's commands and queries: makes the session's statement time limit follow
-    // CommandTimeout before a statement runs.
+    // For the layer's commands and queries: makes the session's statement time limit and lock waits
+    // follow CommandTimeout (LockWaitTimeout) before a statement runs.
     void ApplyCommandTimeout();
     // Records a failure of an operation on this connection into Errors().
     void RecordErrors(const std::vector<TADOErrorRecord>& records) { errors_ = records; }

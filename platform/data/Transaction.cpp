@@ -1,6 +1,8 @@
 #include "Transaction.h"
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <random>
 #include <thread>
 
@@ -18,6 +20,19 @@ void DefaultPause(int Retry)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms(engine)));
 }
 
+bool HasError(const std::exception& E, std::initializer_list<int> Numbers)
+{
+    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
+    if (db == nullptr)
+        return false;
+    const auto among = [&](int n) { return std::find(Numbers.begin(), Numbers.end(), n) != Numbers.end(); };
+    return among(db->NativeError())
+           || std::any_of(db->Records().begin(), db->Records().end(), [&](const TADOErrorRecord& r) { return among(r.NativeError); });
+}
+
+// The server ended a statement that ran past the session's max_statement_time.
+constexpr int kStatementTimeout = 1969;
+
 TTransactionPause& Pause()
 {
     static TTransactionPause pause;
@@ -33,13 +48,7 @@ void SetTransactionPause(TTransactionPause Pause_)
 
 bool IsTransactionConflict(const std::exception& E)
 {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
-    if (db == nullptr)
-        return false;
-    for (const TADOErrorRecord& r : db->Records())
-        if (r.NativeError == 1213 || r.NativeError == 1205)
-            return true;
-    return db->NativeError() == 1213 || db->NativeError() == 1205;
+    return HasError(E, {1213, 1205, kStatementTimeout});
 }
 
 void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statements, const TTransactionOptions& Options)
@@ -66,7 +75,9 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
             return;
         } catch (const EDatabaseError& e) {
             Conn.RollbackTrans();
-            if (IsTransactionConflict(e) && ++conflicts < Options.Attempts) {
+            // A COMMIT the server stopped may have been carried out: it is not run again blindly.
+            const bool conflict = IsTransactionConflict(e) && !(committing && HasError(e, {kStatementTimeout}));
+            if (conflict && ++conflicts < Options.Attempts) {
                 if (const TTransactionPause& pause = Pause())
                     pause(conflicts);
                 else

@@ -2,8 +2,10 @@
 // RunTransaction: the one way the program runs a transaction. The caller hands its statements as a
 // callable; the routine begins the transaction, runs them, commits, and runs them all again from the
 // first when the server ended the transaction:
-//   - as a deadlock victim (1213) or by a lock wait timeout (1205): rolled back, a short random pause,
-//     again, up to Attempts runs in all;
+//   - as a deadlock victim (1213), by a lock wait timeout (1205; the caller's own bounded waits, a named
+//     lock not got in time, say the same) or by a statement that ran past the session's bound before the
+//     COMMIT (1969: a wait is bounded below it, yet several waits of one statement may add up): rolled
+//     back, a short random pause, again, up to Attempts runs in all;
 //   - with the connection lost: rolled back (the server did it already), the connection's way back
 //     (TADOConnection::SetOnConnectionLost, with its prompts) and, once the server answers, again on the
 //     new session; when the way back is refused the failure goes on marked ReconnectRefused;
@@ -30,7 +32,9 @@ namespace ortelan {
 using TTransactionStatements = std::function<void(TADOConnection&)>;
 
 struct TTransactionOptions {
-    // Runs in all when the server keeps ending the transaction as a deadlock victim or a lock wait.
+    // Runs in all when the server keeps ending the transaction as a deadlock victim or a lock wait: with
+    // waits bounded by half the command timeout, a row another session holds for twice the statement's
+    // bound is still waited for.
     int Attempts = 5;
     // Asked on the reconnected session when the answer to the COMMIT was lost: true when what the
     // statements stored is in the database. Without it such a failure goes to the caller.
@@ -40,8 +44,8 @@ struct TTransactionOptions {
 void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statements,
                     const TTransactionOptions& Options = {});
 
-// E is an EDatabaseError by which the server ended a transaction that may simply run again: a
-// deadlock (1213) or a lock wait timeout (1205).
+// E is an EDatabaseError by which the server ended a transaction, or a statement of it, that may simply
+// run again: a deadlock (1213), a lock wait timeout (1205) or a statement that ran past its bound (1969).
 [[nodiscard]] bool IsTransactionConflict(const std::exception& E);
 
 // The pause before a run again after a conflict; Retry counts the conflicts so far (1, 2, ...).

@@ -6,9 +6,17 @@
 #include "engine/kvr_objects.h"
 #include "platform/host/HostWidget.h"
 #include "tests/engine/EngineDb.h"
+#include "tests/platform/data/TcpRelay.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
 
 using namespace ortelan;
 using namespace ortelan::apptest;
@@ -25,6 +33,11 @@ const QString kInUse = QStringLiteral("Данный элемент невозм�
 const QString kLaw = QStringLiteral("Юриспруденция");
 const QString kFinance = QStringLiteral("Финансы и кредит");
 const QString kAccounting = QStringLiteral("Бухгалтерский учёт, анализ и аудит");
+
+// A faculty the demo data lacks, which the test of two desks adds.
+const QString kScienceFaculty = QStringLiteral("Естественнонаучный факультет");
+// The relay's port of the other copy of the program in the test of two desks adding at once.
+constexpr const char* kOtherDeskEnv = "ORTELAN_OTHER_DESK_PORT";
 
 class Curriculum : public DemoForm {
 protected:
@@ -56,6 +69,18 @@ protected:
     TKVRDBRecordListBox& Files() { return *Work().FilesList.get(); }
     TKVRDBRecordListBox& Tests() { return *Work().PositionTestsList.get(); }
     TRgnComboBox& Specialities() { return *Work().FacultiesCombo.get(); }
+    // Signed in as the administrator, the add window of the faculties page with Name typed, under the
+    // faculty the test of two desks adds (id 10).
+    TKVRWindow& AddSpecialityTyped(const QString& Name)
+    {
+        SignIn(kAdmin);
+        ShowPage(kFaculties);
+        ClickOn(*Work().FacultiesList.get()->ToolBar()->GetButton(0));
+        TKVRWindow& add = Top<TKVRWindow>();
+        TypeInto(*dynamic_cast<TRgnEdit*>(add.FindObject("FName")), Name);
+        Choose(*dynamic_cast<TRgnComboBox*>(add.FindObject("IDParent")), kScienceFaculty);
+        return add;
+    }
 
     static QStringList Titles(const TKVRDBRecordListBox& Box)
     {
@@ -1290,6 +1315,99 @@ TEST_F(CurriculumDesks, AfterAGivenUpReconnectionOneOkStoresWhatTheWindowHolds)
         c.expect();
         EXPECT_FALSE(form->MainConnection.InTransaction());
     }
+}
+
+// Two copies of the program add a speciality at the same moment, one typing "Математика", the other
+// "математика " (a blank after it): the table takes both for one name, and so do the saves. The other copy
+// (this executable run again as a child, on a link through a relay) gets there first, and the relay holds
+// its insert while its save holds the row's lock; this desk's save then waits for that lock, the other
+// copy's insert goes on and is stored, and this desk is told that the speciality is there. The name is
+// stored once.
+TEST_F(CurriculumDesks, TwoDesksAddingOneSpecialityInOtherLettersAtOnceStoreItOnce)
+{
+    // A new faculty: no speciality of it yet, so that neither save's read finds a row it might lock.
+    admin_->Execute(QStringLiteral("insert into faculties(id, fname, id_parent) values (10, '%1', null)").arg(kScienceFaculty));
+    testdb::TcpRelay relay(server_.port);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOtherDeskEnv), QString::number(relay.Port()));
+    QProcess desk;
+    desk.setProcessEnvironment(env);
+    desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CurriculumOtherDesk.*")});
+    // A line the other copy writes for this test; empty when it ended without one.
+    const auto deskSays = [&desk]() -> QString {
+        for (;;) {
+            while (!desk.canReadLine())
+                if (!desk.waitForReadyRead(60000))
+                    return {};
+            const QString line = QString::fromUtf8(desk.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("desk: ")))
+                return line.mid(6);
+        }
+    };
+    ASSERT_EQ(deskSays(), "ready");
+
+    TKVRWindow& add = AddSpecialityTyped("математика ");
+
+    relay.StallOnSend("insert into faculties");
+    desk.write("ok\n");
+    desk.waitForBytesWritten(10000);
+    for (int i = 0; i < 500 && relay.Held() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(relay.Held(), 1);
+    // The other copy's insert moves on once this desk's save waits for the row's lock (or after a while,
+    // when it never does).
+    std::thread link([&] {
+        for (int i = 0; i < 60; ++i) {
+            if (testdb::RootSql(server_, QString(),
+                                "select count(*) from information_schema.processlist where state='User lock'")
+                    .toInt()
+                > 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        relay.Resume();
+    });
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    link.join();
+
+    EXPECT_EQ(dialogs.texts(), QStringList{kAlreadyStored});
+    EXPECT_TRUE(Closed(add));
+    EXPECT_EQ(deskSays(), "done");
+    desk.waitForFinished(30000);
+    EXPECT_EQ(desk.exitCode(), 0);
+    EXPECT_EQ(Rows("select fname, id_parent from faculties where fname='математика'"), "Математика|10");
+    form.reset();
+}
+
+// Run only as a child of the test above: the other copy of the program, on the link through the relay,
+// with "Математика" typed into its add window, which presses OK when told and tells what its boxes said.
+class CurriculumOtherDesk : public Curriculum {
+protected:
+    static void SetUpTestSuite() {} // the parent's database, as it made it
+    void SetUp() override
+    {
+        const int port = qEnvironmentVariableIntValue(kOtherDeskEnv);
+        if (port == 0)
+            GTEST_SKIP() << "started by CurriculumDesks.TwoDesksAddingOneSpecialityInOtherLettersAtOnceStoreItOnce only";
+        server_ = testdb::SharedServer();
+        WriteIniThrough(port, kCurriculumDb);
+    }
+};
+
+TEST_F(CurriculumOtherDesk, AddsASpecialityWhenTold)
+{
+    TKVRWindow& add = AddSpecialityTyped("Математика");
+    std::cout << "desk: ready" << std::endl;
+    std::string word;
+    ASSERT_TRUE(std::getline(std::cin, word) && word == "ok");
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    for (QString text : dialogs.texts())
+        std::cout << "desk: box " << text.replace(QLatin1Char('\r'), QStringLiteral("\\r")).toStdString() << std::endl;
+    std::cout << "desk: done" << std::endl;
+    form.reset();
 }
 
 } // namespace

@@ -68,6 +68,15 @@ protected:
         WriteIniFor(server_, kDb);
     }
 
+    // An ini that reaches database Db through a relay on Port in front of the server
+    // (tests/platform/data/TcpRelay.h).
+    void WriteIniThrough(int Port, const QString& Db)
+    {
+        testdb::Server through = server_;
+        through.port = Port;
+        WriteIniFor(through, Db);
+    }
+
     // A new form in WorkArea, signed in as Account; no box may have been shown.
     void SignIn(const DemoAccount& Account, const QRect& WorkArea = kLargeWorkArea)
     {

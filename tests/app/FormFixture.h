@@ -23,12 +23,12 @@
 
 namespace ortelan::apptest {
 
-// While it lives, the program gives up on a server that does not answer after one second (a statement
-// after two, with the driver's margin) instead of ten, so that tests of a hung server stay short. Made
-// before the connection opens: the driver takes its read timeout from it then.
+// While it lives, the program gives up on a server that does not answer after Seconds (a statement after
+// one more, with the driver's margin) instead of ten, so that tests of a hung server stay short; its waits
+// for locks take half of it. Made before the connection opens: the driver takes its read timeout from it then.
 class ShortDatabaseTimeout {
 public:
-    ShortDatabaseTimeout() { SetDatabaseTimeout(1); }
+    explicit ShortDatabaseTimeout(int Seconds = 1) { SetDatabaseTimeout(Seconds); }
     ~ShortDatabaseTimeout() { SetDatabaseTimeout(programs_); }
     ShortDatabaseTimeout(const ShortDatabaseTimeout&) = delete;
     ShortDatabaseTimeout& operator=(const ShortDatabaseTimeout&) = delete;

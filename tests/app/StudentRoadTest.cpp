@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -1200,6 +1201,36 @@ TEST_F(StudentRoad, AHungServerWritesTheFileAsAStoppedOneDoes)
     relay.Stall(false);
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
     EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
+    form.reset(); // before the relay goes
+}
+
+// The finish's COMMIT is sent just as the link stalls, and the link holds it: the program gives up on the
+// link, ends the old session on the server before it asks anything on a new one, finds the answers not
+// stored and stores them there. When the link moves again, the COMMIT it held lands nowhere: the mark and
+// the answers are stored once, and the student sees the result alone.
+TEST_F(StudentRoad, AFinishWhoseCommitIsHeldOnAStalledLinkIsStoredOnce)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    IvanovOnInformatics();
+    StartSessionTest();
+    for (int id : {23, 28, 29})
+        Tick(id);
+    // The COMMIT statement itself (the protocol's query command byte, then the word), not a statement that
+    // names a committed read.
+    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    dialogs.calls.clear();
+    Finish();
+
+    EXPECT_EQ(relay.Held(), 1);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+    relay.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+    EXPECT_EQ(Rows("select count(*), min(mark) from marks where id_account=6 and id_discipline_to=4"), "1|5");
+    EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2 order by id"), "23;28;29");
+    EXPECT_FALSE(QFile::exists(ResDir + "6_3_2.kvrres"));
     form.reset(); // before the relay goes
 }
 

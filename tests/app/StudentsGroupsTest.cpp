@@ -7,10 +7,13 @@
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
 #include "platform/system/Clipboard.h"
+#include "tests/engine/EngineDb.h"
 #include "tests/platform/data/TcpRelay.h"
 
 #include <QRegularExpression>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,24 @@ protected:
         throw std::runtime_error("no row " + LastName.toStdString());
     }
     void SelectStudent(const QString& LastName) { ClickOn(StudentRow(LastName)); }
+    // The methodologist's personal-data window of Петрова (БУ-25), a new phone typed in.
+    TKVRWindow& PetrovasNewPhoneTyped()
+    {
+        Open(kMetod);
+        Choose(Groups(), "БУ-25");
+        DoubleClickOn(StudentRow("Петрова"));
+        TKVRWindow& wnd = Top();
+        Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
+        return wnd;
+    }
+    // The server's id of the program's session.
+    int SessionId()
+    {
+        TADOQuery who(&form->MainConnection);
+        who.SetSQL("select connection_id() as n");
+        who.Open();
+        return who.FieldByName("n")->AsInteger();
+    }
     // Clicks the edit, deletes its text from the end and types Text.
     void Retype(TRgnEdit& Edit, const QString& Text)
     {
@@ -625,17 +646,9 @@ TEST_F(StudentsGroups, AfterASaveTheSavedStudentIsSelectedWhereverTheyMoved)
 // stores the input, without a word and without a second OK.
 TEST_F(StudentsGroups, AfterTheServerDroppedTheConnectionOneOkSavesTheInput)
 {
-    Open(kMetod);
-    Choose(Groups(), "БУ-25");
-    DoubleClickOn(StudentRow("Петрова"));
-    TKVRWindow& wnd = Top();
-    Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
     // The server drops the program's connection, as a restart does.
-    TADOQuery who(&form->MainConnection);
-    who.SetSQL("select connection_id() as n");
-    who.Open();
-    RootSql(QStringLiteral("KILL CONNECTION %1").arg(who.FieldByName("n")->AsInteger()));
-    who.Close();
+    RootSql(QStringLiteral("KILL CONNECTION %1").arg(SessionId()));
 
     ClickOn(*wnd.OkButton());
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
@@ -670,6 +683,60 @@ TEST_F(StudentsGroups, AGroupAddWhoseConnectionIsLostBeforeTheIdReadIsStoredOnce
     EXPECT_EQ(Groups().GetValue().toInt(), Scalar("select id from groups where gname = 'ФК-28'"));
     // The form signs out through the relay while it is there.
     form.reset();
+}
+
+// The link stalls between two statements of a save: the session the program leaves behind still holds the
+// row it read for update, in its open transaction. The program gives up on the link, ends that session on
+// the server and stores the input once on a new one, without a word; another desk then changes the row at
+// once, and no session of the stalled link is left on the server.
+TEST_F(StudentsGroups, ASaveStalledBetweenItsStatementsIsStoredOnceAndLeavesNothingOnTheServer)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
+    const int stalled = SessionId();
+    // The row is read for update; the update after it never reaches the server.
+    relay.StallOnSend("update accounts_info");
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+
+    EXPECT_EQ(relay.Held(), 1);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(wnd));
+    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
+    std::unique_ptr<TADOConnection> other;
+    testdb::Connect(server_, kDb, other);
+    other->SetCommandTimeout(2); // a wait would end within a second
+    EXPECT_EQ(other->Execute("update accounts_info set email='petrova.anna@example.net' where id_account=7"), 1);
+    EXPECT_EQ(Db(QStringLiteral("select count(*) from information_schema.processlist where id=%1").arg(stalled)), "0");
+    relay.Resume();
+    EXPECT_EQ(Db("select phones, email from accounts_info where id_account = 7"), "+7 900 123-45-67|petrova.anna@example.net");
+    form.reset(); // before the relay goes
+}
+
+// Another desk holds Петрова's row in its transaction for longer than a statement may run: each wait of the
+// save ends below the statement's bound and the save runs again, until the row is let go and stored, with
+// no box.
+TEST_F(StudentsGroups, ARowAnotherDeskHoldsPastTheStatementsBoundIsWaitedForAndStored)
+{
+    const ShortDatabaseTimeout bound(2); // a statement may run 2 s, a wait 1 s
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
+    std::unique_ptr<TADOConnection> other;
+    testdb::Connect(server_, kDb, other);
+    other->BeginTrans();
+    other->Execute("select phones from accounts_info where id_account=7 for update");
+    std::thread desk([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        other->RollbackTrans();
+    });
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    desk.join();
+
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(wnd));
+    EXPECT_EQ(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
 }
 
 // Two desks on Кузнецова's personal data: the other desk stores a new phone while this desk types a new

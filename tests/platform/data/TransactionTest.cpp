@@ -187,6 +187,52 @@ TEST_F(RunTransactionTest, ALockWaitThatRunsOutRunsAgainAndTheLastAttemptGoesToT
     EXPECT_FALSE(IsTransactionConflict(std::runtime_error("x")));
 }
 
+// Every wait for a lock ends well below the bound of its statement, as a lock wait that runs the transaction
+// again: the waits follow the command timeout, a row another desk holds past the statement's bound is waited
+// for over the runs and stored once let go, and a statement the bound ended runs again as well.
+TEST_F(RunTransactionTest, AWaitEndsBelowTheStatementsBoundAndTheRunsOutlastARowHeldPastIt)
+{
+    auto conn = Connect(server_.port);
+    for (const int bound : {10, 2}) {
+        conn->SetCommandTimeout(bound);
+        TADOQuery session(conn.get());
+        session.SetSQL("select round(@@max_statement_time) as bound, @@innodb_lock_wait_timeout as row_wait, "
+                       "@@lock_wait_timeout as table_wait");
+        session.Open();
+        EXPECT_EQ(session.FieldByName("bound")->AsInteger(), bound);
+        EXPECT_EQ(session.FieldByName("row_wait")->AsInteger(), bound / 2);
+        EXPECT_EQ(session.FieldByName("table_wait")->AsInteger(), bound / 2);
+    }
+
+    int runs = 0;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("slow %1").arg(runs));
+        if (runs == 1)
+            C.Execute("select sleep(3)");
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Notes("slow 1"), 0);
+    EXPECT_EQ(Notes("slow 2"), 1);
+
+    // The other desk holds slot 1 for 3 s, past the statement's bound of 2 s.
+    other_->BeginTrans();
+    other_->Execute("update slots set v=v+10 where id=1");
+    desk_ = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        other_->CommitTrans();
+    });
+    runs = 0;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("held %1").arg(runs));
+        C.Execute("update slots set v=v+1 where id=1");
+    });
+    EXPECT_GE(runs, 3);
+    EXPECT_EQ(One("select count(*) from notes where txt like 'held %'"), 1);
+    EXPECT_EQ(One("select v from slots where id=1"), 11);
+}
+
 TEST_F(RunTransactionTest, AConnectionLostBeforeTheIdReadStartsTheSaveAgainOnTheNewSession)
 {
     testdb::TcpRelay relay(server_.port);
