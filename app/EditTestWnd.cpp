@@ -88,13 +88,11 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
 
 void TEditTestSession::Prepare()
 {
-    // Rows another window or user is changing are not waited for long, and only what was committed is
-    // read: the windows do not see each other's pending changes.
+    // Only what was committed is read: the windows do not see each other's pending changes. Rows another
+    // window or user is changing are waited for as on every session of the program, below a statement's
+    // bound (TADOConnection::LockWaitTimeout).
     FConn.Execute(QStringLiteral(R"(
         SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED)"));
-    FConn.Execute(QStringLiteral(R"(
-        SET SESSION innodb_lock_wait_timeout = %1)")
-                      .arg(kEditLockWaitSeconds));
     // The server's default keeps a silent session, and the test's edit lock with it, for hours.
     FConn.Execute(QStringLiteral(R"(
         SET SESSION wait_timeout = %1)")

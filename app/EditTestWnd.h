@@ -40,9 +40,6 @@ class TQuestionWnd;
 class TRgnDBRecordList;
 class TRgnScreen;
 
-// Seconds a statement of an edit window waits for a row that another transaction holds.
-inline constexpr int kEditLockWaitSeconds = 5;
-
 // Takes the edit lock of test TestId on Conn without waiting: true when Conn holds it now, false when
 // another connection does. The lock stays until released or until Conn closes. Failures throw.
 [[nodiscard]] bool TakeTestEditLock(TADOConnection& Conn, int TestId);
