@@ -405,14 +405,15 @@ TEST_P(WordTestImportRules, ADocumentTheDatabaseCannotTakeAsItIsLoadsNoQuestion)
             (c.cell == 1 ? rows[c.row].question : rows[c.row].answers) = c.text;
         const QString path = Path("тест.docx");
         WriteTestDocument(m_office, {path}, c.settings, rows);
-        // A loaded test first: a refused document does not leave it behind either.
-        WriteTestDocument(m_office, {Path("верный.docx")}, kSettings, kRows);
+        // A loaded test first: the refused document takes nothing of it, and the window goes on showing it.
+        WriteTestDocument(m_office, {Path("верный.docx")}, {"Верный", "2", "30"}, kRows);
         Load(Path("верный.docx"));
         ASSERT_EQ(Test().QuestionCount(), 3);
         m_dialogs.calls.clear();
         Load(path);
         EXPECT_EQ(Messages(), QStringList{"Тест не загружен: " + c.message + mend});
-        EXPECT_EQ(Test().QuestionCount(), 0);
+        EXPECT_EQ(Test().QuestionCount(), 3);
+        EXPECT_EQ(Test().ConfigPanel()->GetTestName(), "Верный");
         EXPECT_TRUE(Test().Visible());
         EXPECT_FALSE(InfoWindowShown());
     }
