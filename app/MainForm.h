@@ -21,6 +21,7 @@ namespace ortelan {
 class TRgnButton;
 class TRgnObject;
 class TRgnScreen;
+class TWaitPointer;
 namespace host {
 class HostWidget;
 }
@@ -228,6 +229,8 @@ private:
     bool FDiscardInput = false;   // the first open is running: input queued meanwhile is dropped
     // The input during which the user last gave up reconnecting (0: none).
     unsigned FGaveUpInput = 0;
+    // Every call that waits for the database server runs through it while the form lives.
+    std::shared_ptr<TWaitPointer> FWaitPointer;
 };
 
 } // namespace ortelan

@@ -1,9 +1,11 @@
 #pragma once
 // The database connection, shaped like the class library's ADO connection: a connection string,
 // Open with the user name and password, Close, Connected, transactions, the errors of the last
-// failed operation, and the command timeout that every command and query on it uses.
+// failed operation, and the command timeout that every command and query on it uses. Whatever waits for
+// the server runs through the hook of ServerWait.h.
 #include "DbError.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -135,6 +137,10 @@ private:
     int ExecuteOnce(const QString& sql);
     void BeginTransOnce();
     void OpenWith(const QString& userId, const QString& password, bool withCredentials);
+    // OpenWith's work with the server, as one wait (ServerWait.h), with the ODBC string to connect with
+    // (wiped once used).
+    void Connect(QByteArray& OdbcString, const QString& Password);
+    void AutocommitOn(void* Dbc) noexcept;
     // After connecting: ends the session lost before (EndLostSession) and marks this one (MarkSession).
     void EndLostSession();
     void MarkSession();
