@@ -199,7 +199,7 @@ void TForm1::FinishStartUp()
     FDiscardInput = false;
 }
 
-void TForm1::OpenMainConnection()
+void TForm1::OpenMainConnection(bool AfterLoss)
 {
     try {
         // Saved before the open, so every later reconnection tries the same string even when this
@@ -212,6 +212,7 @@ void TForm1::OpenMainConnection()
         // Every statement gives up on a server that stops answering within the program's bound; the
         // driver takes its read timeout from this at the open.
         MainConnection.SetCommandTimeout(DatabaseTimeout());
+        const TReopenAfterLoss bound(MainConnection, AfterLoss);
         MainConnection.Open(s.DbUserName, s.DbPassword);
         if (TWndLogin* login = WndLogin.get())
             login->ShowConnected();
@@ -226,10 +227,12 @@ void TForm1::OpenMainConnection()
 
 bool TForm1::ReopenMainConnection()
 {
+    // Right after a statement gave up on the server (a sign-in's), the reopen only looks for it.
+    const bool afterLoss = MainConnection.SessionLost();
     MainConnection.Close();
     if (TWndLogin* login = WndLogin.get())
         login->ShowConnecting();
-    OpenMainConnection();
+    OpenMainConnection(afterLoss);
     return MainConnection.Connected();
 }
 

@@ -135,6 +135,7 @@ void TADOConnection::Connect(QByteArray& connect, const QString& password)
         FreeHandle();
         throw;
     }
+    sessionLost_ = false;
 }
 
 void TADOConnection::EndLostSession()
@@ -200,6 +201,7 @@ void TADOConnection::LeaveIfLost(const EDatabaseError& E) noexcept
     const bool inTransaction = inTransaction_;
     Close();
     inTransaction_ = inTransaction;
+    sessionLost_ = true;
 }
 
 void TADOConnection::FreeHandle() noexcept
@@ -212,6 +214,7 @@ void TADOConnection::FreeHandle() noexcept
 
 void TADOConnection::Close() noexcept
 {
+    sessionLost_ = false;
     if (dbc_ == nullptr)
         return;
     auto dbc = static_cast<SQLHDBC>(dbc_);

@@ -53,6 +53,9 @@ public:
     // Disconnects; a pending transaction is rolled back. Never throws.
     void Close() noexcept;
     [[nodiscard]] bool Connected() const { return dbc_ != nullptr && connected_; }
+    // The last session ended because a statement found the server lost (gone, or not answering within
+    // the bound); false again once the connection is opened or closed by its owner.
+    [[nodiscard]] bool SessionLost() const { return sessionLost_; }
 
     // Transactions: one level, as the driver offers. BeginTrans throws when one is running.
     int BeginTrans();
@@ -152,6 +155,7 @@ private:
     void* dbc_ = nullptr; // SQLHDBC
     bool connected_ = false;
     bool inTransaction_ = false;
+    bool sessionLost_ = false;
     int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
     QString sessionLock_;     // the name of the lock the open session holds; empty: none
     QString lostSessionLock_; // the lock of a session lost without being ended; empty: none

@@ -231,13 +231,18 @@ protected:
     void LoseTheServer()
     {
         form->MainConnection.Close();
-        if (!DBConnectionString.isEmpty() && !lostFrom_.has_value())
-            lostFrom_ = DBConnectionString;
-        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
+        NoServerFromNowOn();
         dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
             if (c.text.startsWith(QStringLiteral("А связи так и нет")))
                 dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
         };
+    }
+    // From now on the connection check reopens where no server listens: each reopen fails at once.
+    void NoServerFromNowOn()
+    {
+        if (!DBConnectionString.isEmpty() && !lostFrom_.has_value())
+            lostFrom_ = DBConnectionString;
+        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
     }
     // The server answers again after LoseTheServer: the next connection check reconnects without a box.
     // (the connection string as it was, so that a suite with a database of its own gets it back).

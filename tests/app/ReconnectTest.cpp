@@ -238,14 +238,12 @@ TEST_F(Reconnect, QuitAfterARestartWritesTheSignOut)
 }
 
 // A server that holds the connection open and never answers (hung, or the network dropped): "Обновить
-// список" gives up within the bound with the prompts, the list keeps what it showed, and the next click
-// tries again once the server answers.
+// список" shows busy while it waits, gives up within the bound with the prompts (nothing shows busy behind
+// them), the list keeps what it showed, and the next click tries again once the server answers.
 TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
 {
     testdb::TcpRelay relay(server_.port);
-    testdb::Server through = server_;
-    through.port = relay.Port();
-    WriteIniFor(through, kReconnectDb);
+    WriteIniThrough(relay.Port(), server_, kReconnectDb);
     const ShortDatabaseTimeout bound;
     SignIn(kAdmin);
     ShowPage("Тесты");
@@ -255,14 +253,18 @@ TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
     ClickRow(list, rows.size());
     const int target = SelectedId(list, "id");
 
+    ServerWaits waits;
     relay.Stall(true);
     dialogs.calls.clear();
-    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        waits.BoxShown();
         if (c.text.startsWith(kStillNone))
             dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
     };
+    const ServerWaits::Clock::time_point clicked = ServerWaits::Clock::now();
     ClickTool(list, "Обновить список");
     ExpectThePromptsOnce();
+    waits.ExpectToldInTime(clicked, DatabaseTimeout());
     EXPECT_EQ(Column(list, "id"), rows);
     EXPECT_EQ(SelectedId(list, "id"), target);
     EXPECT_EQ(Globe().Color(), ReconnectFailedColor);
