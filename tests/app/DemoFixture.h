@@ -252,14 +252,17 @@ protected:
         lostFrom_.reset();
         dialogs.onShow = nullptr;
     }
-    // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts
-    // only, and the dialog stays open with its input.
+    // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts,
+    // then that nothing was saved, and the dialog stays open with its input.
     void OkWithTheServerGone(const TKVRWindow& Dialog)
     {
         LoseTheServer();
         dialogs.calls.clear();
         ClickOn(*Dialog.OkButton());
-        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+        const QStringList texts = dialogs.texts();
+        EXPECT_TRUE(texts.size() == 3 && ToldNoServer(texts.mid(0, 2))
+                    && texts[2] == QStringLiteral("Данные не сохранены."))
+            << texts.join(" | ").toStdString();
         EXPECT_FALSE(Closed(Dialog));
     }
     // The server back: one OK stores without a word and closes the dialog.
