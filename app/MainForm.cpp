@@ -6,10 +6,12 @@
 
 #include "engine/DbAccount.h"
 #include "engine/KvrUnit.h"
+#include "platform/data/ServerWait.h"
 #include "platform/graphics/PicturePreload.h"
 #include "platform/host/HostWidget.h"
 #include "platform/system/Clock.h"
 #include "platform/system/SecretSettings.h"
+#include "platform/system/WaitPointer.h"
 #include "toolkit/RgnScreen.h"
 
 #include <QCoreApplication>
@@ -18,10 +20,15 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace ortelan {
 namespace {
+
+// A statement that has waited this long for the server shows every window busy.
+constexpr std::chrono::milliseconds kBusyMoment{300};
 
 bool IsUserInput(QEvent::Type T)
 {
@@ -59,6 +66,15 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
     Timer1.start();
     Timer2.setInterval(5000);
 
+    FWaitPointer = std::make_shared<TWaitPointer>(kBusyMoment);
+    // A hook kept (and put back) by someone else after the form has gone runs the calls as they stand.
+    SetServerWait([pointer = std::weak_ptr<TWaitPointer>(FWaitPointer)](const std::function<void()>& Call) {
+        if (const std::shared_ptr<TWaitPointer> p = pointer.lock())
+            p->Run(Call);
+        else
+            Call();
+    });
+
     SetConnectionCheckObserver([this](TADOConnection& Conn, bool Reconnect, bool Connected) {
         if (&Conn != &MainConnection)
             return;
@@ -73,6 +89,7 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
 TForm1::~TForm1()
 {
     Timer1.stop();
+    SetServerWait({});
     SetConnectionCheckObserver({});
     MainConnection.SetOnConnectionLost({});
     // The screen frees its windows while the host still exists; the host is freed by Qt afterwards.
@@ -182,7 +199,7 @@ void TForm1::FinishStartUp()
     FDiscardInput = false;
 }
 
-void TForm1::OpenMainConnection()
+void TForm1::OpenMainConnection(bool AfterLoss)
 {
     try {
         // Saved before the open, so every later reconnection tries the same string even when this
@@ -195,6 +212,7 @@ void TForm1::OpenMainConnection()
         // Every statement gives up on a server that stops answering within the program's bound; the
         // driver takes its read timeout from this at the open.
         MainConnection.SetCommandTimeout(DatabaseTimeout());
+        const TReopenAfterLoss bound(MainConnection, AfterLoss);
         MainConnection.Open(s.DbUserName, s.DbPassword);
         if (TWndLogin* login = WndLogin.get())
             login->ShowConnected();
@@ -209,10 +227,12 @@ void TForm1::OpenMainConnection()
 
 bool TForm1::ReopenMainConnection()
 {
+    // Right after a statement gave up on the server (a sign-in's), the reopen only looks for it.
+    const bool afterLoss = MainConnection.SessionLost();
     MainConnection.Close();
     if (TWndLogin* login = WndLogin.get())
         login->ShowConnecting();
-    OpenMainConnection();
+    OpenMainConnection(afterLoss);
     return MainConnection.Connected();
 }
 

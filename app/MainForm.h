@@ -21,6 +21,7 @@ namespace ortelan {
 class TRgnButton;
 class TRgnObject;
 class TRgnScreen;
+class TWaitPointer;
 namespace host {
 class HostWidget;
 }
@@ -199,7 +200,8 @@ public:
     // statement would, DatabaseTimeout).
     static constexpr int ConnectSeconds = 5;
     // Opens MainConnection again as the start-up did (closing what is left of it first), the login
-    // window saying that it connects meanwhile and then how it went. True when it is open.
+    // window saying that it connects meanwhile and then how it went; right after a statement gave up on
+    // the server the connect only looks for it (TReopenAfterLoss). True when it is open.
     bool ReopenMainConnection();
 
     // The designed client size, replaced at show time.
@@ -214,7 +216,8 @@ protected:
 private:
     void CentreLoginWindow();
     // Opens MainConnection; on failure tells the login window and writes the reason to standard error.
-    void OpenMainConnection();
+    // AfterLoss: a statement has just given up on the server (TReopenAfterLoss).
+    void OpenMainConnection(bool AfterLoss = false);
     // MainConnection's way back after a lost connection (see TADOConnection::SetOnConnectionLost),
     // installed with the main screen: the login window has its own way with a missing server.
     bool MainConnectionLost(TADOConnection& Conn);
@@ -228,6 +231,8 @@ private:
     bool FDiscardInput = false;   // the first open is running: input queued meanwhile is dropped
     // The input during which the user last gave up reconnecting (0: none).
     unsigned FGaveUpInput = 0;
+    // Every call that waits for the database server runs through it while the form lives.
+    std::shared_ptr<TWaitPointer> FWaitPointer;
 };
 
 } // namespace ortelan

@@ -90,7 +90,7 @@ bool SameRow(const TRowValues& A, const TRowValues& B)
 
 // How one run of a guarded save ended. Lost: the connection to the server was lost where its way back
 // is not taken (inside the save's transaction, which the server rolled back); GivenUp: it was lost and
-// the user gave up at the prompts of the way back, which have told them.
+// the user gave up at the prompts of the way back, which have told them that there is no server.
 // Exists: an add found its row stored before its dialog opened.
 enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored, Exists };
 
@@ -566,8 +566,8 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         ShowErrorMessage(Save.FailureText + error + nothingSaved);
         break;
     case TSaveOutcome::GivenUp:
-        // The prompts have said there is no server; the dialog, still open with its input, shows that
-        // nothing was stored.
+        // The prompts have said there is no server; that the OK stored nothing is said here, once.
+        Dialogs().ShowMessage(NothingSavedText());
         break;
     }
     const bool saved =

@@ -217,9 +217,9 @@ struct TStaffSave {
 // Runs Save on Form.MainConnection. A failure rolls the transaction back, shows "Ошибка при сохранении
 // данных:\r" + the reason + that nothing was saved, and keeps Dialog (may be nullptr) open with its input.
 // When the connection was lost, the connection check runs (reconnecting, with its prompts) and, once the
-// server answers, the same input is stored without another OK; when the user gives the reconnection up,
-// the prompts were the message (they are never shown twice for one OK) and the lists keep what they
-// showed.
+// server answers, the same input is stored without another OK; when the user gives the reconnection up
+// (the prompts are never shown twice for one OK), a box says that the data were not saved and the lists
+// keep what they showed.
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds

@@ -7,6 +7,8 @@
 #include "platform/system/SecretSettings.h"
 #include "toolkit/ErrorText.h"
 
+#include <algorithm>
+
 namespace ortelan {
 namespace {
 
@@ -40,6 +42,9 @@ TConnectionCheckObserver& CheckObserver()
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
 
+// The connect bound of a reopen right after a statement gave up on the server (TReopenAfterLoss).
+constexpr int kReopenAfterLossSeconds = 1;
+
 int& TimeoutSeconds()
 {
     static int seconds = 10;
@@ -56,6 +61,18 @@ int DatabaseTimeout()
 void SetDatabaseTimeout(int Seconds)
 {
     TimeoutSeconds() = Seconds;
+}
+
+TReopenAfterLoss::TReopenAfterLoss(TADOConnection& Conn, bool Lost) : conn_(Conn), seconds_(Conn.ConnectionTimeout())
+{
+    if (Lost)
+        conn_.SetConnectionTimeout(seconds_ > 0 ? std::min(seconds_, kReopenAfterLossSeconds)
+                                                : kReopenAfterLossSeconds);
+}
+
+TReopenAfterLoss::~TReopenAfterLoss()
+{
+    conn_.SetConnectionTimeout(seconds_);
 }
 
 void SetConnectionCheckObserver(TConnectionCheckObserver Observer)
@@ -95,6 +112,9 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
             return true;
         if (!Reconnect)
             return false;
+        // The probe's statement, or the one whose way back brought the check, may have just given up on the
+        // server: then the first reopen only looks for it; one after the user's OK waits the whole bound.
+        const bool afterLoss = attempt == 1 && Conn.SessionLost();
         try {
             Conn.Close();
             // A server that takes the connection and never answers holds the reopen no longer than a
@@ -102,6 +122,7 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
             if (Conn.ConnectionTimeout() <= 0 || Conn.ConnectionTimeout() > DatabaseTimeout())
                 Conn.SetConnectionTimeout(DatabaseTimeout());
             Conn.SetConnectionString(DBConnectionString);
+            const TReopenAfterLoss bound(Conn, afterLoss);
             OpenWithSettings(Conn);
             return Conn.Errors().empty();
         } catch (const EDatabaseError& e) {

@@ -17,8 +17,26 @@ void SetDatabaseTimeout(int Seconds);
 // Probes Conn with "select 1 from dual" (command timeout DatabaseTimeout). When the database does not
 // answer and Reconnect is set, reopens Conn with DBConnectionString and the database user name and
 // password of SecretSettings (the connect waiting DatabaseTimeout at most; the command timeout stays),
-// asking the user through Dialogs() whether to try again. True when the database answers.
+// asking the user through Dialogs() whether to try again. The first reopen after a statement gave up on
+// the server waits a second for the connect only (TReopenAfterLoss), so the first box follows at once.
+// True when the database answers.
 bool CheckConnection(TADOConnection& Conn, bool Reconnect);
+// While it lives, a connect of Conn waits one second at most when Lost: Conn's last session was lost by a
+// statement (Conn.SessionLost(), read before the connection was closed), which has waited its whole bound
+// already, and a server that answers at all answers a connect at once; so the user hears within about one
+// statement's bound. Conn's own bound is put back when it goes.
+class TReopenAfterLoss {
+public:
+    TReopenAfterLoss(TADOConnection& Conn, bool Lost);
+    ~TReopenAfterLoss();
+    TReopenAfterLoss(const TReopenAfterLoss&) = delete;
+    TReopenAfterLoss& operator=(const TReopenAfterLoss&) = delete;
+
+private:
+    TADOConnection& conn_;
+    int seconds_;
+};
+
 // Told the result of every CheckConnection, whoever called it (the main screen shows it). Reconnect
 // is the check's own argument: only such a check asks the user.
 using TConnectionCheckObserver = std::function<void(TADOConnection& Conn, bool Reconnect, bool Connected)>;

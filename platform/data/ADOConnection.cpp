@@ -3,6 +3,7 @@
 #include "ADOQuery.h"
 #include "ConnectionString.h"
 #include "OdbcCall.h"
+#include "ServerWait.h"
 
 #include <QRandomGenerator>
 
@@ -72,6 +73,21 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
         throw;
     }
 
+    // Wiped whichever way the open ends, the hook's own failure included.
+    struct Wipe {
+        QByteArray& text;
+        ~Wipe()
+        {
+            if (!text.isEmpty())
+                explicit_bzero(text.data(), static_cast<size_t>(text.size()));
+        }
+    } wipe{connect};
+    // The connect, the session's settings and the end of a session lost before are one wait.
+    WaitingForServer([&] { Connect(connect, password); });
+}
+
+void TADOConnection::Connect(QByteArray& connect, const QString& password)
+{
     SQLHDBC dbc = SQL_NULL_HDBC;
     try {
         const SQLHENV env = odbc::Env();
@@ -110,8 +126,6 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
         EndLostSession();
         MarkSession();
     } catch (const EDatabaseError& e) {
-        if (!connect.isEmpty())
-            explicit_bzero(connect.data(), static_cast<size_t>(connect.size()));
         auto records = e.Records();
         Scrub(records, password);
         errors_ = records;
@@ -121,6 +135,7 @@ void TADOConnection::OpenWith(const QString& userId, const QString& password, bo
         FreeHandle();
         throw;
     }
+    sessionLost_ = false;
 }
 
 void TADOConnection::EndLostSession()
@@ -186,6 +201,7 @@ void TADOConnection::LeaveIfLost(const EDatabaseError& E) noexcept
     const bool inTransaction = inTransaction_;
     Close();
     inTransaction_ = inTransaction;
+    sessionLost_ = true;
 }
 
 void TADOConnection::FreeHandle() noexcept
@@ -198,13 +214,20 @@ void TADOConnection::FreeHandle() noexcept
 
 void TADOConnection::Close() noexcept
 {
+    sessionLost_ = false;
     if (dbc_ == nullptr)
         return;
     auto dbc = static_cast<SQLHDBC>(dbc_);
     if (connected_) {
-        if (inTransaction_)
-            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-        SQLDisconnect(dbc);
+        try {
+            WaitingForServer([&] {
+                if (inTransaction_)
+                    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+                SQLDisconnect(dbc);
+            });
+        } catch (...) {
+            // Only the hook could throw here, before the call: the handle is let go below all the same.
+        }
     }
     inTransaction_ = false;
     connected_ = false;
@@ -226,8 +249,10 @@ void TADOConnection::BeginTransOnce()
                              QStringLiteral("25000"));
     errors_.clear();
     try {
-        ODBC_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-                   SQL_HANDLE_DBC, dbc);
+        WaitingForServer([&] {
+            ODBC_CHECK(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                       SQL_HANDLE_DBC, dbc);
+        });
     } catch (const EDatabaseError& e) {
         errors_ = e.Records();
         throw;
@@ -243,7 +268,7 @@ void TADOConnection::CommitTrans()
                              QStringLiteral("25000"));
     errors_.clear();
     try {
-        ODBC_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc);
+        WaitingForServer([&] { ODBC_CHECK(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc); });
     } catch (const EDatabaseError& e) {
         // Still in the transaction: the caller's rollback ends it.
         errors_ = e.Records();
@@ -251,7 +276,20 @@ void TADOConnection::CommitTrans()
         throw;
     }
     inTransaction_ = false;
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    AutocommitOn(dbc);
+}
+
+void TADOConnection::AutocommitOn(void* Dbc) noexcept
+{
+    try {
+        WaitingForServer([&] {
+            SQLSetConnectAttr(static_cast<SQLHDBC>(Dbc), SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        });
+    } catch (...) {
+        // Only the hook could throw, before the call; a session left without autocommit is found out by
+        // its next statement as the driver reports it.
+    }
 }
 
 void TADOConnection::RollbackTrans() noexcept
@@ -261,14 +299,15 @@ void TADOConnection::RollbackTrans() noexcept
         return;
     }
     auto dbc = static_cast<SQLHDBC>(dbc_);
-    if (!odbc::Success(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK))) {
-        try {
-            errors_ = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
-        } catch (...) {
-        }
+    try {
+        WaitingForServer([&] {
+            if (!odbc::Success(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)))
+                errors_ = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+        });
+    } catch (...) {
     }
     inTransaction_ = false;
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    AutocommitOn(dbc);
 }
 
 void TADOConnection::ApplyCommandTimeout()
@@ -308,16 +347,18 @@ int TADOConnection::ExecuteOnce(const QString& sql)
     auto dbc = static_cast<SQLHDBC>(Handle());
     errors_.clear();
     try {
-        ApplyCommandTimeout();
-        odbc::StatementHandle st(dbc);
-        QByteArray text = sql.toUtf8();
-        const SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                           static_cast<SQLINTEGER>(text.size()));
-        if (rc != SQL_NO_DATA)
-            ODBC_CHECK(rc, SQL_HANDLE_STMT, st.get());
-        SQLLEN rows = 0;
-        ODBC_CHECK(SQLRowCount(st.get(), &rows), SQL_HANDLE_STMT, st.get());
-        return static_cast<int>(rows);
+        return WaitingForServer([&] {
+            ApplyCommandTimeout();
+            odbc::StatementHandle st(dbc);
+            QByteArray text = sql.toUtf8();
+            const SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                               static_cast<SQLINTEGER>(text.size()));
+            if (rc != SQL_NO_DATA)
+                ODBC_CHECK(rc, SQL_HANDLE_STMT, st.get());
+            SQLLEN rows = 0;
+            ODBC_CHECK(SQLRowCount(st.get(), &rows), SQL_HANDLE_STMT, st.get());
+            return static_cast<int>(rows);
+        });
     } catch (const EDatabaseError& e) {
         errors_ = e.Records();
         throw;

@@ -1,9 +1,11 @@
 #pragma once
 // The database connection, shaped like the class library's ADO connection: a connection string,
 // Open with the user name and password, Close, Connected, transactions, the errors of the last
-// failed operation, and the command timeout that every command and query on it uses.
+// failed operation, and the command timeout that every command and query on it uses. Whatever waits for
+// the server runs through the hook of ServerWait.h.
 #include "DbError.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -57,6 +59,9 @@ public:
     // Disconnects; a pending transaction is rolled back. Never throws.
     void Close() noexcept;
     [[nodiscard]] bool Connected() const { return dbc_ != nullptr && connected_; }
+    // The last session ended because a statement found the server lost (gone, or not answering within
+    // the bound); false again once the connection is opened or closed by its owner.
+    [[nodiscard]] bool SessionLost() const { return sessionLost_; }
 
     // Transactions: one level, as the driver offers. BeginTrans throws when one is running.
     int BeginTrans();
@@ -141,6 +146,10 @@ private:
     int ExecuteOnce(const QString& sql);
     void BeginTransOnce();
     void OpenWith(const QString& userId, const QString& password, bool withCredentials);
+    // OpenWith's work with the server, as one wait (ServerWait.h), with the ODBC string to connect with
+    // (wiped once used).
+    void Connect(QByteArray& OdbcString, const QString& Password);
+    void AutocommitOn(void* Dbc) noexcept;
     // After connecting: ends the session lost before (EndLostSession) and marks this one (MarkSession).
     void EndLostSession();
     void MarkSession();
@@ -152,6 +161,7 @@ private:
     void* dbc_ = nullptr; // SQLHDBC
     bool connected_ = false;
     bool inTransaction_ = false;
+    bool sessionLost_ = false;
     int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
     QString sessionLock_;     // the name of the lock the open session holds; empty: none
     QString lostSessionLock_; // the lock of a session lost without being ended; empty: none

@@ -1,6 +1,7 @@
 #include "ADOQuery.h"
 
 #include "OdbcCall.h"
+#include "ServerWait.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -419,69 +420,76 @@ int TSQLStatement::Run(TADOConnection& conn, std::vector<TDataSet::Column>* colu
     auto dbc = static_cast<SQLHDBC>(conn.Handle());
     conn.ClearErrors();
     try {
-        conn.ApplyCommandTimeout();
-        odbc::StatementHandle handle(dbc);
-        const SQLHSTMT st = handle.get();
-
-        std::vector<BoundValue> bound(parsed_.markers.size());
-        for (size_t i = 0; i < parsed_.markers.size(); ++i)
-            Bind(st, static_cast<SQLUSMALLINT>(i + 1), Parameters[parsed_.markers[i]], bound[i]);
-
-        QByteArray text = parsed_.text.toUtf8();
-        const SQLRETURN rc = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()),
-                                           static_cast<SQLINTEGER>(text.size()));
-        if (rc != SQL_NO_DATA)
-            ODBC_CHECK(rc, SQL_HANDLE_STMT, st);
-        SQLLEN changed = 0;
-        if (rc != SQL_NO_DATA)
-            ODBC_CHECK(SQLRowCount(st, &changed), SQL_HANDLE_STMT, st);
-
-        SQLSMALLINT count = 0;
-        if (rc != SQL_NO_DATA)
-            ODBC_CHECK(SQLNumResultCols(st, &count), SQL_HANDLE_STMT, st);
-        if (columns != nullptr && cells != nullptr) {
-            columns->clear();
-            cells->clear();
-            std::vector<ColumnRead> kinds;
-            std::vector<SQLULEN> sizes;
-            bool bindable = true;
-            for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
-                SQLCHAR name[256] = {};
-                SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
-                SQLULEN size = 0;
-                ODBC_CHECK(SQLDescribeCol(st, c, name, sizeof name, &nameLen, &sqlType, &size, &digits, &nullable),
-                           SQL_HANDLE_STMT, st);
-                SQLLEN isUnsigned = SQL_FALSE;
-                ODBC_CHECK(SQLColAttribute(st, c, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned),
-                           SQL_HANDLE_STMT, st);
-                const ColumnRead kind = ColumnKind(sqlType, isUnsigned == SQL_TRUE);
-                kinds.push_back(kind);
-                sizes.push_back(size);
-                bindable = bindable && Bindable(kind, size);
-                const int n = std::clamp<int>(nameLen, 0, int(sizeof name) - 1);
-                columns->push_back({QString::fromUtf8(reinterpret_cast<const char*>(name), n), kind.type,
-                                    static_cast<int>(std::min<SQLULEN>(size, 1u << 30))});
-            }
-            if (count > 0 && bindable) {
-                FetchBound(st, kinds, sizes, *cells);
-            } else if (count > 0) {
-                std::vector<char> buf(8192);
-                for (;;) {
-                    const SQLRETURN frc = SQLFetch(st);
-                    if (frc == SQL_NO_DATA)
-                        break;
-                    ODBC_CHECK(frc, SQL_HANDLE_STMT, st);
-                    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
-                        cells->push_back(ReadCell(st, c, kinds[c - 1], buf));
-                }
-            }
-        }
-        SQLFreeStmt(st, SQL_CLOSE);
-        return static_cast<int>(changed);
+        return WaitingForServer([&] { return RunOnce(conn, dbc, columns, cells); });
     } catch (const EDatabaseError& e) {
         conn.RecordErrors(e.Records());
         throw;
     }
+}
+
+int TSQLStatement::RunOnce(TADOConnection& conn, void* dbcHandle, std::vector<TDataSet::Column>* columns,
+                           std::vector<QVariant>* cells)
+{
+    auto dbc = static_cast<SQLHDBC>(dbcHandle);
+    conn.ApplyCommandTimeout();
+    odbc::StatementHandle handle(dbc);
+    const SQLHSTMT st = handle.get();
+
+    std::vector<BoundValue> bound(parsed_.markers.size());
+    for (size_t i = 0; i < parsed_.markers.size(); ++i)
+        Bind(st, static_cast<SQLUSMALLINT>(i + 1), Parameters[parsed_.markers[i]], bound[i]);
+
+    QByteArray text = parsed_.text.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()));
+    if (rc != SQL_NO_DATA)
+        ODBC_CHECK(rc, SQL_HANDLE_STMT, st);
+    SQLLEN changed = 0;
+    if (rc != SQL_NO_DATA)
+        ODBC_CHECK(SQLRowCount(st, &changed), SQL_HANDLE_STMT, st);
+
+    SQLSMALLINT count = 0;
+    if (rc != SQL_NO_DATA)
+        ODBC_CHECK(SQLNumResultCols(st, &count), SQL_HANDLE_STMT, st);
+    if (columns != nullptr && cells != nullptr) {
+        columns->clear();
+        cells->clear();
+        std::vector<ColumnRead> kinds;
+        std::vector<SQLULEN> sizes;
+        bool bindable = true;
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+            SQLCHAR name[256] = {};
+            SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            ODBC_CHECK(SQLDescribeCol(st, c, name, sizeof name, &nameLen, &sqlType, &size, &digits, &nullable),
+                       SQL_HANDLE_STMT, st);
+            SQLLEN isUnsigned = SQL_FALSE;
+            ODBC_CHECK(SQLColAttribute(st, c, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned),
+                       SQL_HANDLE_STMT, st);
+            const ColumnRead kind = ColumnKind(sqlType, isUnsigned == SQL_TRUE);
+            kinds.push_back(kind);
+            sizes.push_back(size);
+            bindable = bindable && Bindable(kind, size);
+            const int n = std::clamp<int>(nameLen, 0, int(sizeof name) - 1);
+            columns->push_back({QString::fromUtf8(reinterpret_cast<const char*>(name), n), kind.type,
+                                static_cast<int>(std::min<SQLULEN>(size, 1u << 30))});
+        }
+        if (count > 0 && bindable) {
+            FetchBound(st, kinds, sizes, *cells);
+        } else if (count > 0) {
+            std::vector<char> buf(8192);
+            for (;;) {
+                const SQLRETURN frc = SQLFetch(st);
+                if (frc == SQL_NO_DATA)
+                    break;
+                ODBC_CHECK(frc, SQL_HANDLE_STMT, st);
+                for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+                    cells->push_back(ReadCell(st, c, kinds[c - 1], buf));
+            }
+        }
+    }
+    SQLFreeStmt(st, SQL_CLOSE);
+    return static_cast<int>(changed);
 }
 
 TADOQuery::TADOQuery(TADOConnection* connection)

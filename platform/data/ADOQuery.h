@@ -43,6 +43,8 @@ public:
 
 private:
     void Parse();
+    // Run's work with the server, as one wait (ServerWait.h).
+    int RunOnce(TADOConnection& conn, void* dbc, std::vector<TDataSet::Column>* columns, std::vector<QVariant>* cells);
     QString text_;
     bool paramCheck_ = true;
     TParsedSQL parsed_;

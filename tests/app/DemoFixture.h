@@ -70,12 +70,8 @@ protected:
 
     // An ini that reaches database Db through a relay on Port in front of the server
     // (tests/platform/data/TcpRelay.h).
-    void WriteIniThrough(int Port, const QString& Db)
-    {
-        testdb::Server through = server_;
-        through.port = Port;
-        WriteIniFor(through, Db);
-    }
+    using FormFixture::WriteIniThrough;
+    void WriteIniThrough(int Port, const QString& Db) { WriteIniThrough(Port, server_, Db); }
 
     // A new form in WorkArea, signed in as Account; no box may have been shown.
     void SignIn(const DemoAccount& Account, const QRect& WorkArea = kLargeWorkArea)
@@ -242,13 +238,18 @@ protected:
     void LoseTheServer()
     {
         form->MainConnection.Close();
-        if (!DBConnectionString.isEmpty() && !lostFrom_.has_value())
-            lostFrom_ = DBConnectionString;
-        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
+        NoServerFromNowOn();
         dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
             if (c.text.startsWith(QStringLiteral("А связи так и нет")))
                 dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
         };
+    }
+    // From now on the connection check reopens where no server listens: each reopen fails at once.
+    void NoServerFromNowOn()
+    {
+        if (!DBConnectionString.isEmpty() && !lostFrom_.has_value())
+            lostFrom_ = DBConnectionString;
+        DBConnectionString = testdb::ConnectionString(server_, kDb).replace(QString::number(server_.port), "1");
     }
     // The server answers again after LoseTheServer: the next connection check reconnects without a box.
     // (the connection string as it was, so that a suite with a database of its own gets it back).
@@ -258,14 +259,17 @@ protected:
         lostFrom_.reset();
         dialogs.onShow = nullptr;
     }
-    // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts
-    // only, and the dialog stays open with its input.
+    // OK of a staff dialog pressed with the server gone and the reconnection given up: the two prompts,
+    // then that nothing was saved, and the dialog stays open with its input.
     void OkWithTheServerGone(const TKVRWindow& Dialog)
     {
         LoseTheServer();
         dialogs.calls.clear();
         ClickOn(*Dialog.OkButton());
-        EXPECT_TRUE(ToldNoServer(dialogs.texts())) << dialogs.texts().join(" | ").toStdString();
+        const QStringList texts = dialogs.texts();
+        EXPECT_TRUE(texts.size() == 3 && ToldNoServer(texts.mid(0, 2))
+                    && texts[2] == QStringLiteral("Данные не сохранены."))
+            << texts.join(" | ").toStdString();
         EXPECT_FALSE(Closed(Dialog));
     }
     // The server back: one OK stores without a word and closes the dialog.

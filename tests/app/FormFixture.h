@@ -6,6 +6,7 @@
 #include "engine/DbAccount.h"
 #include "engine/Digest.h"
 #include "engine/KvrUnit.h"
+#include "platform/data/ServerWait.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "tests/platform/data/TestDatabase.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +39,79 @@ public:
 
 private:
     int programs_ = DatabaseTimeout();
+};
+
+// A bound long enough to tell a reopen that looks for the server for a second from one that waits the
+// whole bound (ShortDatabaseTimeout(kTellingBound)).
+inline constexpr int kTellingBound = 3;
+
+// While it lives, stands in for the form's wait pointer (offscreen there is no pointer to look at): every
+// call that waits for the server runs on the test's thread and is recorded, when it began and ended.
+class ServerWaits {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Wait {
+        Clock::time_point begun;
+        Clock::time_point ended;
+    };
+
+    ServerWaits()
+    {
+        previous_ = SetServerWait([this](const std::function<void()>& Call) {
+            waits_.push_back({Clock::now(), {}});
+            ++open_;
+            struct End {
+                ServerWaits& w;
+                std::size_t i;
+                ~End()
+                {
+                    w.waits_[i].ended = Clock::now();
+                    --w.open_;
+                }
+            } end{*this, waits_.size() - 1};
+            Call();
+        });
+    }
+    ~ServerWaits() { SetServerWait(std::move(previous_)); }
+    ServerWaits(const ServerWaits&) = delete;
+    ServerWaits& operator=(const ServerWaits&) = delete;
+
+    // True while a call waits: the windows show busy then (once it has lasted a moment).
+    [[nodiscard]] bool Waiting() const { return open_ > 0; }
+    // The longest wait that has ended.
+    [[nodiscard]] Clock::duration Longest() const
+    {
+        Clock::duration longest{};
+        for (const Wait& w : waits_)
+            if (w.ended != Clock::time_point{})
+                longest = std::max(longest, w.ended - w.begun);
+        return longest;
+    }
+    // Called as a box shows (from ScriptedDialogs::onShow): when, and whether a call still waited.
+    void BoxShown()
+    {
+        boxes_.push_back(Clock::now());
+        busyUnderABox_ = busyUnderABox_ || Waiting();
+    }
+    // After an action begun at From on a link that stalled, the program's bound being Bound seconds: the
+    // stalled statement waited its bound through the hook; the first box came within the statement's
+    // bound (the driver's second of margin included) and the one second the reopen right after it looks
+    // for the server, not a second whole bound; no box showed while a call waited, and none waits now.
+    void ExpectToldInTime(Clock::time_point From, int Bound) const
+    {
+        EXPECT_GE(Longest(), std::chrono::seconds(Bound));
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_LT(boxes_.front() - From, std::chrono::seconds(Bound + 1 + 1) + std::chrono::milliseconds(900));
+        EXPECT_FALSE(busyUnderABox_);
+        EXPECT_FALSE(Waiting());
+    }
+
+private:
+    std::vector<Wait> waits_;
+    int open_ = 0;
+    std::vector<Clock::time_point> boxes_;
+    bool busyUnderABox_ = false;
+    TServerWait previous_;
 };
 
 class FormFixture : public ::testing::Test {
@@ -58,6 +135,13 @@ protected:
         QFile f(dir.filePath(QStringLiteral("main.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
+    }
+    // An ini that reaches database Db of Server through the relay on RelayPort (a test's link that stalls).
+    void WriteIniThrough(int RelayPort, const testdb::Server& Server, const QString& Db)
+    {
+        testdb::Server through = Server;
+        through.port = RelayPort;
+        WriteIniFor(through, Db);
     }
     // An ini that reaches database Db of Server through a connection string given whole.
     void WriteIniFor(const testdb::Server& Server, const QString& Db)

@@ -17,6 +17,7 @@ namespace {
 
 const QString kNoServer = QStringLiteral("Нет соединения с сервером!");
 const QString kStillNone = QStringLiteral("А связи так и нет");
+const QString kNothingSaved = QStringLiteral("Данные не сохранены.");
 
 using TBoxOf = std::function<TKVRDBRecordListBox&(TWorkWnd&)>;
 
@@ -71,12 +72,31 @@ protected:
         dialogs.onShow = nullptr;
         dialogs.calls.clear();
     }
-    void ExpectThePromptsOnce()
+    // The two prompts of the connection check, once, and then the boxes Then.
+    void ExpectThePromptsOnce(const QStringList& Then = {})
     {
         const QStringList texts = dialogs.texts();
-        ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+        ASSERT_EQ(texts.size(), 2 + Then.size()) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts[0].startsWith(kNoServer));
         EXPECT_TRUE(texts[1].startsWith(kStillNone));
+        EXPECT_EQ(texts.mid(2), Then);
+    }
+    // The "Создать группу" dialog of the students page, filled in for a new group Name.
+    TKVRAddGroupWnd& AddGroupFilledIn(const QString& Name)
+    {
+        ShowPage("Студенты");
+        for (const auto& child : Students().ToolBar()->GetObjects())
+            if (child->Hint() == "Создать группу") {
+                ClickOn(*child);
+                break;
+            }
+        auto& add = Top<TKVRAddGroupWnd>();
+        Choose(*add.SpecialityCombo(), "Финансы и кредит");
+        ClickOn(*add.GroupNameEdit());
+        Type(Name);
+        ClickOn(*add.StartDateEdit());
+        Type("1.9.2008");
+        return add;
     }
     TRgnButton& Globe() { return dynamic_cast<TRgnButton&>(*HeaderWnd.get()->Object(6)); }
 
@@ -193,22 +213,11 @@ TEST_F(Reconnect, ADialogsOkStoresItsInputOnce)
         const QString name = gone ? QStringLiteral("РЦ-2") : QStringLiteral("РЦ-1");
         dialogs.calls.clear();
         SignIn(kAdmin);
-        ShowPage("Студенты");
-        for (const auto& child : Students().ToolBar()->GetObjects())
-            if (child->Hint() == "Создать группу") {
-                ClickOn(*child);
-                break;
-            }
-        auto& add = Top<TKVRAddGroupWnd>();
-        Choose(*add.SpecialityCombo(), "Финансы и кредит");
-        ClickOn(*add.GroupNameEdit());
-        Type(name);
-        ClickOn(*add.StartDateEdit());
-        Type("1.9.2008");
+        auto& add = AddGroupFilledIn(name);
         if (gone) {
             GoneForGood();
             ClickOn(*add.OkButton());
-            ExpectThePromptsOnce();
+            ExpectThePromptsOnce({kNothingSaved});
             EXPECT_EQ(add.GroupNameEdit()->GetText(), name);
             EXPECT_EQ(Scalar(QStringLiteral("select count(*) from groups where gname='%1'").arg(name)), 0);
             ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
@@ -238,14 +247,12 @@ TEST_F(Reconnect, QuitAfterARestartWritesTheSignOut)
 }
 
 // A server that holds the connection open and never answers (hung, or the network dropped): "Обновить
-// список" gives up within the bound with the prompts, the list keeps what it showed, and the next click
-// tries again once the server answers.
+// список" shows busy while it waits, gives up within the bound with the prompts (nothing shows busy behind
+// them), the list keeps what it showed, and the next click tries again once the server answers.
 TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
 {
     testdb::TcpRelay relay(server_.port);
-    testdb::Server through = server_;
-    through.port = relay.Port();
-    WriteIniFor(through, kReconnectDb);
+    WriteIniThrough(relay.Port(), server_, kReconnectDb);
     const ShortDatabaseTimeout bound;
     SignIn(kAdmin);
     ShowPage("Тесты");
@@ -255,14 +262,18 @@ TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
     ClickRow(list, rows.size());
     const int target = SelectedId(list, "id");
 
+    ServerWaits waits;
     relay.Stall(true);
     dialogs.calls.clear();
-    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        waits.BoxShown();
         if (c.text.startsWith(kStillNone))
             dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
     };
+    const ServerWaits::Clock::time_point clicked = ServerWaits::Clock::now();
     ClickTool(list, "Обновить список");
     ExpectThePromptsOnce();
+    waits.ExpectToldInTime(clicked, DatabaseTimeout());
     EXPECT_EQ(Column(list, "id"), rows);
     EXPECT_EQ(SelectedId(list, "id"), target);
     EXPECT_EQ(Globe().Color(), ReconnectFailedColor);
@@ -277,6 +288,42 @@ TEST_F(Reconnect, AHungServerIsGivenUpOnWithThePromptsAndTheListKeepsItsRows)
     EXPECT_EQ(SelectedId(list, "id"), target);
     EXPECT_EQ(Globe().Color(), ReconnectOkColor);
     EXPECT_TRUE(form->MainConnection.Connected());
+    form.reset(); // before the relay goes
+}
+
+// A dialog's OK on a link that stalls: the windows show busy while the save waits for the server; the first
+// box comes within a statement's bound and the one second the reopen right after it looks for the server,
+// with nothing showing busy behind it; the server staying away, "Отмена" at the last prompt is followed by
+// "Данные не сохранены." and the dialog stays open with its input.
+TEST_F(Reconnect, AStalledSaveShowsBusyIsToldWithinTheBoundAndSaysNothingWasSaved)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), server_, kReconnectDb);
+    const ShortDatabaseTimeout bound(kTellingBound);
+    SignIn(kAdmin);
+    const QString name = QStringLiteral("РЦ-3");
+    auto& add = AddGroupFilledIn(name);
+
+    ServerWaits waits;
+    dialogs.calls.clear();
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        waits.BoxShown();
+        // From now on the server is not there at all: the reopen after OK fails at once.
+        if (c.text.startsWith(kNoServer))
+            NoServerFromNowOn();
+        if (c.text.startsWith(kStillNone))
+            dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+    };
+    relay.Stall(true);
+    const ServerWaits::Clock::time_point clicked = ServerWaits::Clock::now();
+    ClickOn(*add.OkButton());
+
+    ExpectThePromptsOnce({kNothingSaved});
+    waits.ExpectToldInTime(clicked, kTellingBound);
+    ASSERT_EQ(&Top<TKVRAddGroupWnd>(), &add);
+    EXPECT_EQ(add.GroupNameEdit()->GetText(), name);
+    relay.Stall(false);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from groups where gname='%1'").arg(name)), 0);
     form.reset(); // before the relay goes
 }
 

@@ -349,4 +349,26 @@ TEST_F(SignInWindow, AConnectionLostBeforeTheSignInIsOpenedAgain)
     EXPECT_TRUE(form->MainConnection.Connected());
 }
 
+// A server that stops answering under the sign-in: the window shows busy while the sign-in waits, and the
+// word that there is no server comes within the statement's bound and the second the reopen right after
+// it looks for the server.
+TEST_F(SignInWindow, AServerThatHangsUnderTheSignInIsToldWithinTheBound)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), server_, kDb);
+    const ShortDatabaseTimeout bound(kTellingBound);
+    ShowForm();
+    ASSERT_TRUE(form->MainConnection.Connected());
+    ServerWaits waits;
+    dialogs.calls.clear();
+    dialogs.onShow = [&](const ScriptedDialogs::Call&) { waits.BoxShown(); };
+    relay.Stall(true);
+    const ServerWaits::Clock::time_point pressed = ServerWaits::Clock::now();
+    SignInAs("student7", "stu7");
+    EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
+    waits.ExpectToldInTime(pressed, kTellingBound);
+    EXPECT_FALSE(Login().LoggedIn());
+    form.reset(); // before the relay goes
+}
+
 } // namespace

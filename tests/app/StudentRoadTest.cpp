@@ -1164,29 +1164,35 @@ TEST_F(StudentRoad, NoServerWritesTheSealedFileByteForByte)
     EXPECT_EQ(Rows("select count(*) from test_answers_from where id_account=6 and try_num=2"), "0");
 }
 
-// A server that holds the connection and never answers: "Завершить тест" gives up within the bound and
-// ends in the offline file, as with a stopped server.
+// A server that holds the connection and never answers: "Завершить тест" shows busy while its check waits,
+// tells within a statement's bound and the one second the reopen right after it looks for the server
+// (nothing showing busy behind the box), and ends in the offline file, as with a stopped server.
 TEST_F(StudentRoad, AHungServerWritesTheFileAsAStoppedOneDoes)
 {
     testdb::TcpRelay relay(server_.port);
-    testdb::Server through = server_;
-    through.port = relay.Port();
-    WriteIniFor(through, kDb);
+    WriteIniThrough(relay.Port(), server_, kDb);
     TSecretSettings s = SecretSettings();
     s.DigestKey = kKey;
     SetSecretSettings(s);
-    const ShortDatabaseTimeout bound;
+    const ShortDatabaseTimeout bound(kTellingBound);
     IvanovOnInformatics();
     StartSessionTest();
     for (int id : {23, 28, 29})
         Tick(id);
+    ServerWaits waits;
     relay.Stall(true);
     dialogs.calls.clear();
-    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+    dialogs.onShow = [&](const ScriptedDialogs::Call& c) {
+        waits.BoxShown();
+        // The server stays away: the reopen after OK finds nothing at all.
+        if (c.text.startsWith(QStringLiteral("Нет соединения с сервером!")))
+            NoServerFromNowOn();
         if (c.text.startsWith(QStringLiteral("А связи так и нет")))
             dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
     };
+    const ServerWaits::Clock::time_point clicked = ServerWaits::Clock::now();
     Finish();
+    waits.ExpectToldInTime(clicked, kTellingBound);
 
     const QString path = ResDir + "6_3_2.kvrres";
     const QByteArray lines = "6\r\n3\r\n2\r\n23\r\n28\r\n29\r\n";

@@ -144,6 +144,8 @@ TEST_F(HungServer, InsideATransactionAStatementThatGetsNoAnswerLeavesNothingAndT
         EXPECT_TRUE(e.ConnectionLost()) << e.NativeError() << " " << e.SQLState().toStdString();
     }
     EXPECT_FALSE(conn_.Connected());
+    // The session was lost by a statement, which the reopen after it may tell by.
+    EXPECT_TRUE(conn_.SessionLost());
     // Inside the transaction the handler is not asked: the caller rolls back.
     EXPECT_EQ(calls_, 0);
     conn_.RollbackTrans();
@@ -154,6 +156,7 @@ TEST_F(HungServer, InsideATransactionAStatementThatGetsNoAnswerLeavesNothingAndT
     EXPECT_EQ(Notes("other half"), 0);
     conn_.Open(kDb, testdb::Password());
     EXPECT_FALSE(conn_.InTransaction());
+    EXPECT_FALSE(conn_.SessionLost());
     EXPECT_EQ(conn_.Execute("insert into notes(txt) values ('whole')"), 1);
     EXPECT_EQ(Notes("whole"), 1);
 }
@@ -170,6 +173,8 @@ TEST_F(HungServer, AnOpenOnAHungServerEnds)
     }
     EXPECT_FALSE(conn_.Connected());
     EXPECT_FALSE(conn_.Errors().empty());
+    // No statement lost a session: an open that failed is no such loss.
+    EXPECT_FALSE(conn_.SessionLost());
     relay_->Stall(false);
     conn_.Open(kDb, testdb::Password());
     EXPECT_EQ(conn_.Execute("insert into notes(txt) values ('back')"), 1);
