@@ -300,25 +300,8 @@ protected:
     // a user types it in Word.
     void WriteOneQuestionTest(const QString& Path, const QString& Question)
     {
-        WordApplication word(office);
-        const WordDocument doc = word.Documents().Add();
-        const WordSelection selection = word.Selection();
-        selection.TypeText(QStringLiteral("Параметры теста"));
-        selection.TypeParagraph();
-        int end = doc.Range().End();
-        const WordTable settings = doc.Tables().Add(doc.Range(end - 1, end - 1), 3, 2, 1, 0);
-        settings.Cell(1, 2).Range().SetText(QStringLiteral("Сложение"));
-        settings.Cell(2, 2).Range().SetText(QStringLiteral("1"));
-        settings.Cell(3, 2).Range().SetText(QStringLiteral("10"));
-        selection.EndKey(6);
-        selection.TypeParagraph();
-        end = doc.Range().End();
-        const WordTable questions = doc.Tables().Add(doc.Range(end - 1, end - 1), 2, 3, 1, 0);
-        questions.Cell(2, 1).Range().SetText(QStringLiteral("1"));
-        questions.Cell(2, 2).Range().SetText(Question);
-        questions.Cell(2, 3).Range().SetText(QStringLiteral("+4\r5"));
-        doc.SaveAs(Path);
-        word.Quit();
+        TypeHandWrittenTest(office, Path, {{QStringLiteral("1"), Question, QStringLiteral("+4\r5")}},
+                            {QStringLiteral("Сложение"), QStringLiteral("1"), QStringLiteral("10")});
     }
 
     std::shared_ptr<FakeOffice> office;
