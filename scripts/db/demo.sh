@@ -66,6 +66,10 @@ start)
   ;;
 stop)
   state=${1:-$default_state}
+  if [ ! -d "$state/data" ]; then
+    echo "demo.sh: no demo database in $state (its data would be in $state/data)" >&2
+    exit 1
+  fi
   bash "$here/server.sh" stop "$state"
   echo "demo.sh: demo database stopped; its data stay in $state/data (demo.sh reset loads the demo data afresh)"
   ;;
