@@ -31,7 +31,9 @@ decltype(auto) WaitingForServer(F&& Call)
     } else {
         std::optional<R> result;
         detail::RunWaitingForServer([&] { result.emplace(Call()); });
-        return std::move(*result);
+        // A value, not a reference into this frame's optional.
+        R value = std::move(*result);
+        return value;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -144,7 +145,8 @@ TEST(WaitPointer, ClicksAndKeysMadeWhileTheWindowsShowBusyAreDropped)
     const InputClock input(1'000'000);
     TWaitPointer pointer(20ms);
     // The user's last action before the wait tells the pointer how the input's clock runs.
-    QCoreApplication::sendEvent(&window, input.Press());
+    const std::unique_ptr<QEvent> first(input.Press()); // sent, not posted: still ours
+    QCoreApplication::sendEvent(&window, first.get());
     ASSERT_EQ(window.presses, 1);
 
     pointer.Run([&] {
