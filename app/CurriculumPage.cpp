@@ -119,6 +119,10 @@ const QString kCopyAttachmentsSql = QStringLiteral(R"(
     select :dt_dest as id_discipline_to, attach_name, attach_fname, attach_size, attach_body, now()
     from discipline_attach
     where id_discipline_to = :dt_src)");
+const QString kSourceFilesCountSql = QStringLiteral(R"(
+    select count(*)
+    from discipline_attach
+    where id_discipline_to = :dt_src)");
 const QString kDeleteAttachmentSql = QStringLiteral(R"(
     DELETE FROM discipline_attach
     WHERE id=:id)");
@@ -164,6 +168,8 @@ const QString kHighestPositionSql = QStringLiteral(R"(
 
 const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохранении данных: ");
 const QString kWhere = QStringLiteral("TForm1.Curriculum");
+// The copy window's OK on a position of the other curriculum that has no files to copy.
+const QString kNoFilesToCopy = QStringLiteral("У выбранной дисциплины нет файлов.");
 
 // What a statement needs besides the file itself: the text, the other parameters and the packet's own
 // framing. A file that leaves less than this under the server's packet limit is refused before sending.
@@ -914,6 +920,9 @@ void TForm1::LoadSourcePositions(TRgnObject* Sender)
     for (; !query.Eof(); query.Next())
         positions.List()->AddItem(query.FieldByName(QStringLiteral("id"))->AsInteger(),
                                   query.FieldByName(QStringLiteral("dname"))->AsString());
+    // No position of the other curriculum is chosen yet: the one chosen before belonged to the last one.
+    positions.List()->ClearSelection();
+    positions.Label()->SetText(QString());
     Screen().UpdateObject(&positions);
 }
 
@@ -922,16 +931,33 @@ void TForm1::ApplyCopyAttachments(TRgnObject* Sender)
     auto* wnd = dynamic_cast<TCopyWnd*>(CopyWindowOf(Sender));
     if (!wnd)
         throw std::logic_error("the copy window is gone");
+    if (!ItemChosen(wnd->DisciplineCombo(), kChoosePosition)) {
+        KeepDialogOpen(Sender);
+        return;
+    }
     TWorkWnd& work = Work();
+    const int source = wnd->DisciplineCombo()->GetValue().toInt();
+    // The source's files are counted in the copy's own transaction: none found means none copied.
+    int sourceFiles = -1;
     TStaffSave save;
     save.Sql = kCopyAttachmentsSql;
-    save.Fill = [destination = wnd->PositionId, source = wnd->DisciplineCombo()->GetValue().toInt()](TParameters& P) {
+    save.Fill = [destination = wnd->PositionId, source](TParameters& P) {
         P.ParamByName(QStringLiteral("dt_dest")).SetInteger(destination);
         P.ParamByName(QStringLiteral("dt_src")).SetInteger(source);
     };
+    save.AfterExecute = [source, &sourceFiles](TADOConnection& Conn) {
+        TADOQuery count(&Conn);
+        count.SetSQL(kSourceFilesCountSql);
+        SetInt(count.Parameters, QStringLiteral("dt_src"), source);
+        count.Open();
+        sourceFiles = count.Fields(0)->AsInteger();
+    };
     save.List = work.FilesList.get();
     save.Where = kWhere;
-    GuardedSave(*this, Sender, save);
+    if (GuardedSave(*this, Sender, save) && sourceFiles == 0) {
+        Dialogs().ShowMessage(kNoFilesToCopy);
+        KeepDialogOpen(Sender);
+    }
 }
 
 void TForm1::DeleteAttachment(TRgnObject* /*Sender*/)

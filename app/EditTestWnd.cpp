@@ -78,12 +78,22 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     conn.SetConnectionString(ConnectionString);
     conn.SetCommandTimeout(DatabaseTimeout());
     conn.SetConnectionTimeout(DatabaseTimeout());
-    const TSecretSettings& s = SecretSettings();
-    conn.Open(s.DbUserName, s.DbPassword);
     TEditTestSession* self = session.get();
     QObject::connect(&session->FKeepAlive, &QTimer::timeout, [self] { self->KeepAlive(); });
-    session->Prepare();
-    return session;
+    // Opened as every connection of the program is brought back: through the connection check, whose
+    // prompts offer to try again while the server does not answer. A server lost again while the session
+    // is set up is asked for the same way, a few times at most.
+    for (int run = 1;; ++run) {
+        if (!CheckConnection(conn, true))
+            return nullptr;
+        try {
+            session->Prepare();
+            return session;
+        } catch (const std::exception& e) {
+            if (!IsLostConnection(e) || run >= 3)
+                throw;
+        }
+    }
 }
 
 void TEditTestSession::Prepare()
@@ -219,7 +229,7 @@ void TEditTestWnd::CloseQuestionWnds()
     FQuestionWnds.clear();
 }
 
-TRenewal TEditTestWnd::Renew(const std::function<bool(TADOConnection&)>& WasStored)
+TRenewal TEditTestWnd::Renew()
 {
     TRenewal out;
     if (FRenewing || !FSession) {
@@ -240,9 +250,17 @@ TRenewal TEditTestWnd::Renew(const std::function<bool(TADOConnection&)>& WasStor
                 return out;
             }
             TADOConnection& conn = FSession->Conn();
-            if (WasStored && WasStored(conn)) {
+            // The open ended the session that sent the COMMIT: what the database answers is final.
+            switch (FUnknownCommit.Ask(conn)) {
+            case TUnknownCommit::TAnswer::Stored:
                 out.Outcome = TRenewal::Stored;
                 return out;
+            case TUnknownCommit::TAnswer::NotStored:
+                break;
+            case TUnknownCommit::TAnswer::Unknown:
+                // Lost again before the answer: still pending.
+                throw EDatabaseError(QStringLiteral("[ortelan] The connection was lost again before the save was looked for"),
+                                     QStringLiteral("08S01"), 2013);
             }
             if (!FSession->LockTest(TestId)) {
                 FSession->MarkLost();

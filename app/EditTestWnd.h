@@ -24,6 +24,7 @@
 
 #include "platform/data/ADOConnection.h"
 #include "platform/data/ADOQuery.h"
+#include "platform/data/Transaction.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -74,7 +75,8 @@ public:
     // A new connection on ConnectionString with the database user name and password of SecretSettings,
     // bounded as the main connection (DatabaseTimeout), read-committed, with the short lock wait, ended
     // by the server after IdleSeconds of silence, with its keep-alive running and a transaction begun on
-    // it. Failures throw.
+    // it. The connection is opened through the connection check, with its prompts while the server does
+    // not answer: nullptr when the user gave up there (the prompts have told it). Other failures throw.
     static std::unique_ptr<TEditTestSession> Open(const QString& ConnectionString);
 
     // Seconds of silence after which the server ends the session, and with it the edit lock and the
@@ -171,9 +173,15 @@ public:
     [[nodiscard]] TEditJournal& Journal() { return FJournal; }
     // After the session was found lost: a new one (TEditTestSession::Renew) with the test's edit lock
     // and the journal stored again in its transaction; the question windows' questions follow their new
-    // ids. WasStored, given after a COMMIT whose answer was lost, is asked first on the new session: when
-    // the commit stored everything, nothing is stored again (Stored). A renewal never runs inside another.
-    TRenewal Renew(const std::function<bool(TADOConnection&)>& WasStored = {});
+    // ids. After a COMMIT whose answer was lost (KeepUnknownCommit) every renewal first asks, on the new
+    // session, whether it was stored, until one has the answer: stored, nothing is stored again (Stored)
+    // and the caller closes the window as saved; not stored, the journal goes over. A renewal never runs
+    // inside another.
+    TRenewal Renew();
+    // A "Сохранить" whose COMMIT lost its answer: WasStored tells, on a later session, whether it stored
+    // the window's work. Kept until a session has answered it.
+    void KeepUnknownCommit(std::function<bool(TADOConnection&)> WasStored) { FUnknownCommit = TUnknownCommit(std::move(WasStored)); }
+    [[nodiscard]] bool CommitUnknown() const { return FUnknownCommit.Pending(); }
     [[nodiscard]] bool Renewing() const { return FRenewing; }
     // Ends the window's session once (after OK's commit, or Cancel); see TEditTestSession::Finish.
     void FinishEditing();
@@ -190,6 +198,7 @@ private:
     WeakRef<TKVRDBRecordListBox> FQuestionsBox; // in the content
     std::vector<WeakRef<TQuestionWnd>> FQuestionWnds;
     TEditJournal FJournal;
+    TUnknownCommit FUnknownCommit;
     bool FFinished = false;
     bool FRenewing = false;
 };

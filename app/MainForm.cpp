@@ -81,6 +81,9 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
         if (Reconnect && !Connected && FScreen && FScreen->IsRouting())
             FGaveUpInput = FScreen->InputSerial();
         ShowConnectionState(Connected);
+        // A result whose COMMIT lost its answer can be looked for now.
+        if (Connected)
+            QueueSettleUnknownFinishes();
     });
 
     FormCreate();

@@ -6,6 +6,8 @@
 // show runs FormShow before the window appears (main.ini, borderless, size and place in the work
 // area, random seed); right after the first paint FinishStartUp makes the first open of
 // MainConnection. Restoring or showing the form again does not run FormShow again.
+#include "TestRun.h"
+
 #include "platform/data/ADOConnection.h"
 #include "toolkit/WeakRef.h"
 
@@ -15,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace ortelan {
 
@@ -178,6 +181,13 @@ public:
     void StartAcadDifTest(TRgnObject* Sender, int RecNo);
     // Ends the running attempt (TestRun.cpp).
     void FinishTest(TRgnObject* Sender);
+    // The finished attempts whose COMMIT lost its answer, looked for on MainConnection once it is open
+    // again: stored, the offline file goes and the lists show the mark; not stored, the result is stored
+    // now (the file goes, or stays when that fails too); the student is told either way. A server lost
+    // again leaves them for the next time. QueueSettleUnknownFinishes runs it after the current input.
+    void SettleUnknownFinishes();
+    void QueueSettleUnknownFinishes();
+    [[nodiscard]] std::size_t UnknownFinishCount() const { return FUnknownFinishes.size(); }
 
     // Reports (Reports.cpp).
     void PrintStudentCard(TRgnObject* Sender);
@@ -233,6 +243,9 @@ private:
     unsigned FGaveUpInput = 0;
     // Every call that waits for the database server runs through it while the form lives.
     std::shared_ptr<TWaitPointer> FWaitPointer;
+    std::vector<std::unique_ptr<TUnknownFinish>> FUnknownFinishes;
+    bool FSettleQueued = false;
+    bool FSettling = false;
 };
 
 } // namespace ortelan

@@ -71,6 +71,9 @@ ObjectPtr<TRgnButton> MakeHeaderButton(int L, const QString& Glyph, ARGB Color, 
 
 void TForm1::BuildMainScreen(const QString& Role)
 {
+    // The offline files an earlier run left for this account, whose results the database holds by now.
+    if (MainConnection.Connected())
+        RemoveStoredOfflineResults(MainConnection, UserId, ResDir);
     TRgnScreen& screen = Screen();
     const int fw = width();
     const int fh = height();

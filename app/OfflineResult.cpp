@@ -4,6 +4,7 @@
 #include "platform/system/Cp1251.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -50,6 +51,45 @@ QString WriteOfflineResult(const TOfflineResult& R, const QString& Folder)
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
     return path;
+}
+
+std::optional<TOfflineResult> ReadOfflineResult(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QList<QByteArray> lines = bytes.split('\n');
+    // Every line ends in CR LF: the last piece is empty, the seal stands before it.
+    if (lines.size() < 5 || !lines.takeLast().isEmpty())
+        return std::nullopt;
+    lines.removeLast(); // the seal, checked with the rest below
+    const auto number = [](const QByteArray& Line, bool& Ok) {
+        return Line.endsWith('\r') ? Line.chopped(1).toInt(&Ok) : (Ok = false, 0);
+    };
+    TOfflineResult r;
+    bool ok = false;
+    r.AccountId = number(lines[0], ok);
+    if (!ok)
+        return std::nullopt;
+    QByteArray link = lines[1];
+    r.AcadDif = link.endsWith("ad\r");
+    if (r.AcadDif)
+        link.remove(link.size() - 3, 2);
+    r.LinkId = number(link, ok);
+    if (!ok)
+        return std::nullopt;
+    r.TryNum = number(lines[2], ok);
+    if (!ok)
+        return std::nullopt;
+    for (qsizetype i = 3; i < lines.size(); ++i) {
+        r.AnswerIds.push_back(number(lines[i], ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    if (OfflineResultBytes(r) != bytes)
+        return std::nullopt;
+    return r;
 }
 
 } // namespace ortelan

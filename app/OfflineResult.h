@@ -10,10 +10,11 @@
 //   the seal: PasswordHash of all the lines above, each with its CR LF
 //
 // Named <account>_<link line>_<attempt>.kvrres, e.g. 17_245_1.kvrres or 17_12ad_2.kvrres. It holds no
-// mark and no score; nothing in the program reads it back.
+// mark and no score. The program reads it back only to delete a file whose attempt the database holds.
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace ortelan {
@@ -33,5 +34,8 @@ struct TOfflineResult {
 // Writes the file into Folder (created when missing), replacing one of the same name; returns its full
 // path. Throws std::runtime_error when the folder or the file cannot be written.
 QString WriteOfflineResult(const TOfflineResult& R, const QString& Folder);
+// The file at Path as the program writes it, seal included; nullopt when it cannot be read or is not such a
+// file to the byte (a file changed by hand, or another file of that name).
+[[nodiscard]] std::optional<TOfflineResult> ReadOfflineResult(const QString& Path);
 
 } // namespace ortelan

@@ -12,6 +12,9 @@
 #include "toolkit/ErrorText.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <QRegularExpression>
+
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -57,6 +60,37 @@ std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuar
     return guards;
 }
 
+// The saves of the open dialogs whose COMMIT lost its answer: the question that tells whether it was
+// stored, asked at the dialog's next OK. Gone with the window.
+std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownCommit>>& UnknownSaves()
+{
+    static std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownCommit>> saves;
+    std::erase_if(saves, [](const auto& g) { return !g.first || !g.second.Pending(); });
+    return saves;
+}
+
+TUnknownCommit* UnknownSaveOf(TRgnObject* Dialog)
+{
+    const TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return nullptr;
+    for (auto& g : UnknownSaves())
+        if (g.first.get() == window)
+            return &g.second;
+    return nullptr;
+}
+
+void KeepUnknownSave(TRgnObject* Dialog, TUnknownCommit Unknown)
+{
+    TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return;
+    if (TUnknownCommit* kept = UnknownSaveOf(Dialog))
+        *kept = std::move(Unknown);
+    else
+        UnknownSaves().emplace_back(WeakRef<TRgnWindow>(window), std::move(Unknown));
+}
+
 // The highest ids of the tables of the open add dialogs, as they were when each opened.
 std::vector<std::pair<WeakRef<TRgnWindow>, QVariant>>& HighestIds()
 {
@@ -92,7 +126,9 @@ bool SameRow(const TRowValues& A, const TRowValues& B)
 // is not taken (inside the save's transaction, which the server rolled back); GivenUp: it was lost and
 // the user gave up at the prompts of the way back, which have told them that there is no server.
 // Exists: an add found its row stored before its dialog opened.
-enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored, Exists };
+// Unknown: the connection was lost after the COMMIT went out and nobody could look yet whether it was
+// stored (the question is kept with the dialog).
+enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, AlreadyStored, Exists, Unknown };
 
 const QString kChangedText = QStringLiteral("Запись изменена другим пользователем.");
 const QString kDeletedText = QStringLiteral("Запись удалена другим пользователем.");
@@ -380,6 +416,13 @@ QString NothingSavedText()
     return QStringLiteral("Данные не сохранены.");
 }
 
+QString UnknownSaveText()
+{
+    return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные сохраниться.\r"
+                          "Окно осталось открытым: когда связь восстановится, нажмите OK ещё раз. Программа проверит, "
+                          "сохранены ли данные, и сохранит их, если нет.");
+}
+
 namespace {
 
 // An add's row found stored: true when another user stored it after the dialog opened (its id is above
@@ -462,19 +505,122 @@ void ReleaseRowLock(TADOConnection& Conn, const QString& Key, int Times) noexcep
     }
 }
 
+// The table an INSERT statement stores into; empty for any other statement.
+QString InsertedTable(const QString& Sql)
+{
+    static const QRegularExpression insert(QStringLiteral(R"(^\s*insert\s+into\s+`?(\w+)`?)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(Sql);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The statement that counts the rows of Table (one the staff dialogs add rows to) with a given id; empty for
+// another table.
+QString RowByIdSql(const QString& Table)
+{
+    static const std::map<QString, QString> statements = {
+        {QStringLiteral("faculties"), QStringLiteral(R"(
+            select count(*) as n
+            from faculties
+            where id=:id)")},
+        {QStringLiteral("groups"), QStringLiteral(R"(
+            select count(*) as n
+            from `groups`
+            where id=:id)")},
+        {QStringLiteral("discipline_to"), QStringLiteral(R"(
+            select count(*) as n
+            from discipline_to
+            where id=:id)")},
+        {QStringLiteral("discipline_attach"), QStringLiteral(R"(
+            select count(*) as n
+            from discipline_attach
+            where id=:id)")},
+        {QStringLiteral("test_to"), QStringLiteral(R"(
+            select count(*) as n
+            from test_to
+            where id=:id)")},
+        {QStringLiteral("acad_dif_list"), QStringLiteral(R"(
+            select count(*) as n
+            from acad_dif_list
+            where id=:id)")},
+        {QStringLiteral("acad_dif_content"), QStringLiteral(R"(
+            select count(*) as n
+            from acad_dif_content
+            where id=:id)")},
+        {QStringLiteral("acad_dif_to"), QStringLiteral(R"(
+            select count(*) as n
+            from acad_dif_to
+            where id=:id)")},
+        {QStringLiteral("test_to_ad"), QStringLiteral(R"(
+            select count(*) as n
+            from test_to_ad
+            where id=:id)")},
+    };
+    const auto it = statements.find(Table.toLower());
+    return it == statements.end() ? QString() : it->second;
+}
+
+int LastInsertIdOn(TADOConnection& Conn)
+{
+    TADOQuery q(&Conn);
+    q.SetSQL(QStringLiteral(R"(
+        select LAST_INSERT_ID() as id)"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("id"))->AsInteger();
+}
+
+// What the last run of a save stored, so that a later session can tell whether its COMMIT landed.
+struct TSaveTrace {
+    QString Table;   // the table an INSERT stored into
+    int NewId = 0;   // the id the INSERT gave its first row; 0 when it gave none
+    int Changed = 0; // the rows the statement changed
+};
+
+// The question whether a save whose COMMIT lost its answer was stored, made of values only (it may be asked
+// after the dialog's handler has returned): the guarded row holds what the dialog stored; else the row an
+// INSERT made is there; else a statement that changed nothing stored nothing that could be missing; else
+// (an UPDATE or DELETE without a guard) nothing tells, and storing the same again does no harm.
+std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, const TSaveTrace& Trace)
+{
+    if (Guard && Guard->Input) {
+        TRowGuard row;
+        row.Sql = Guard->Sql;
+        row.Bind = Guard->Bind; // the row's own ids, by value
+        const TRowValues input = Guard->Input();
+        return [row, input](TADOConnection& C) { return SameRow(ReadGuardedRow(C, row), input); };
+    }
+    if (const QString sql = RowByIdSql(Trace.Table); !sql.isEmpty() && Trace.NewId > 0) {
+        return [sql, id = Trace.NewId](TADOConnection& C) {
+            TADOQuery q(&C);
+            q.SetSQL(sql);
+            SetInt(q.Parameters, QStringLiteral("id"), id);
+            q.Open();
+            return q.FieldByName(QStringLiteral("n"))->AsInteger() > 0;
+        };
+    }
+    if (Trace.Changed == 0)
+        return [](TADOConnection&) { return true; };
+    return [](TADOConnection&) { return false; };
+}
+
 // One save of Save: the row checked (with a guard), the statement, the commit, in one transaction that
 // runs again from the guard's read when the server ends it (RunTransaction). Stored: the guarded row as
-// read in the transaction. Error: the failure's text for the user.
+// read in the transaction. Error: the failure's text for the user. Unknown: after a COMMIT whose answer
+// was lost and could not be looked for, the question to ask later.
 TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
-                     QString& Error)
+                     QString& Error, TUnknownCommit& Unknown)
 {
     TSaveOutcome outcome = TSaveOutcome::Saved;
     QString key; // the row lock's, once a run needs it
     int locks = 0;
+    TSaveTrace trace;
+    // An INSERT into a table whose new rows can be asked for by id: its id is noted for that question.
+    QString table = InsertedTable(Save.Sql);
+    if (RowByIdSql(table).isEmpty())
+        table.clear();
     TTransactionOptions options;
-    if (Guard && Guard->Input)
-        // A COMMIT whose answer was lost: the row holds the input when it was stored.
-        options.WasStored = [Guard](TADOConnection& C) { return SameRow(ReadGuardedRow(C, *Guard), Guard->Input()); };
+    // A COMMIT whose answer was lost, asked on the session the way back opened.
+    options.WasStored = [&](TADOConnection& C) { return StoredQuestion(Guard, trace)(C); };
     try {
         RunTransaction(
             Conn,
@@ -502,18 +648,27 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                         return; // nothing stored: the transaction only read
                     }
                 }
+                trace = TSaveTrace{table, 0, 0};
+                const int idBefore = table.isEmpty() ? 0 : LastInsertIdOn(C);
                 TADOCommand command(&C);
                 command.SetCommandText(Save.Sql);
                 if (Save.Fill)
                     Save.Fill(command.Parameters);
-                command.Execute();
+                trace.Changed = command.Execute();
+                if (!table.isEmpty() && trace.Changed > 0) {
+                    const int idAfter = LastInsertIdOn(C);
+                    trace.NewId = idAfter != idBefore ? idAfter : 0;
+                }
                 if (Save.AfterExecute)
                     Save.AfterExecute(C);
             },
             options);
     } catch (const std::exception& e) {
         Error = UserErrorText(e, Save.Where);
-        if (IsReconnectRefused(e))
+        if (IsCommitUnknown(e)) {
+            Unknown = TUnknownCommit(StoredQuestion(Guard, trace));
+            outcome = TSaveOutcome::Unknown;
+        } else if (IsReconnectRefused(e))
             outcome = TSaveOutcome::GivenUp;
         else
             outcome = IsLostConnection(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
@@ -531,9 +686,35 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     const QVariant before = Save.List ? SelectedId(Save.List, Save.IdField) : QVariant();
     TRowValues stored;
     QString error;
+    // An earlier OK whose COMMIT lost its answer: whether it stored is learnt first, on a session opened
+    // again (its open ended the one that sent the COMMIT). Stored: the dialog is done, as saved.
+    if (TUnknownCommit* earlier = UnknownSaveOf(Dialog)) {
+        TUnknownCommit::TAnswer answer = TUnknownCommit::TAnswer::Unknown;
+        try {
+            if (conn.Connected() || CheckConnection(conn, true))
+                answer = earlier->Ask(conn);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(Save.FailureText + UserErrorText(e, Save.Where));
+            KeepDialogOpen(Dialog);
+            return false;
+        }
+        if (answer == TUnknownCommit::TAnswer::Unknown) {
+            Dialogs().ShowMessage(UnknownSaveText());
+            KeepDialogOpen(Dialog);
+            return false;
+        }
+        if (answer == TUnknownCommit::TAnswer::Stored) {
+            if (Save.List) {
+                QVariant id = Save.SavedId ? Save.SavedId() : before;
+                ReloadList(Form.Screen(), Save.List, Save.IdField, id.isValid() ? id : before);
+            }
+            return true;
+        }
+    }
     // A lost connection takes the connection's way back inside RunSave: once the server answers again, the
     // same input is stored from the save's first statement.
-    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error);
+    TUnknownCommit unknown;
+    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error, unknown);
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
     switch (outcome) {
     case TSaveOutcome::Saved:
@@ -569,13 +750,17 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         // The prompts have said there is no server; that the OK stored nothing is said here, once.
         Dialogs().ShowMessage(NothingSavedText());
         break;
+    case TSaveOutcome::Unknown:
+        KeepUnknownSave(Dialog, std::move(unknown));
+        Dialogs().ShowMessage(UnknownSaveText());
+        break;
     }
     const bool saved =
         outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored || outcome == TSaveOutcome::Exists;
     if (!saved)
         KeepDialogOpen(Dialog);
     // With the server gone the lists keep what they showed: asking it again would only prompt again.
-    const bool gone = outcome == TSaveOutcome::GivenUp || outcome == TSaveOutcome::Lost;
+    const bool gone = outcome == TSaveOutcome::GivenUp || outcome == TSaveOutcome::Lost || outcome == TSaveOutcome::Unknown;
     if (Save.List && !gone) {
         QVariant id = Save.SavedId ? Save.SavedId() : before;
         if (!id.isValid())

@@ -219,7 +219,10 @@ struct TStaffSave {
 // When the connection was lost, the connection check runs (reconnecting, with its prompts) and, once the
 // server answers, the same input is stored without another OK; when the user gives the reconnection up
 // (the prompts are never shown twice for one OK), a box says that the data were not saved and the lists
-// keep what they showed.
+// keep what they showed. When the connection was lost after the COMMIT went out and the user gave the
+// reconnection up, nobody knows yet whether it was stored: the user is told so, the dialog stays open and
+// keeps the question; its next OK first asks it on a session opened again: stored, the dialog closes as
+// saved (nobody is blamed for the row); not stored, the OK saves as usual.
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds
@@ -229,5 +232,8 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 
 // The message of a refused or failed save's last line: nothing was stored.
 [[nodiscard]] QString NothingSavedText();
+// The message of a save whose connection was lost after its COMMIT went out: whether it was stored is not
+// known until the server answers again; the dialog stays open and its next OK finds out first.
+[[nodiscard]] QString UnknownSaveText();
 
 } // namespace ortelan

@@ -48,6 +48,14 @@ const QString kLostDeletedText = kInterrupted + QStringLiteral("За это вр
 const QString kNoServerText = QStringLiteral(
     "Связь с сервером потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов остаются в "
     "окне: повторите попытку, когда связь восстановится.");
+// A "Сохранить" whose COMMIT lost its answer: the window learns whether it was stored on its next session.
+const QString kSaveInterrupted = QStringLiteral("Связь с сервером прервалась во время сохранения теста.\r");
+const QString kUnknownSaveText =
+    kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, станет известно, когда связь "
+                                      "восстановится; до тех пор они остаются в окне.\rКогда связь восстановится, "
+                                      "нажмите \"Сохранить\" ещё раз: программа проверит это и сохранит их, если нет.");
+const QString kStoredMeanwhileText =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов сохранены.");
 const QString kRenewFailedText =
     kInterrupted + QStringLiteral("Ошибка при переносе изменений теста и его вопросов на новое соединение:\r%1\r"
                                   "Изменения остаются в окне: повторите попытку позже.");
@@ -156,12 +164,35 @@ int SelectedQuestion(TEditTestWnd& Wnd)
     return row ? row->FieldByName(QStringLiteral("id"))->AsInteger() : 0;
 }
 
-// Tells the user what became of Wnd's work on its new session (R) and shows the question list again.
+// The tests list again, on the test SelectId.
+void ReloadTests(TRgnScreen& Screen, int SelectId)
+{
+    ReloadList(Screen, TestsListBox(), QStringLiteral("id"), SelectId);
+}
+
+// Wnd's work is stored: the window and its question windows close, the test's edit lock is given back and
+// the tests list shows the test as stored.
+void CloseAsSaved(TEditTestWnd& Wnd)
+{
+    const int testId = Wnd.TestId;
+    TRgnScreen* screen = Wnd.GetScreen();
+    Wnd.CloseQuestionWnds();
+    Wnd.FinishEditing();
+    if (screen)
+        ReloadTests(*screen, testId);
+    Wnd.Close();
+}
+
+// Tells the user what became of Wnd's work on its new session (R) and shows the question list again. A
+// COMMIT found stored closes the window as saved.
 void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
 {
     switch (R.Outcome) {
     case TRenewal::Running:
+        return;
     case TRenewal::Stored:
+        CloseAsSaved(Wnd);
+        Dialogs().ShowMessage(kStoredMeanwhileText);
         return;
     case TRenewal::Kept: {
         const int selected = SelectedQuestion(Wnd);
@@ -175,7 +206,7 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
         return;
     }
     case TRenewal::NoServer:
-        Dialogs().ShowMessage(kNoServerText);
+        Dialogs().ShowMessage(Wnd.CommitUnknown() ? kUnknownSaveText : kNoServerText);
         return;
     case TRenewal::Taken:
         Dialogs().ShowMessage(kTakenText);
@@ -189,11 +220,11 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
     }
 }
 
-// Wnd's session was found lost: its work goes over to a new session (TEditTestWnd::Renew, WasStored as
-// there) and the user is told at once what became of it.
-TRenewal RenewEditing(TEditTestWnd& Wnd, const std::function<bool(TADOConnection&)>& WasStored = {})
+// Wnd's session was found lost: its work goes over to a new session (TEditTestWnd::Renew) and the user is
+// told at once what became of it.
+TRenewal RenewEditing(TEditTestWnd& Wnd)
 {
-    const TRenewal renewal = Wnd.Renew(WasStored);
+    const TRenewal renewal = Wnd.Renew();
     TellRenewal(Wnd, renewal);
     return renewal;
 }
@@ -285,12 +316,6 @@ TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr
     return ref;
 }
 
-// The tests list again, on the test SelectId.
-void ReloadTests(TRgnScreen& Screen, int SelectId)
-{
-    ReloadList(Screen, TestsListBox(), QStringLiteral("id"), SelectId);
-}
-
 // A question is stored only with a text and at least one answer; Owner's window stays open otherwise.
 bool QuestionRefused(TEditTestWnd& Owner, TQuestionWnd& Wnd)
 {
@@ -371,9 +396,12 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         session = TEditTestSession::Open(DBConnectionString.isEmpty() ? MainConnection.ConnectionString()
                                                                       : DBConnectionString);
     } catch (const std::exception& e) {
-        ShowErrorMessage(QStringLiteral("Нет соединения с сервером: ") + ErrorText(e));
+        ShowErrorMessage(ErrorText(e));
         return;
     }
+    // Given up at the connection check's prompts, which have said that there is no server.
+    if (!session)
+        return;
     // The edit lock first, then the settings as they are stored now: the tests list may be older.
     std::optional<TTestSettings> settings;
     try {
@@ -532,11 +560,6 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     if (!wnd->Session().Alive() && !carriedOver(RenewEditing(*wnd)))
         return;
     TTestSettings typed;
-    // After a COMMIT whose answer was lost: the database holds the settings and the journal as stored.
-    const std::function<bool(TADOConnection&)> wasStored = [&](TADOConnection& C) {
-        const std::optional<TTestSettings> now = ReadTestSettings(C, testId, false);
-        return now && *now == typed && wnd->Journal().Committed(C, testId);
-    };
     std::optional<TTestSettings> stored;
     // A save that loses its session (a link that stalls, a server that pauses) carries the window's work
     // over to a new one and stores again, once.
@@ -583,12 +606,17 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
         } catch (const std::exception& e) {
             if (once && EndsTransaction(e)) {
                 wnd->Session().MarkLost();
-                const TRenewal renewal = RenewEditing(*wnd, committing ? wasStored : std::function<bool(TADOConnection&)>());
-                if (renewal.Outcome == TRenewal::Stored) {
-                    stored = wnd->Loaded;
-                    break;
+                if (committing && IsCommitUnknown(e)) {
+                    // The window keeps the question until a new session has answered it: the database
+                    // holds the settings and the journal as this COMMIT stored them.
+                    wnd->KeepUnknownCommit([typed, testId, self = WeakRef<TEditTestWnd>(wnd)](TADOConnection& C) {
+                        TEditTestWnd* w = self.get();
+                        const std::optional<TTestSettings> now = ReadTestSettings(C, testId, false);
+                        return w && now && *now == typed && w->Journal().Committed(C, testId);
+                    });
                 }
-                if (carriedOver(renewal))
+                // Stored: the window is closed as saved already.
+                if (carriedOver(RenewEditing(*wnd)))
                     continue;
                 return;
             }
@@ -611,10 +639,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
         }
         return;
     }
-    wnd->CloseQuestionWnds();
-    wnd->FinishEditing();
-    ReloadTests(Screen(), testId);
-    wnd->Close();
+    CloseAsSaved(*wnd);
 }
 
 void TForm1::CancelEditTest(TRgnObject* Sender)

@@ -12,13 +12,18 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/IniFile.h"
+#include "platform/system/SecretSettings.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 #include "toolkit/ErrorText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ortelan {
@@ -81,10 +86,20 @@ void CloseTestClick(const WeakRef<TKVRTestViewWnd>& Window)
     wnd->Close();
 }
 
+// Who finished which attempt, as it was when the attempt finished (the running attempt's context moves on
+// with the next test the student starts).
+struct TAttemptLink {
+    int AccountId = 0;
+    bool AcadDif = false;
+    int MarkLinkId = 0;   // the curriculum position, or the academic-difference test link
+    int AnswerLinkId = 0; // the position's test link, or the academic-difference test link
+};
+
 // A mark of the attempt's link: fills a row that staff left empty, else inserts one (a real mark already
 // there refuses the insert). Throws what the database says.
-void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
+void StoreMark(TADOConnection& Conn, int Mark, const TAttemptLink& Link)
 {
+    const bool AcadDif = Link.AcadDif;
     TADOCommand fill(&Conn);
     TADOCommand insert(&Conn);
     if (AcadDif) {
@@ -105,18 +120,19 @@ void StoreMark(TADOConnection& Conn, int Mark, bool AcadDif)
             VALUES(:mark, :id_account, :id_discipline_to))"));
     }
     const QString link = AcadDif ? QStringLiteral("id_ttad") : QStringLiteral("id_discipline_to");
-    const int linkId = AcadDif ? CurAcadDifTestId : CurPositionId;
+    const int linkId = Link.MarkLinkId;
     for (TADOCommand* c : {&fill, &insert}) {
         c->Parameters.ParamByName(QStringLiteral("mark")).SetInteger(Mark);
-        c->Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
+        c->Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(Link.AccountId);
         c->Parameters.ParamByName(link).SetInteger(linkId);
     }
     if (fill.Execute() == 0)
         insert.Execute();
 }
 
-void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int TryNum, bool AcadDif)
+void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int TryNum, const TAttemptLink& Link)
 {
+    const bool AcadDif = Link.AcadDif;
     const QString suffix = AcadDif ? QStringLiteral("_ad") : QString();
     TADOCommand command(&Conn);
     command.SetCommandText(AcadDif ? QStringLiteral(R"(
@@ -128,9 +144,8 @@ void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int Try
     for (const int answer : Answers) {
         command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer);
         command.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
-        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(UserId);
-        command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix)
-            .SetInteger(AcadDif ? CurAcadDifTestId : CurPositionTestId);
+        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(Link.AccountId);
+        command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix).SetInteger(Link.AnswerLinkId);
         command.Execute();
     }
 }
@@ -156,14 +171,14 @@ int AttemptNumberNow(TADOConnection& Conn, int LogId, int TryNum)
 }
 
 // The account's last answer row so far: the rows above it that a finish finds later are that finish's own.
-int LastAnswerRow(TADOConnection& Conn)
+int LastAnswerRow(TADOConnection& Conn, int AccountId)
 {
     TADOQuery q(&Conn);
     q.SetSQL(QStringLiteral(R"(
             select max(id) as id
             from test_answers_from
             where id_account=:id_account)"));
-    SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
+    SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
     q.Open();
     return q.FieldByName(QStringLiteral("id"))->AsInteger();
 }
@@ -172,8 +187,9 @@ int LastAnswerRow(TADOConnection& Conn)
 // went through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never
 // count, whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile
 // hide them.
-bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, bool AcadDif)
+bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, const TAttemptLink& Link)
 {
+    const bool AcadDif = Link.AcadDif;
     if (Count == 0)
         return false;
     TADOQuery q(&Conn);
@@ -185,21 +201,22 @@ bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, bool Aca
             select count(*) as n
             from test_answers_from
             where id_account=:id_account and id>:id_before and id_test_to=:id_link)"));
-    SetInt(q.Parameters, QStringLiteral("id_account"), UserId);
+    SetInt(q.Parameters, QStringLiteral("id_account"), Link.AccountId);
     SetInt(q.Parameters, QStringLiteral("id_before"), Before);
-    SetInt(q.Parameters, QStringLiteral("id_link"), AcadDif ? CurAcadDifTestId : CurPositionTestId);
+    SetInt(q.Parameters, QStringLiteral("id_link"), Link.AnswerLinkId);
     q.Open();
     return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(Count);
 }
 
-// Where a finished attempt's result went.
-enum class TKept { Database, NoConnection, Refused };
+// Where a finished attempt's result went. Unknown: the connection was lost after the COMMIT went out, and
+// no session could look yet whether it was stored.
+enum class TKept { Database, NoConnection, Refused, Unknown };
 
 // A finished attempt's mark and ticked answers on their way into the database: together or not at all.
 struct TFinishStore {
     TADOConnection& Conn;
     int Mark = 0;
-    bool AcadDif = false;
+    TAttemptLink Link;
     int TryNum = 0;
     int LogId = 0;
     std::vector<int> Answers;
@@ -208,11 +225,16 @@ struct TFinishStore {
     std::optional<int> Before;
     // The words for "Ошибка при сохранении оценки:\r" when the database refused the mark.
     std::optional<QString> MarkError;
+    // A run's COMMIT lost its answer, and no session has looked since whether it was stored.
+    bool CommitUnknown = false;
 
-    bool Stored(TADOConnection& C) const { return Before && AnswersStored(C, Answers.size(), *Before, AcadDif); }
+    bool Stored(TADOConnection& C) const { return Before && AnswersStored(C, Answers.size(), *Before, Link); }
 
     // Runs the transaction, again from the mark when the server ends it (a class finishing at once). Quiet:
-    // a lost connection asks nobody and ends the run as NoConnection. Shows no box.
+    // a lost connection asks nobody and ends the run as NoConnection (Unknown when it was lost under the
+    // COMMIT). A run after one whose COMMIT lost its answer first asks whether that one stored everything,
+    // which only a connection opened again can tell: its open ended the session that sent the COMMIT.
+    // Shows no box.
     TKept Run(bool Quiet)
     {
         std::optional<TADOConnection::TWithoutWayBack> plain;
@@ -223,24 +245,27 @@ struct TFinishStore {
             // A run before this one whose COMMIT lost its answer may have stored everything.
             if (Stored(Conn))
                 return TKept::Database;
+            CommitUnknown = false;
             TTransactionOptions options;
             options.WasStored = [this](TADOConnection& C) { return Stored(C); };
             RunTransaction(
                 Conn,
                 [&](TADOConnection& C) {
                     const int tryNum = AttemptNumberNow(C, LogId, TryNum);
-                    Before = LastAnswerRow(C);
+                    Before = LastAnswerRow(C, Link.AccountId);
                     markFailed = Mark >= 3;
                     if (Mark >= 3)
-                        StoreMark(C, Mark, AcadDif);
+                        StoreMark(C, Mark, Link);
                     markFailed = false;
-                    StoreAnswers(C, Answers, tryNum, AcadDif);
+                    StoreAnswers(C, Answers, tryNum, Link);
                 },
                 options);
             return TKept::Database;
         } catch (const std::exception& e) {
+            if (IsCommitUnknown(e))
+                CommitUnknown = true;
             if (IsLostConnection(e))
-                return TKept::NoConnection;
+                return CommitUnknown ? TKept::Unknown : TKept::NoConnection;
             // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
             // the offline file's message says what became of the answers.
             if (markFailed && !IsTransactionConflict(e))
@@ -311,6 +336,59 @@ void FollowPosition(const WeakRef<TKVRDBRecordListBox>& Positions, const WeakRef
     }
 }
 
+// The student's lists after a result went into the database: the positions (and the academic difference
+// for its test) reloaded, the files and tests below them following.
+void ReloadStudentLists(bool AcadDif)
+{
+    if (TWorkWnd* work = WorkWnd.get()) {
+        Reload(work->SessionPositionsList);
+        Reload(work->DebtPositionsList);
+        FollowStudentPositions();
+        if (AcadDif)
+            Reload(work->AcadDifList);
+    }
+}
+
+// The offline file once the database holds its result; none (Path empty) is nothing to do.
+void RemoveOfflineFile(const QString& Path)
+{
+    if (!Path.isEmpty() && QFile::exists(Path) && !QFile::remove(Path))
+        AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + Path);
+}
+
+TUnknownFinish KeepUnknown(const TFinishStore& Store, const QString& Path)
+{
+    TUnknownFinish u;
+    u.AccountId = Store.Link.AccountId;
+    u.AcadDif = Store.Link.AcadDif;
+    u.MarkLinkId = Store.Link.MarkLinkId;
+    u.AnswerLinkId = Store.Link.AnswerLinkId;
+    u.Mark = Store.Mark;
+    u.TryNum = Store.TryNum;
+    u.LogId = Store.LogId;
+    u.Answers = Store.Answers;
+    u.Before = Store.Before;
+    u.CommitUnknown = Store.CommitUnknown;
+    u.Path = Path;
+    return u;
+}
+
+TFinishStore ResumeUnknown(TADOConnection& Conn, const TUnknownFinish& U)
+{
+    return TFinishStore{Conn,     U.Mark,   TAttemptLink{U.AccountId, U.AcadDif, U.MarkLinkId, U.AnswerLinkId},
+                        U.TryNum, U.LogId,  U.Answers,
+                        U.Before, {},       U.CommitUnknown};
+}
+
+QString UnknownFinishText(const QString& Path)
+{
+    return QStringLiteral("Связь с сервером прервалась во время сохранения результата: сохранён ли он в БД, станет "
+                          "известно, когда программа снова подключится к серверу.\r")
+           + (Path.isEmpty() ? QStringLiteral("Ответы не удалось сохранить в файл.\r")
+                             : QStringLiteral("Пока ответы сохранены в файл ") + Path + QStringLiteral(".\r"))
+           + QStringLiteral("Не закрывайте программу: когда связь восстановится, она сообщит, сохранён ли результат.");
+}
+
 } // namespace
 
 void FollowStudentPositions()
@@ -349,13 +427,18 @@ QString AllTriesUsedText()
     return QStringLiteral("Вы использовали все попытки. Обратитесь в ЮЛК по тел. ") + phone + QLatin1Char('.');
 }
 
-QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info, bool MarkStored)
+QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& Info, TMarkKept MarkKept)
 {
+    const QString markLine =
+        MarkKept == TMarkKept::NotStored ? QStringLiteral("Оценка не сохранена в БД: её выставят в ЮЛК по файлу с ответами.\r")
+        : MarkKept == TMarkKept::Unknown ? QStringLiteral("Сохранена ли оценка в БД, станет известно, когда программа снова "
+                                                          "подключится к серверу.\r")
+                                         : QString();
     return QStringLiteral("Тестирование завершено в ") + Time + QStringLiteral(".\rВам удалось набрать ")
            + QString::number(Score) + PluralForm(Score, QStringLiteral(" балл; балла; баллов"))
            + QStringLiteral(" из 100 возможных") + QStringLiteral(", что эквивалентно оценке \"")
            + QString::number(Mark) + QStringLiteral("\".\r")
-           + (MarkStored ? QString() : QStringLiteral("Оценка не сохранена в БД: её выставят в ЮЛК по файлу с ответами.\r"))
+           + markLine
            + QStringLiteral("Можете посмотреть результаты тестирования.\r")
            + QStringLiteral("Для окончания просмотра закройте окно с тестом.\r\r")
            + QStringLiteral("Информация о пользователе: ") + Info;
@@ -456,7 +539,9 @@ void TForm1::FinishTest(TRgnObject*)
 
     const auto score = static_cast<int>(ComputeTestScore(test));
     const int mark = ScoreToMark(score);
-    TFinishStore store{MainConnection, mark, acadDif, tryNum, wnd->LogId, {}, {}, {}};
+    const TAttemptLink link{UserId, acadDif, acadDif ? CurAcadDifTestId : CurPositionId,
+                            acadDif ? CurAcadDifTestId : CurPositionTestId};
+    TFinishStore store{MainConnection, mark, link, tryNum, wnd->LogId, {}, {}, {}, false};
     for (const TKVRAnswer* a : test.GetCheckedAnswers())
         store.Answers.push_back(a->AnswerId);
 
@@ -468,8 +553,7 @@ void TForm1::FinishTest(TRgnObject*)
     TKept kept = CheckConnection(MainConnection, false) ? store.Run(true) : TKept::NoConnection;
     QString path; // the offline file, empty when it could not be written
     if (kept != TKept::Database) {
-        const TOfflineResult result{UserId, acadDif ? CurAcadDifTestId : CurPositionTestId, acadDif, tryNum,
-                                    store.Answers};
+        const TOfflineResult result{link.AccountId, link.AnswerLinkId, acadDif, tryNum, store.Answers};
         try {
             path = WriteOfflineResult(result, ResDir);
         } catch (const std::exception& e) {
@@ -484,14 +568,15 @@ void TForm1::FinishTest(TRgnObject*)
                                   ? QStringLiteral("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.")
                                   : LastTryFailedText());
     }
-    if (kept == TKept::NoConnection) {
+    if (kept == TKept::NoConnection || kept == TKept::Unknown) {
         // The student may bring the server back at the connection check's prompts: the result then goes
-        // into the database after all, and the file, kept meanwhile, is not left for a second entry.
+        // into the database after all (a COMMIT whose answer was lost is looked for first), and the file,
+        // kept meanwhile, is not left for a second entry.
         info = ShowProgressWindow(screen, 240, 80, saving);
         if (CheckConnection(MainConnection, true)) {
             kept = store.Run(false);
-            if (kept == TKept::Database && !path.isEmpty() && !QFile::remove(path))
-                AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + path);
+            if (kept == TKept::Database)
+                RemoveOfflineFile(path);
         }
     }
     if (kept == TKept::Refused && store.MarkError)
@@ -502,6 +587,11 @@ void TForm1::FinishTest(TRgnObject*)
         } catch (...) {
             // The lists are reloaded below, each on its own.
         }
+    } else if (kept == TKept::Unknown) {
+        // Neither stored nor not: the file holds the answers until a session of the main connection has
+        // looked (SettleUnknownFinishes), and nothing tells the student to send it meanwhile.
+        FUnknownFinishes.push_back(std::make_unique<TUnknownFinish>(KeepUnknown(store, path)));
+        ShowErrorMessage(UnknownFinishText(path));
     } else if (!path.isEmpty()) {
         ShowErrorMessage((kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
                                                       : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл "))
@@ -511,18 +601,16 @@ void TForm1::FinishTest(TRgnObject*)
     }
     Close(info);
 
-    Dialogs().ShowMessage(TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo,
-                                           kept == TKept::Database || mark < 3));
+    const TMarkKept markKept = kept == TKept::Database || mark < 3 ? TMarkKept::Stored
+                               : kept == TKept::Unknown           ? TMarkKept::Unknown
+                                                                  : TMarkKept::NotStored;
+    Dialogs().ShowMessage(
+        TestFinishedText(Clock().Now().time().toString(QStringLiteral("H:mm:ss")), score, mark, UserInfo, markKept));
 
     // Without the database a reload would only empty the lists: they keep what they show until the
     // connection is back (Reconnect).
-    if (TWorkWnd* work = WorkWnd.get(); work && kept != TKept::NoConnection) {
-        Reload(work->SessionPositionsList);
-        Reload(work->DebtPositionsList);
-        FollowStudentPositions();
-        if (acadDif)
-            Reload(work->AcadDifList);
-    }
+    if (kept != TKept::NoConnection && kept != TKept::Unknown)
+        ReloadStudentLists(acadDif);
 
     if (TKVRTestViewWnd* w = window.get()) {
         if (TRgnButton* ok = w->OkButton())
@@ -530,6 +618,98 @@ void TForm1::FinishTest(TRgnObject*)
         if (TRgnButton* cancel = w->CancelButton()) {
             cancel->SetVisible(true);
             screen.UpdateObject(cancel);
+        }
+    }
+}
+
+void TForm1::SettleUnknownFinishes()
+{
+    FSettleQueued = false;
+    if (FSettling)
+        return;
+    FSettling = true;
+    const struct Done {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } done{FSettling};
+    for (std::size_t i = 0; i < FUnknownFinishes.size() && MainConnection.Connected();) {
+        TUnknownFinish& unknown = *FUnknownFinishes[i];
+        TFinishStore store = ResumeUnknown(MainConnection, unknown);
+        // Quiet: a server lost again leaves it for the next time the program reaches it.
+        const TKept kept = store.Run(true);
+        if (kept == TKept::NoConnection || kept == TKept::Unknown) {
+            unknown.Before = store.Before;
+            unknown.CommitUnknown = kept == TKept::Unknown;
+            break;
+        }
+        const TUnknownFinish settled = unknown;
+        FUnknownFinishes.erase(FUnknownFinishes.begin() + static_cast<std::ptrdiff_t>(i));
+        if (kept == TKept::Database) {
+            RemoveOfflineFile(settled.Path);
+            Dialogs().ShowMessage(
+                QStringLiteral("Связь с сервером восстановлена: результат теста сохранён в БД.")
+                + (settled.Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
+            try {
+                ReopenStudentLists();
+            } catch (...) {
+                // Reloaded below, each on its own.
+            }
+            ReloadStudentLists(settled.AcadDif);
+            continue;
+        }
+        if (store.MarkError)
+            ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + *store.MarkError);
+        ShowErrorMessage(settled.Path.isEmpty()
+                             ? QStringLiteral("Ошибка при сохранении результата в файл.")
+                             : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл ")
+                                   + settled.Path + kSendToCentre);
+    }
+}
+
+void TForm1::QueueSettleUnknownFinishes()
+{
+    if (FUnknownFinishes.empty() || FSettleQueued)
+        return;
+    FSettleQueued = true;
+    // After the input that brought the server back: its own statements finish first.
+    QTimer::singleShot(0, this, [this] { SettleUnknownFinishes(); });
+}
+
+void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder)
+{
+    const QDir dir(Folder);
+    const QStringList names =
+        dir.entryList({QString::number(AccountId) + QStringLiteral("_*.kvrres")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        try {
+            const std::optional<TOfflineResult> result = ReadOfflineResult(path);
+            if (!result || result->AccountId != AccountId || result->AnswerIds.empty())
+                continue;
+            TADOQuery q(&Conn);
+            q.SetSQL(result->AcadDif ? QStringLiteral(R"(
+                select id_answer
+                from test_answers_from
+                where id_account=:id_account and id_test_to_ad=:id_link and try_num=:try_num)")
+                                     : QStringLiteral(R"(
+                select id_answer
+                from test_answers_from
+                where id_account=:id_account and id_test_to=:id_link and try_num=:try_num)"));
+            SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
+            SetInt(q.Parameters, QStringLiteral("id_link"), result->LinkId);
+            SetInt(q.Parameters, QStringLiteral("try_num"), result->TryNum);
+            q.Open();
+            std::multiset<int> held;
+            for (; !q.Eof(); q.Next())
+                held.insert(q.FieldByName(QStringLiteral("id_answer"))->AsInteger());
+            // Every ticked answer of the file is there, each as often as the file names it.
+            std::multiset<int> ticked(result->AnswerIds.begin(), result->AnswerIds.end());
+            if (std::includes(held.begin(), held.end(), ticked.begin(), ticked.end()))
+                RemoveOfflineFile(path);
+        } catch (const std::exception& e) {
+            // The file stays; the database is asked again at the next sign-in.
+            AppendSysErrLog(QStringLiteral("TForm1.FormCreate"), WithoutSecrets(QString::fromUtf8(e.what())));
+            return;
         }
     }
 }

@@ -7,9 +7,12 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 namespace ortelan {
 
+class TADOConnection;
 class TForm1;
 class TRgnInfoWnd;
 class TRgnScreen;
@@ -37,9 +40,33 @@ void FollowStudentPositions();
 [[nodiscard]] QString LastTryFailedText();
 // A start refused because every attempt is used names the same telephone.
 [[nodiscard]] QString AllTriesUsedText();
-// MarkStored false: the mark is not in the database (the answers went into the offline file), and the
-// text says so instead of leaving it to seem stored.
+// Where a finished attempt's mark is: in the database; not (the answers went into the offline file); or not
+// known yet (the connection broke while it was being stored).
+enum class TMarkKept { Stored, NotStored, Unknown };
+// The result box. A mark not stored, or not known to be, is said so instead of being left to seem stored.
 [[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo,
-                                       bool MarkStored = true);
+                                       TMarkKept MarkKept = TMarkKept::Stored);
+
+// A finished attempt whose result was being stored when the connection broke after the COMMIT went out:
+// kept by the main form, with its answers in the offline file meanwhile, until a session of the main
+// connection has looked whether it was stored (TForm1::SettleUnknownFinishes).
+struct TUnknownFinish {
+    int AccountId = 0;
+    bool AcadDif = false;
+    int MarkLinkId = 0;   // the curriculum position, or the academic-difference test link
+    int AnswerLinkId = 0; // the position's test link, or the academic-difference test link
+    int Mark = 0;
+    int TryNum = 0;
+    int LogId = 0;
+    std::vector<int> Answers;
+    std::optional<int> Before; // the account's last answer row before the lost run
+    bool CommitUnknown = true; // false once a session looked and a later run was lost before its COMMIT
+    QString Path;              // the offline file; empty when it could not be written
+};
+
+// At a sign-in: the offline files of account AccountId in Folder whose attempt the database holds already
+// (every ticked answer stored under the file's link and attempt) are deleted; sealed files only. Quiet: a
+// failure leaves the files and goes to the error log.
+void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder);
 
 } // namespace ortelan

@@ -191,7 +191,8 @@ void TWndLogin::ShowConnected()
 
 void TWndLogin::ShowNoConnection()
 {
-    ShowStatus(StatusNoConnection, kStatusRed, false);
+    // "Вход" stays: a click on it tries the connection again, as Enter does.
+    ShowStatus(StatusNoConnection, kStatusRed, true);
 }
 
 void TWndLogin::ShowStatus(const QString& Text, TColor Color, bool LoginShown)

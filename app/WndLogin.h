@@ -42,7 +42,8 @@ public:
     void ShowConnecting();
     // An open succeeded: the status line turns green and "Вход" is shown.
     void ShowConnected();
-    // An open failed: the status line turns red and "Вход" is hidden (Enter still signs in).
+    // An open failed: the status line turns red and "Вход" is shown, so that a click on it (or Enter)
+    // tries the connection again and signs in once the server is up.
     void ShowNoConnection();
 
     [[nodiscard]] bool LoggedIn() const { return FLoggedIn; }

@@ -7,6 +7,7 @@
 #include "foundation/DateFuncs.h"
 #include "foundation/StrFuncs.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/office/OfficeBackend.h"
 #include "platform/office/Word.h"
 #include "platform/system/Dialogs.h"
 #include "toolkit/RgnComboBox.h"
@@ -18,6 +19,7 @@
 #include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -377,8 +379,13 @@ ObjectPtr<TKVRTest> TKVRTestLoaderWnd::NewTest() const
 
 void TKVRTestLoaderWnd::LoadButtonClick(TRgnObject*)
 {
-    const QString file = Dialogs().OpenFileName(QString(), {FileFilter{QStringLiteral("Документы Word"),
-                                                                       QStringLiteral("*.doc*")}});
+    const std::vector<FileFilter> filters{{QStringLiteral("Документы Word"), QStringLiteral("*.doc*")}};
+    // Until a Word document has been chosen, the choice starts where the program hands its documents to
+    // the user (the tests exported to Word), when that folder is there; afterwards where the last came from.
+    QString start;
+    if (Dialogs().Folders().Remembered(FileKindOf(filters)).isEmpty() && QFileInfo(UserDocumentsFolder()).isDir())
+        start = UserDocumentsFolder();
+    const QString file = Dialogs().OpenFileName(QString(), filters, start);
     if (file.isEmpty())
         return;
     WeakRef<TRgnInfoWnd> info;

@@ -60,7 +60,9 @@ public:
     // Asks for a document and imports it, with a progress window while it runs; the imported test then
     // replaces Test. A refused document leaves Test as it was, and so does a failure that leaves the
     // import (a settings cell that is no number, a document without the tables), which closes the
-    // progress window before it passes on to the standard box.
+    // progress window before it passes on to the standard box. The choice starts where the last Word
+    // document came from, else in the folder the program hands its documents to the user in
+    // (UserDocumentsFolder(), when it is there), else in the documents folder.
     void LoadButtonClick(TRgnObject* Sender);
 
 protected:

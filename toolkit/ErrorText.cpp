@@ -13,6 +13,9 @@ QString UserErrorText(const std::exception& E, const QString& Where)
         return QString::fromUtf8(E.what());
 
     AppendSysErrLog(Where, QStringLiteral("[%1/%2] %3").arg(db->SQLState()).arg(db->NativeError()).arg(db->Message()));
+    if (db->CommitUnknown())
+        return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, сохранены ли данные. "
+                              "Проверьте это, когда связь восстановится.");
     switch (db->NativeError()) {
     case 1451:
         return QStringLiteral("Запись используется в других данных и не может быть удалена.");

@@ -112,6 +112,7 @@ void TADOConnection::Connect(QByteArray& connect, const QString& password)
         // A new session has no transaction, whatever a lost one left marked.
         inTransaction_ = false;
         appliedTimeout_ = -1;
+        appliedLockWait_ = -1;
         if (rc == SQL_SUCCESS_WITH_INFO) {
             auto records = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
             Scrub(records, password);
@@ -272,6 +273,9 @@ void TADOConnection::CommitTrans()
     } catch (const EDatabaseError& e) {
         // Still in the transaction: the caller's rollback ends it.
         errors_ = e.Records();
+        // The COMMIT went out: whether the server carried it out is not known here.
+        if (e.ConnectionLost())
+            e.SetCommitUnknown();
         LeaveIfLost(e);
         throw;
     }
@@ -312,18 +316,22 @@ void TADOConnection::RollbackTrans() noexcept
 
 void TADOConnection::ApplyCommandTimeout()
 {
-    const int wanted = std::max(0, commandTimeout_);
-    if (wanted == appliedTimeout_)
+    // Under a wait limit a statement still outlasts its lock waits, so that a lock not got is told as such.
+    const int bound = std::max(0, commandTimeout_);
+    const int lockWait = LockWaitTimeout();
+    const int wanted = bound > 0 && waitLimit_ > 0 ? std::min(bound, std::max(1, 2 * lockWait)) : bound;
+    if (wanted == appliedTimeout_ && lockWait == appliedLockWait_)
         return;
     auto dbc = static_cast<SQLHDBC>(Handle());
     odbc::StatementHandle st(dbc);
-    const QByteArray wait = QByteArray::number(LockWaitTimeout());
+    const QByteArray wait = QByteArray::number(lockWait);
     QByteArray text = QByteArrayLiteral("SET SESSION max_statement_time=") + QByteArray::number(wanted)
                       + QByteArrayLiteral(", innodb_lock_wait_timeout=") + wait + QByteArrayLiteral(", lock_wait_timeout=")
                       + wait;
     ODBC_CHECK(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
                SQL_HANDLE_STMT, st.get());
     appliedTimeout_ = wanted;
+    appliedLockWait_ = lockWait;
 }
 
 bool TADOConnection::Recovered(const EDatabaseError& E)

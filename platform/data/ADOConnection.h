@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -38,7 +39,17 @@ public:
     // (error 1205, which a transaction runs again) well before the statement's bound would end it as a
     // statement that ran too long. The session's innodb_lock_wait_timeout and lock_wait_timeout follow it
     // together with the statement limit; a wait for a named lock (GET_LOCK) takes it as its bound.
-    [[nodiscard]] int LockWaitTimeout() const { return commandTimeout_ > 0 ? commandTimeout_ / 2 : 50; }
+    // A limit set with SetWaitLimit shortens it further.
+    [[nodiscard]] int LockWaitTimeout() const
+    {
+        const int half = commandTimeout_ > 0 ? commandTimeout_ / 2 : 50;
+        return waitLimit_ > 0 ? std::min(half, waitLimit_) : half;
+    }
+    // Seconds at most that the next statements may wait for a lock (0: no limit beyond LockWaitTimeout's
+    // own): what is left of a deadline that several runs of one transaction share. The session's statement
+    // limit follows it, at twice the lock wait, so that a lock not got is told as such; the driver's read
+    // timeout stays as Open set it.
+    void SetWaitLimit(int Seconds) { waitLimit_ = std::max(0, Seconds); }
     // Seconds a connect may take, the server's greeting included. Default 15.
     [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
     void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
@@ -65,6 +76,8 @@ public:
 
     // Transactions: one level, as the driver offers. BeginTrans throws when one is running.
     int BeginTrans();
+    // A COMMIT whose answer is lost (the connection lost under it) fails with CommitUnknown set: it may
+    // have been carried out.
     void CommitTrans();
     // Rolls back and leaves the transaction; does nothing outside one. Never throws: a failure
     // is recorded in Errors().
@@ -162,7 +175,9 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     bool sessionLost_ = false;
-    int appliedTimeout_ = -1; // the session's max_statement_time as last set; -1 unknown
+    int waitLimit_ = 0;
+    int appliedTimeout_ = -1;  // the session's max_statement_time as last set; -1 unknown
+    int appliedLockWait_ = -1; // its lock waits as last set
     QString sessionLock_;     // the name of the lock the open session holds; empty: none
     QString lostSessionLock_; // the lock of a session lost without being ended; empty: none
     std::vector<TADOErrorRecord> errors_;

@@ -44,4 +44,10 @@ bool IsReconnectRefused(const std::exception& E)
     return db != nullptr && db->ReconnectRefused();
 }
 
+bool IsCommitUnknown(const std::exception& E)
+{
+    const auto* db = dynamic_cast<const EDatabaseError*>(&E);
+    return db != nullptr && db->CommitUnknown();
+}
+
 } // namespace ortelan

@@ -42,6 +42,11 @@ public:
     // been asked already (TADOConnection::SetOnConnectionLost), so nobody need say it again.
     [[nodiscard]] bool ReconnectRefused() const { return reconnectRefused_; }
     void SetReconnectRefused() const { reconnectRefused_ = true; }
+    // The connection was lost after a COMMIT went out and before its answer came: the server may have
+    // carried it out, or may still do so while the old session lives on a link that stalled. Neither
+    // stored nor not stored until a new session has ended the old one and looked (TUnknownCommit).
+    [[nodiscard]] bool CommitUnknown() const { return commitUnknown_; }
+    void SetCommitUnknown() const { commitUnknown_ = true; }
 
 private:
     QString message_;
@@ -51,11 +56,14 @@ private:
     QString where_;
     // Set on the exception in flight, which the layer rethrows as it is.
     mutable bool reconnectRefused_ = false;
+    mutable bool commitUnknown_ = false;
 };
 
 // E is an EDatabaseError that tells a lost connection.
 [[nodiscard]] bool IsLostConnection(const std::exception& E);
 // E is an EDatabaseError whose lost connection the user gave up bringing back (ReconnectRefused).
 [[nodiscard]] bool IsReconnectRefused(const std::exception& E);
+// E is an EDatabaseError that left a COMMIT's outcome unknown (CommitUnknown).
+[[nodiscard]] bool IsCommitUnknown(const std::exception& E);
 
 } // namespace ortelan

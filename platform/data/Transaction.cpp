@@ -51,16 +51,53 @@ bool IsTransactionConflict(const std::exception& E)
     return HasError(E, {1213, 1205, kStatementTimeout});
 }
 
+int TransactionDeadlineMs(const TADOConnection& Conn)
+{
+    return Conn.CommandTimeout() > 0 ? Conn.CommandTimeout() * 1500 : 0;
+}
+
+TUnknownCommit::TAnswer TUnknownCommit::Ask(TADOConnection& Conn)
+{
+    if (!wasStored_)
+        return TAnswer::NotStored;
+    if (!Conn.Connected())
+        return TAnswer::Unknown;
+    try {
+        const TADOConnection::TWithoutWayBack plain(Conn);
+        const bool stored = wasStored_(Conn);
+        wasStored_ = nullptr;
+        return stored ? TAnswer::Stored : TAnswer::NotStored;
+    } catch (const EDatabaseError& e) {
+        if (e.ConnectionLost())
+            return TAnswer::Unknown;
+        throw;
+    }
+}
+
 void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statements, const TTransactionOptions& Options)
 {
     if (Conn.InTransaction()) {
         Statements(Conn);
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    const int deadlineMs = TransactionDeadlineMs(Conn);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    const auto msLeft = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    };
+    // Every run, its lock waits included, ends at the deadline (in whole seconds, one at least); the
+    // connection's own bounds come back afterwards.
+    struct WaitLimit {
+        TADOConnection& conn;
+        ~WaitLimit() { conn.SetWaitLimit(0); }
+    } limit{Conn};
     int conflicts = 0;
     int waysBack = 0;
     for (;;) {
         bool committing = false;
+        if (deadlineMs > 0)
+            Conn.SetWaitLimit(static_cast<int>(std::max<long long>(1, msLeft() / 1000)));
         try {
             // A connection found lost here takes the way back by itself: nothing has run yet.
             Conn.BeginTrans();
@@ -77,7 +114,9 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
             Conn.RollbackTrans();
             // A COMMIT the server stopped may have been carried out: it is not run again blindly.
             const bool conflict = IsTransactionConflict(e) && !(committing && HasError(e, {kStatementTimeout}));
-            if (conflict && ++conflicts < Options.Attempts) {
+            // A run again starts only before the deadline (and may wait a second at least).
+            const bool timeLeft = deadlineMs <= 0 || msLeft() > 0;
+            if (conflict && ++conflicts < Options.Attempts && timeLeft) {
                 if (const TTransactionPause& pause = Pause())
                     pause(conflicts);
                 else
@@ -92,8 +131,19 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
                 throw;
             if (++waysBack > kWaysBack || !Conn.TakeWayBack(e))
                 throw;
-            if (committing && Options.WasStored(Conn))
-                return;
+            if (committing) {
+                bool stored = false;
+                try {
+                    stored = Options.WasStored(Conn);
+                } catch (const EDatabaseError& lost) {
+                    // Lost again before the answer: still not known.
+                    if (lost.ConnectionLost())
+                        lost.SetCommitUnknown();
+                    throw;
+                }
+                if (stored)
+                    return;
+            }
         } catch (...) {
             Conn.RollbackTrans();
             throw;

@@ -11,6 +11,11 @@
 //     new session; when the way back is refused the failure goes on marked ReconnectRefused;
 //   - with the answer to the COMMIT lost: nothing is run again blindly; with WasStored the routine asks
 //     the database (after the way back) whether the transaction was stored, else the failure goes on.
+//     A failure that leaves it unknown (no way back, or the question itself lost the server) is marked
+//     CommitUnknown: the caller keeps WasStored in a TUnknownCommit and asks it on a later session.
+// The runs share one deadline of one and a half statement bounds (the connection's command timeout) from
+// the first: a run again starts only before it, and the lock waits of a run end at it, so a row another
+// session keeps is told within that time however many runs it took.
 // Every other failure rolls back and goes to the caller as it is. The transaction reads committed rows
 // (no range locks: a locking read that finds no row locks nothing).
 //
@@ -32,9 +37,8 @@ namespace ortelan {
 using TTransactionStatements = std::function<void(TADOConnection&)>;
 
 struct TTransactionOptions {
-    // Runs in all when the server keeps ending the transaction as a deadlock victim or a lock wait: with
-    // waits bounded by half the command timeout, a row another session holds for twice the statement's
-    // bound is still waited for.
+    // Runs in all, at most, when the server keeps ending the transaction as a deadlock victim or a lock
+    // wait; the shared deadline ends them sooner.
     int Attempts = 5;
     // Asked on the reconnected session when the answer to the COMMIT was lost: true when what the
     // statements stored is in the database. Without it such a failure goes to the caller.
@@ -43,6 +47,40 @@ struct TTransactionOptions {
 
 void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statements,
                     const TTransactionOptions& Options = {});
+
+// The deadline that the runs of one transaction share, in milliseconds from its first run: one and a half
+// times the command timeout; 0 (none) without a command timeout.
+[[nodiscard]] int TransactionDeadlineMs(const TADOConnection& Conn);
+
+// What a COMMIT whose answer was lost leaves to be learnt, kept by whoever waits for the answer (a window,
+// the finished attempt) until a session has given it. The question is only asked on a connection that is
+// open again: its open ended the session that sent the COMMIT on the server first, so what the database
+// answers can no longer change. Typical use:
+//
+//   catch (const std::exception& e) {
+//       if (IsCommitUnknown(e)) FUnknown = TUnknownCommit(WasStored);   // tell the user: not known yet
+//   }
+//   ...at the next action, once the connection is open again:
+//   switch (FUnknown.Ask(Conn)) { case Stored: ...done; case NotStored: ...store; case Unknown: ...wait }
+class TUnknownCommit {
+public:
+    enum class TAnswer { Unknown, Stored, NotStored };
+
+    TUnknownCommit() = default;
+    explicit TUnknownCommit(std::function<bool(TADOConnection&)> WasStored) : wasStored_(std::move(WasStored)) {}
+
+    // True while the question waits for its answer.
+    [[nodiscard]] bool Pending() const { return static_cast<bool>(wasStored_); }
+    // Asks Conn, without its way back, when Conn is open: Stored or NotStored, and the question is
+    // answered for good. Unknown (still pending) while Conn is closed or when the question loses the
+    // server; any other failure of the question passes to the caller, still pending. NotStored when
+    // nothing is pending.
+    TAnswer Ask(TADOConnection& Conn);
+    void Forget() { wasStored_ = nullptr; }
+
+private:
+    std::function<bool(TADOConnection&)> wasStored_;
+};
 
 // E is an EDatabaseError by which the server ended a transaction, or a statement of it, that may simply
 // run again: a deadlock (1213), a lock wait timeout (1205) or a statement that ran past its bound (1969).

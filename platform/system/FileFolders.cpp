@@ -37,11 +37,17 @@ QString FileFolders::DefaultStoreFile()
 
 QString FileFolders::StartFolder(const QString& Kind) const
 {
+    const QString remembered = Remembered(Kind);
+    return remembered.isEmpty() ? DocumentsFolder() : remembered;
+}
+
+QString FileFolders::Remembered(const QString& Kind) const
+{
     Load();
     const auto found = folders_.find(Kind.toLower());
     if (found != folders_.end() && QFileInfo(found->second).isDir())
         return found->second;
-    return DocumentsFolder();
+    return {};
 }
 
 void FileFolders::Remember(const QString& Kind, const QString& ChosenFile)

@@ -15,6 +15,9 @@ public:
 
     // The remembered folder of Kind while it still exists, else DocumentsFolder().
     [[nodiscard]] QString StartFolder(const QString& Kind) const;
+    // The remembered folder of Kind while it still exists; empty when none is (a kind never chosen, or
+    // its folder gone), so that a caller may start such a choice in a folder of its own.
+    [[nodiscard]] QString Remembered(const QString& Kind) const;
     // Remembers the folder of ChosenFile for Kind; an empty choice (cancelled) changes nothing.
     void Remember(const QString& Kind, const QString& ChosenFile);
 

@@ -620,7 +620,8 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
     // Downloaded back from the copy, byte for byte.
     EXPECT_EQ(Body(Scalar("select min(id) from discipline_attach where id_discipline_to=10")), bytes);
 
-    // Copying again doubles the files; OK with no source position copies nothing and says nothing.
+    // Copying again doubles the files; OK with no source position copies nothing and says what to
+    // choose, and the window stays until it is cancelled.
     ClickOn(*bar.GetButton(1));
     copy = &Top<TKVRCopyAttachWnd>();
     ASSERT_NE(copy, nullptr);
@@ -633,7 +634,12 @@ TEST_F(CurriculumFiles, AFileIsUploadedListedCopiedDownloadedAndDeleted)
     ASSERT_NE(copy, nullptr);
     ClickOn(*copy->OkButton());
     EXPECT_EQ(Column(files, "attach_fname").size(), 4);
-    EXPECT_EQ(dialogs.calls.size(), 2u);
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_EQ(dialogs.calls[2].text, "Выберите дисциплину учебного плана.");
+    EXPECT_FALSE(Closed(*copy));
+    ClickOn(*copy->CancelButton());
+    EXPECT_TRUE(Closed(*copy));
+    EXPECT_EQ(Column(files, "attach_fname").size(), 4);
 
     // Deleted after the question; the file of the other position stays.
     dialogs.calls.clear();
@@ -867,6 +873,62 @@ TEST_F(CurriculumInput, AFacultyNeedsANameThatFitsAndTheNewOneIsSelected)
     EXPECT_FALSE(Closed(*wnd));
     EXPECT_EQ(Scalar(QStringLiteral("select char_length(fname) from faculties where id=%1").arg(added)), 255);
     ClickOn(*wnd->CancelButton());
+}
+
+// The copy window's OK copies only from a position of the other curriculum that has files: with no
+// position chosen it says what to choose, from a position without files it says there are none; either
+// way nothing is copied and the window stays with the choices made.
+TEST_F(CurriculumInput, FilesAreCopiedOnlyFromAChosenPositionThatHasThem)
+{
+    OpenPage();
+    Choose(Specialities(), kAccounting);
+    ClickOn(RowOf(Positions(), "dname", "Экономическая теория")); // no files
+    ASSERT_TRUE(Column(Files(), "attach_fname").isEmpty());
+    const QString counted = "select count(*) from discipline_attach";
+    const int before = Scalar(counted);
+    ClickOn(*Files().ToolBar()->GetButton(1));
+    auto* copy = &Top<TKVRCopyAttachWnd>();
+    ASSERT_NE(copy, nullptr);
+
+    const auto refused = [&](const QString& Told) {
+        dialogs.calls.clear();
+        ClickOn(*copy->OkButton());
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_EQ(dialogs.calls[0].text, Told);
+        EXPECT_FALSE(Closed(*copy));
+        EXPECT_EQ(&Top<TKVRCopyAttachWnd>(), copy);
+        EXPECT_EQ(Scalar(counted), before);
+        EXPECT_TRUE(Column(Files(), "attach_fname").isEmpty());
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    };
+    // Nothing chosen, then a curriculum without its position.
+    refused("Выберите дисциплину учебного плана.");
+    Choose(*copy->SpecialityCombo(), kLaw);
+    refused("Выберите дисциплину учебного плана.");
+    EXPECT_EQ(copy->SpecialityCombo()->GetText(), kLaw);
+
+    // A position without files, asked twice: the choices stay.
+    Choose(*copy->DisciplineCombo(), "[1] Гражданское право");
+    refused("У выбранной дисциплины нет файлов.");
+    refused("У выбранной дисциплины нет файлов.");
+    EXPECT_EQ(copy->SpecialityCombo()->GetText(), kLaw);
+    EXPECT_EQ(copy->DisciplineCombo()->GetText(), "[1] Гражданское право");
+
+    // Another curriculum chosen: the position chosen in the last one goes with its list, and the row of
+    // the new list that stands where it stood (one with a file) is not taken for a choice.
+    Choose(*copy->SpecialityCombo(), kAccounting);
+    EXPECT_EQ(copy->DisciplineCombo()->GetText(), "");
+    refused("Выберите дисциплину учебного плана.");
+
+    // A position with a file: it is copied without a word and the window closes.
+    Choose(*copy->DisciplineCombo(), "[1] Высшая математика");
+    dialogs.calls.clear();
+    ClickOn(*copy->OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(*copy));
+    EXPECT_EQ(Scalar(counted), before + 1);
+    EXPECT_EQ(Column(Files(), "attach_fname"), QStringList{"programma.txt"});
 }
 
 TEST_F(CurriculumInput, APositionNeedsItsChoicesAndASemesterNumberAndTheNewOneIsSelected)

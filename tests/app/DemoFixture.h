@@ -244,6 +244,16 @@ protected:
                 dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
         };
     }
+    // New connections find no server from now on, and the user gives up at the connection check's second
+    // prompt; the connection open now stays as it is.
+    void NoNewConnectionsAndGiveUp()
+    {
+        NoServerFromNowOn();
+        dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+            if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+                dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+        };
+    }
     // From now on the connection check reopens where no server listens: each reopen fails at once.
     void NoServerFromNowOn()
     {

@@ -178,12 +178,12 @@ TEST_F(MainForm, WithoutADatabaseTheStatusTurnsRedAndEnterStillTriesTheCheck)
     EXPECT_EQ(err.find("secret-password"), std::string::npos);
     EXPECT_EQ(err.find("secret-user"), std::string::npos);
 
-    // No box; the status line and the hidden (not disabled) button tell the user.
+    // No box; the status line tells the user, and "Вход" stays to try again.
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_FALSE(form->MainConnection.Connected());
     EXPECT_EQ(Login().StatusLabel()->Text(), "нет соединения с сервером");
     EXPECT_EQ(Login().StatusLabel()->Font().Color(), TColor(0xB0B0FF));
-    EXPECT_FALSE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(Login().LoginButton()->Visible());
     EXPECT_TRUE(Login().CancelButton()->Visible());
     // The string built for AUTO is saved for every later reconnection, also after the failed open.
     EXPECT_EQ(DBConnectionString, form->MainConnection.ConnectionString());
@@ -326,7 +326,7 @@ TEST_F(MainForm, AServerThatDoesNotAnswerIsWaitedForBrieflyAndInputMeanwhileIsDr
     EXPECT_FALSE(loginShownMeanwhile);
     EXPECT_FALSE(form->MainConnection.Connected());
     EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
-    EXPECT_FALSE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(Login().LoginButton()->Visible());
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(Login().UserEdit()->GetText(), QString());
     EXPECT_EQ(Login().PasswordEdit()->GetText(), QString());
@@ -379,7 +379,7 @@ TEST_F(MainForm, AServerLostAfterStartUpIsToldOnce)
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
     EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
-    EXPECT_FALSE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(Login().LoginButton()->Visible());
     ASSERT_NE(WndLogin.get(), nullptr);
     EXPECT_FALSE(Login().LoggedIn());
     EXPECT_TRUE(form->isVisible());

@@ -4,7 +4,9 @@
 #include "DemoFixture.h"
 
 #include "engine/kvr_objects.h"
+#include "tests/platform/data/TcpRelay.h"
 
+#include <chrono>
 #include <set>
 #include <thread>
 #include <stdexcept>
@@ -350,6 +352,49 @@ TEST_F(MarksPage, AfterACancelledReconnectionOneOkStoresTheMarkOnceTheServerIsBa
     EXPECT_EQ(Marks().List()->GetDataSet()->FieldByName("dname")->AsString(), "Финансовый менеджмент");
     EXPECT_EQ(Students().List()->GetDataSet()->FieldByName("last_name")->AsString(), "Сидоров");
     admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+}
+
+// A first mark whose COMMIT a stalled link holds while no new connection reaches the server, the prompts given
+// up: nobody knows yet whether it is stored, and the editor says so and stays open. The held COMMIT lands;
+// with the server back the next OK finds the mark stored and closes as saved: one row, and no word about
+// another user's mark.
+TEST_F(MarksPage, AMarkWhoseCommitIsHeldWhileTheServerIsGoneIsFoundStoredAtTheNextOk)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    OpenPage();
+    ChooseStudent("ФК-25", "Сидоров");
+    admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+    ClickOn(RowOf(Students(), "last_name", "Сидоров"));
+    DoubleClickOn(RowOf(Marks(), "dname", "Финансовый менеджмент"));
+    TKVRWindow& w = Top();
+    ClickOn(*w.FindObject("Mark"));
+    Type("5");
+    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    NoNewConnectionsAndGiveUp();
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts[2].startsWith("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные "
+                                    "сохраниться.\r"));
+    EXPECT_FALSE(Closed(w));
+
+    relay.Resume();
+    const QString stored = "select concat(count(*), '|', coalesce(min(mark), '')) from marks where id_account=8 and id_discipline_to=7";
+    for (int i = 0; i < 250 && Text(stored) != "1|5"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Text(stored), "1|5");
+    ServerBack();
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(w));
+    EXPECT_EQ(Text(stored), "1|5");
+    EXPECT_EQ(Shown(Marks(), "dname", "Финансовый менеджмент", "str_mark"), "5");
+    admin_->Execute("delete from marks where id_account=8 and id_discipline_to=7");
+    form.reset(); // before the relay goes
 }
 
 TEST_F(MarksPage, AnAcademicDifferenceMarkLandsInItsOwnRow)

@@ -270,6 +270,19 @@ TEST_F(SignInWindow, CancelOrClosingWithoutASignInEndsTheProgram)
 class LateServer : public SignInWindow {
 protected:
     void SetUp() override { ASSERT_TRUE(admin_ && admin_->Connected()); }
+
+    // The student signed in over a connection opened again, without a word: Login closed, its status
+    // green, one more row (LogRows before) in the account log.
+    void ExpectSignedInSilently(TWndLogin& Login, int LogRowsBefore)
+    {
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(form->MainConnection.Connected());
+        EXPECT_TRUE(Login.LoggedIn());
+        EXPECT_TRUE(Screen().IsQueued(&Login));
+        EXPECT_EQ(Login.StatusLabel()->Text(), StatusConnected);
+        EXPECT_EQ(UserId, accounts_.student);
+        EXPECT_EQ(LogRows(accounts_.student), LogRowsBefore + 1);
+    }
 };
 
 TEST_F(LateServer, EnterOpensTheConnectionAgainAndSignsInOnceTheServerIsUp)
@@ -289,7 +302,7 @@ TEST_F(LateServer, EnterOpensTheConnectionAgainAndSignsInOnceTheServerIsUp)
         ShowForm();
         ASSERT_FALSE(form->MainConnection.Connected());
         EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
-        EXPECT_FALSE(Login().LoginButton()->Visible());
+        EXPECT_TRUE(Login().LoginButton()->Visible());
 
         // Still no server: Enter tries again, the window saying so while it waits, and tells once.
         std::atomic<bool> watching{true};
@@ -313,7 +326,7 @@ TEST_F(LateServer, EnterOpensTheConnectionAgainAndSignsInOnceTheServerIsUp)
         EXPECT_FALSE(Login().LoggedIn());
         EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
         EXPECT_EQ(Login().StatusLabel()->Font().Color(), TColor(0xB0B0FF));
-        EXPECT_FALSE(Login().LoginButton()->Visible());
+        EXPECT_TRUE(Login().LoginButton()->Visible());
         EXPECT_EQ(Login().PasswordEdit()->GetText(), "stu7");
 
         // The server is up: the next Enter connects, the status turns green and the sign-in goes on.
@@ -323,15 +336,45 @@ TEST_F(LateServer, EnterOpensTheConnectionAgainAndSignsInOnceTheServerIsUp)
         TWndLogin* login = &Login();
         const int logRows = LogRows(accounts_.student);
         Key(VK_RETURN, QChar(13));
-        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_TRUE(form->MainConnection.Connected());
-        EXPECT_TRUE(login->LoggedIn());
-        EXPECT_TRUE(Screen().IsQueued(login));
-        EXPECT_EQ(login->StatusLabel()->Text(), StatusConnected);
-        EXPECT_EQ(UserId, accounts_.student);
-        EXPECT_EQ(LogRows(accounts_.student), logRows + 1);
+        ExpectSignedInSilently(*login, logRows);
         form.reset(); // before the relay goes
     }
+}
+
+// With no server "Вход" stays on the window, so that a mouse user can try again: a click on it opens the
+// connection again like Enter, tells once while there is still no server, and signs in once there is.
+TEST_F(LateServer, TheLoginButtonStaysWithoutAServerAndAClickOnItSignsInOnceTheServerIsUp)
+{
+    testdb::TcpRelay relay(server_.port);
+    relay.SetTarget(1); // nothing listens there
+    WriteIniThrough(relay.Port(), server_, kDb);
+    const ShortDatabaseTimeout bound;
+    ShowForm();
+    ASSERT_FALSE(form->MainConnection.Connected());
+    ASSERT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Login().LoginButton()->Visible());
+    EXPECT_TRUE(Login().CancelButton()->Visible());
+
+    // Still no server: the click tries again and says so once; the button stays for the next try.
+    const int accepted = relay.Accepted();
+    SignInAs("student7", "stu7", Submit::Button);
+    EXPECT_GT(relay.Accepted(), accepted);
+    EXPECT_EQ(dialogs.texts(), QStringList{MsgNoServer});
+    EXPECT_FALSE(Login().LoggedIn());
+    EXPECT_EQ(Login().StatusLabel()->Text(), StatusNoConnection);
+    EXPECT_TRUE(Login().LoginButton()->Visible());
+    EXPECT_EQ(Login().UserEdit()->GetText(), "student7");
+    EXPECT_EQ(Login().PasswordEdit()->GetText(), "stu7");
+
+    // The server is up: a click on "Вход" with what is typed connects and signs in, without a word.
+    relay.SetTarget(server_.port);
+    dialogs.calls.clear();
+    TWndLogin* login = &Login();
+    const int logRows = LogRows(accounts_.student);
+    ClickOn(*login->LoginButton());
+    ExpectSignedInSilently(*login, logRows);
+    form.reset(); // before the relay goes
 }
 
 // A connection that the server dropped while the login window waited is opened again by the sign-in,

@@ -170,6 +170,17 @@ protected:
     bool OnScreen(const TRgnObject* W) { return W && Screen().IndexOfWindow(W) >= 0; }
 
     void Finish() { ClickOn(*Running()->OkButton()); }
+    // Ivanov's attempt 2 on "Информатика" with every right answer ticked (100 points, mark 5), the link
+    // through Relay set to hold the finish's COMMIT: the statement itself (the protocol's query command
+    // byte, then the word), not a statement that names a committed read.
+    void AllRightTickedAndTheCommitToBeHeld(testdb::TcpRelay& Relay)
+    {
+        IvanovOnInformatics();
+        StartSessionTest();
+        for (int id : {23, 28, 29})
+            Tick(id);
+        Relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    }
 
     int LoggedTries() { return Scalar("select count(*) from log_test_passing where id_account=6 and id_test=2"); }
 
@@ -1219,13 +1230,7 @@ TEST_F(StudentRoad, AFinishWhoseCommitIsHeldOnAStalledLinkIsStoredOnce)
     testdb::TcpRelay relay(server_.port);
     WriteIniThrough(relay.Port(), kDb);
     const ShortDatabaseTimeout bound;
-    IvanovOnInformatics();
-    StartSessionTest();
-    for (int id : {23, 28, 29})
-        Tick(id);
-    // The COMMIT statement itself (the protocol's query command byte, then the word), not a statement that
-    // names a committed read.
-    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    AllRightTickedAndTheCommitToBeHeld(relay);
     dialogs.calls.clear();
     Finish();
 
@@ -1238,6 +1243,105 @@ TEST_F(StudentRoad, AFinishWhoseCommitIsHeldOnAStalledLinkIsStoredOnce)
     EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2 order by id"), "23;28;29");
     EXPECT_FALSE(QFile::exists(ResDir + "6_3_2.kvrres"));
     form.reset(); // before the relay goes
+}
+
+// The finish's COMMIT is held on a stalled link while no new connection reaches the server, and the student
+// gives up at the prompts: whether the result is stored is not known. The student is told so, no box says
+// that the mark is not stored, and the answers wait in the offline file. Once the program reaches the server
+// again (Reconnect here) it looks: a COMMIT that landed meanwhile is found stored, or else the result is
+// stored then (the old session ended first, so the held COMMIT never lands later); either way once, the
+// file goes and the lists show the mark.
+TEST_F(StudentRoad, AFinishWhoseCommitIsHeldWhileTheServerIsGoneIsSettledOnceTheProgramIsBack)
+{
+    for (const bool landsFirst : {true, false}) {
+        SCOPED_TRACE(landsFirst ? "the held COMMIT lands first" : "the program is back first");
+        SetUp();
+        testdb::TcpRelay relay(server_.port);
+        WriteIniThrough(relay.Port(), kDb);
+        const ShortDatabaseTimeout bound;
+        AllRightTickedAndTheCommitToBeHeld(relay);
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        Finish();
+
+        const QString path = ResDir + "6_3_2.kvrres";
+        QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 4) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts[2], "Связь с сервером прервалась во время сохранения результата: сохранён ли он в БД, станет "
+                            "известно, когда программа снова подключится к серверу.\rПока ответы сохранены в файл "
+                                + path
+                                + ".\rНе закрывайте программу: когда связь восстановится, она сообщит, сохранён ли "
+                                  "результат.");
+        EXPECT_TRUE(texts[3].startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+        EXPECT_TRUE(texts[3].contains("\rСохранена ли оценка в БД, станет известно, когда программа снова подключится к "
+                                      "серверу.\r"));
+        for (const QString& t : texts) {
+            EXPECT_FALSE(t.contains("не сохранен")) << t.toStdString();
+            EXPECT_FALSE(t.contains("Отправьте")) << t.toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(form->UnknownFinishCount(), 1u);
+        EXPECT_EQ(relay.Held(), 1);
+
+        if (landsFirst) {
+            relay.Resume();
+            for (int i = 0; i < 250 && Rows("select count(*) from marks where id_account=6 and id_discipline_to=4") != "1"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "1");
+        }
+        ClickOn(*Running()->CancelButton());
+        dialogs.calls.clear();
+        ServerBackAndReconnect();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Связь с сервером восстановлена: результат теста сохранён в БД.\rФайл с "
+                                               "ответами больше не нужен и удалён."});
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(form->UnknownFinishCount(), 0u);
+        EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark").count("5"), 1);
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Rows("select count(*), min(mark) from marks where id_account=6 and id_discipline_to=4"), "1|5");
+        EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2 order by id"), "23;28;29");
+        // Nothing is left to settle at the next reconnection.
+        dialogs.calls.clear();
+        ServerBackAndReconnect();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        form.reset(); // before the relay goes
+    }
+}
+
+// At a sign-in, the student's offline files whose attempt the database holds by now (a COMMIT that landed
+// after the program was closed) are deleted; a file of an attempt not stored, one changed by hand and another
+// student's stay.
+TEST_F(StudentRoad, ASignInDeletesTheStudentsOfflineFilesWhoseAttemptTheDatabaseHolds)
+{
+    QDir().mkpath(ResDir);
+    const auto write = [](const TOfflineResult& R) { return WriteOfflineResult(R, ResDir); };
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values (23, 2, 6, 3), "
+                    "(28, 2, 6, 3), (29, 2, 6, 3)");
+    const QString held = write({6, 3, false, 2, {23, 28, 29}});
+    const QString notHeld = write({6, 3, false, 3, {23, 28, 29}});
+    const QString partly = write({6, 3, true, 2, {23}});
+    const QString other = write({7, 3, false, 2, {23, 28, 29}});
+    TOfflineResult typed{6, 3, false, 1, {23}};
+    const QString byHand = ResDir + OfflineResultFileName(typed);
+    {
+        admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values (23, 1, 6, 3)");
+        QFile f(byHand);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OfflineResultBytes(typed).replace("\r\n23\r\n", "\r\n24\r\n"));
+    }
+    SignIn(kIvanov);
+    EXPECT_FALSE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(notHeld));
+    EXPECT_TRUE(QFile::exists(partly));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(byHand));
+    ASSERT_TRUE(ReadOfflineResult(notHeld).has_value());
+    EXPECT_EQ(ReadOfflineResult(notHeld)->AnswerIds, std::vector<int>({23, 28, 29}));
+    EXPECT_FALSE(ReadOfflineResult(byHand).has_value());
 }
 
 TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)

@@ -715,6 +715,104 @@ TEST_F(StudentsGroups, ASaveStalledBetweenItsStatementsIsStoredOnceAndLeavesNoth
     form.reset(); // before the relay goes
 }
 
+// A staff dialog's COMMIT is held on a stalled link while no new connection reaches the server, and the user
+// gives up at the prompts: the dialog says that it is not known whether the data were saved and stays open.
+// Its next OK, with the server back, first learns whether that save landed: when it did (the held COMMIT
+// landed meanwhile), the dialog closes as saved and nobody is blamed; when not (the new session came first
+// and ended the old one, so the held COMMIT never lands), it saves. Either way the row is stored once: an
+// update with a row guard (personal data) and an insert without one (a new group).
+TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNextOk)
+{
+    struct Case {
+        const char* name;
+        bool landsFirst;
+        bool group; // a new group, else Петрова's phone
+    };
+    const Case cases[] = {{"personal data, the held COMMIT lands first", true, false},
+                          {"personal data, the program is back first", false, false},
+                          {"a new group, the held COMMIT lands first", true, true},
+                          {"a new group, the program is back first", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testdb::TcpRelay relay(server_.port);
+        WriteIniThrough(relay.Port(), kDb);
+        const ShortDatabaseTimeout bound;
+        TKVRWindow* wnd = nullptr;
+        QString stored; // counts the rows that hold the input
+        if (c.group) {
+            Open(kAdmin);
+            Press(kAddGroup);
+            auto& add = Top<TKVRAddGroupWnd>();
+            Choose(*add.SpecialityCombo(), "Финансы и кредит");
+            Retype(*add.GroupNameEdit(), "ФК-29");
+            Retype(*add.StartDateEdit(), "1.9.2008");
+            wnd = &add;
+            stored = "select count(*) from groups where gname = 'ФК-29'";
+        } else {
+            wnd = &PetrovasNewPhoneTyped();
+            stored = "select count(*) from accounts_info where id_account = 7 and phones = '+7 900 123-45-67'";
+        }
+        relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        ClickOn(*wnd->OkButton());
+
+        QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts[2], "Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные "
+                            "сохраниться.\rОкно осталось открытым: когда связь восстановится, нажмите OK ещё раз. "
+                            "Программа проверит, сохранены ли данные, и сохранит их, если нет.");
+        EXPECT_FALSE(Closed(*wnd));
+        EXPECT_EQ(relay.Held(), 1);
+
+        if (c.landsFirst) {
+            relay.Resume();
+            for (int i = 0; i < 250 && Db(stored) != "1"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(Db(stored), "1");
+        }
+        ServerBack();
+        dialogs.calls.clear();
+        ClickOn(*wnd->OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Closed(*wnd));
+        EXPECT_EQ(Db(stored), "1");
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Db(stored), "1");
+        if (c.group) {
+            EXPECT_EQ(Db("select count(*) from groups where gname like 'ФК-2%'"), "2");
+        }
+        form.reset(); // before the relay goes
+    }
+}
+
+// Another desk keeps Петрова's row far longer than the save may wait: however many runs it takes, the user
+// hears it within one and a half statement bounds (and a second for the last run), in the words of a row
+// being changed by another user; the dialog stays open and nothing is stored.
+TEST_F(StudentsGroups, ARowAnotherDeskKeepsIsToldWithinOneAndAHalfStatementBounds)
+{
+    const ShortDatabaseTimeout bound(2); // a statement may run 2 s, a wait 1 s; the runs share 3 s
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
+    std::unique_ptr<TADOConnection> other;
+    testdb::Connect(server_, kDb, other);
+    other->BeginTrans();
+    other->Execute("select phones from accounts_info where id_account=7 for update");
+    dialogs.calls.clear();
+    const auto clicked = std::chrono::steady_clock::now();
+    ClickOn(*wnd.OkButton());
+    const auto told = std::chrono::steady_clock::now() - clicked;
+    other->RollbackTrans();
+
+    EXPECT_LT(told, std::chrono::milliseconds(4500)); // five runs of a second's wait each took 5 s and more
+    EXPECT_EQ(dialogs.texts(), QStringList{"Ошибка при сохранении данных:\rЭти данные сейчас изменяет другой "
+                                           "пользователь. Повторите попытку немного позже.\rДанные не сохранены."});
+    EXPECT_FALSE(Closed(wnd));
+    EXPECT_NE(Db("select phones from accounts_info where id_account = 7"), "+7 900 123-45-67");
+}
+
 // Another desk holds Петрова's row in its transaction for longer than a statement may run: each wait of the
 // save ends below the statement's bound and the save runs again, until the row is let go and stored, with
 // no box.
@@ -726,8 +824,9 @@ TEST_F(StudentsGroups, ARowAnotherDeskHoldsPastTheStatementsBoundIsWaitedForAndS
     testdb::Connect(server_, kDb, other);
     other->BeginTrans();
     other->Execute("select phones from accounts_info where id_account=7 for update");
+    // Past the statement's bound of 2 s, within the 3 s the runs share.
     std::thread desk([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         other->RollbackTrans();
     });
     dialogs.calls.clear();

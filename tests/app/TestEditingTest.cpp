@@ -34,6 +34,14 @@ const QString kPartlyKept =
 const QString kNoServer = QStringLiteral(
     "Связь с сервером потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов остаются в окне: "
     "повторите попытку, когда связь восстановится.");
+// A "Сохранить" whose COMMIT lost its answer, as the window tells it: not known yet, then found stored.
+const QString kSaveInterrupted = QStringLiteral("Связь с сервером прервалась во время сохранения теста.\r");
+const QString kUnknownSave =
+    kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, станет известно, когда связь "
+                                      "восстановится; до тех пор они остаются в окне.\rКогда связь восстановится, "
+                                      "нажмите \"Сохранить\" ещё раз: программа проверит это и сохранит их, если нет.");
+const QString kStoredMeanwhile =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов сохранены.");
 const QString kTaken = kInterrupted + QStringLiteral("За это время тест открыл для изменения другой пользователь; "
                                                      "изменения теста и его вопросов остаются в окне.\rПовторите "
                                                      "попытку, когда он закроет окно изменения теста.");
@@ -783,6 +791,82 @@ TEST_F(TestEditing, OkThroughAStalledLinkStoresTheWorkOnANewSession)
         relay.Resume();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(Scalar("select count(*) from test_quests where qtext='Вопрос перед сохранением'"), 1);
+    }
+}
+
+// Opening a test for editing while the server does not answer offers the connection check's prompts, as
+// every other action does; given up, they alone have spoken and no window opens; once the server answers,
+// the test opens.
+TEST_F(TestEditing, OpeningATestWithTheServerGoneOffersThePromptsAndSaysItOnce)
+{
+    const ShortDatabaseTimeout bound;
+    NoNewConnectionsAndGiveUp();
+    dialogs.calls.clear();
+    DoubleClickTest(1);
+    const QStringList texts = dialogs.texts();
+    EXPECT_TRUE(ToldNoServer(texts)) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+
+    ServerBack();
+    dialogs.calls.clear();
+    TEditTestWnd& wnd = OpenTest(1);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(TakeTestEditLock(*OtherUser(), 1));
+    ClickOn(*wnd.CancelButton());
+}
+
+// "Сохранить" whose COMMIT is held on a stalled link while no new connection reaches the server, given up at
+// the prompts: the window keeps its work and says that it is not known whether it was saved. The question stays
+// with the window until a new session has answered it, whichever step comes next: when the held COMMIT landed
+// meanwhile, adding a question (its first step on a new session) finds the work stored, and the window closes
+// as saved with the test's edit lock given back; when the new session came first, "Сохранить" carries the
+// work over and stores it. Nothing is stored twice.
+TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnythingGoesAgain)
+{
+    const ShortDatabaseTimeout bound;
+    for (const bool landsFirst : {true, false}) {
+        SCOPED_TRACE(landsFirst ? "the held COMMIT lands first" : "the program is back first");
+        RestoreTestTables(*admin_);
+        testdb::TcpRelay relay(server_.port);
+        TEditTestWnd& wnd = OpenThrough(relay, 1);
+        const QString stored = "select count(*) from test_quests where qtext='Вопрос перед обрывом'";
+        ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос перед обрывом")), 0);
+        Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+        relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts[2], kUnknownSave);
+        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+        EXPECT_EQ(relay.Held(), 1);
+
+        if (landsFirst) {
+            relay.Resume();
+            for (int i = 0; i < 250 && Scalar(stored) != 1; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(Scalar(stored), 1);
+        }
+        ServerBack();
+        dialogs.calls.clear();
+        if (landsFirst) {
+            ClickOn(ListButton(wnd, 0));
+            EXPECT_EQ(Messages(), QStringList{kStoredMeanwhile});
+            EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+        } else {
+            ClickOn(*wnd.OkButton());
+            EXPECT_EQ(Messages(), QStringList{kRenewed});
+        }
+        EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+        ExpectTheWorkStored(QStringLiteral("Вопрос перед обрывом"));
+        EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 1));
+        ReleaseTestEditLock(*OtherUser(), 1);
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Scalar(stored), 1);
     }
 }
 

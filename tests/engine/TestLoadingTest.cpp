@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QImage>
 
@@ -552,20 +553,27 @@ INSTANTIATE_TEST_SUITE_P(Links, ReviewAttempt,
                          ::testing::Values(ReviewCase{"Curriculum", false}, ReviewCase{"AcademicDifference", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The test loader's "Загрузить..." as a user meets it: the first choice starts in the documents folder,
-// the next one where the last Word document came from (even one that would not open); a choice of any
-// other kind of file neither starts there nor moves it.
+// The test loader's "Загрузить..." as a user meets it: the first choice starts in the folder the program
+// hands its documents to the user in (when it is there), else in the documents folder; the next one where
+// the last Word document came from (even one that would not open); a choice of any other kind of file
+// neither starts there nor moves it.
 class LoaderFileChoice : public ortelan::testing::ScreenFixture {
 protected:
     LoaderFileChoice()
     {
+        // The program's folder for the user's documents, not made yet.
+        SetUserDocumentsFolder(files.filePath("Документы/Ortelan"));
         SetOfficeBackendFactory([office = std::make_shared<FakeOffice>()] { return office; });
         screen = std::make_unique<TRgnScreen>(900, 700);
         loader = &screen->Add<TKVRTestLoaderWnd>(800, 600, 8, 8, 0);
         loader->CenterOnScreen();
         screen->UpdateObject(loader);
     }
-    ~LoaderFileChoice() override { SetOfficeBackendFactory(nullptr); }
+    ~LoaderFileChoice() override
+    {
+        SetOfficeBackendFactory(nullptr);
+        SetUserDocumentsFolder(QString());
+    }
 
     // A click on "Загрузить..." with Answer as the file chosen; the folder the choice started in.
     QString ChooseOnLoad(const QString& Answer)
@@ -589,6 +597,7 @@ protected:
 TEST_F(LoaderFileChoice, StartsWhereTheLastWordDocumentCameFrom)
 {
     const QString documents = FileFolders::DocumentsFolder();
+    ASSERT_FALSE(QFileInfo::exists(UserDocumentsFolder()));
     const QString physics = files.filePath("Тесты по физике");
     const QString chemistry = files.filePath("Химия, 2 курс");
     ASSERT_TRUE(QDir().mkpath(physics) && QDir().mkpath(chemistry));
@@ -605,6 +614,39 @@ TEST_F(LoaderFileChoice, StartsWhereTheLastWordDocumentCameFrom)
     Dialogs().OpenFileName("Открыть", {});
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].folder, documents);
+    EXPECT_EQ(ChooseOnLoad(""), chemistry);
+}
+
+// Once the program has handed documents to the user (its folder in the documents folder is there), a
+// loader that has no Word folder to remember starts there, where the tests exported to Word lie; the
+// folder a Word document came from still wins, and when that folder goes, the program's folder is back.
+TEST_F(LoaderFileChoice, StartsInTheProgramsDocumentsFolderUntilAWordDocumentIsChosen)
+{
+    const QString documents = FileFolders::DocumentsFolder();
+    const QString own = UserDocumentsFolder();
+    const QString physics = files.filePath("Тесты по физике");
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(physics));
+    ASSERT_NE(own, documents);
+
+    EXPECT_EQ(ChooseOnLoad(""), own); // cancelled: nothing remembered
+    EXPECT_EQ(ChooseOnLoad(own + "/Тест по физике.docx"), own);
+    EXPECT_EQ(ChooseOnLoad(physics + "/тест.docx"), own);
+    EXPECT_EQ(ChooseOnLoad(""), physics);
+    EXPECT_EQ(ChooseOnLoad(""), physics);
+
+    // Any other kind of file keeps to the documents folder.
+    dialogs.calls.clear();
+    dialogs.fileAnswers = {""};
+    Dialogs().OpenFileName("Открыть", {});
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].folder, documents);
+
+    // The remembered folder is gone: back to the program's folder, and the next choice is remembered.
+    ASSERT_TRUE(QDir(physics).removeRecursively());
+    EXPECT_EQ(ChooseOnLoad(""), own);
+    const QString chemistry = files.filePath("Химия");
+    ASSERT_TRUE(QDir().mkpath(chemistry));
+    EXPECT_EQ(ChooseOnLoad(chemistry + "/тест.doc"), own);
     EXPECT_EQ(ChooseOnLoad(""), chemistry);
 }
 

@@ -74,3 +74,14 @@ TEST(UserErrorText, OurOwnExceptionsAreShownAsTheyAreAndNotLogged)
     SetSysErrLogPath({});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("sys_err.log"))));
 }
+
+// A lost connection under a COMMIT is not told as a failure to store: nobody knows yet.
+TEST_F(UserErrorTextTest, ALostCommitIsToldAsNotKnownYet)
+{
+    const EDatabaseError e(QStringLiteral("[ma-3.1] Lost connection to server during query"), QStringLiteral("08S01"), 2013);
+    e.SetCommitUnknown();
+    EXPECT_EQ(UserErrorText(e, QStringLiteral("TForm1")),
+              QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, сохранены ли данные. "
+                             "Проверьте это, когда связь восстановится."));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Lost connection to server during query")));
+}

@@ -215,11 +215,12 @@ TEST_F(RunTransactionTest, AWaitEndsBelowTheStatementsBoundAndTheRunsOutlastARow
     EXPECT_EQ(Notes("slow 1"), 0);
     EXPECT_EQ(Notes("slow 2"), 1);
 
-    // The other desk holds slot 1 for 3 s, past the statement's bound of 2 s.
+    // The other desk holds slot 1 for 2.5 s, past the statement's bound of 2 s and within the runs' shared
+    // deadline of 3 s.
     other_->BeginTrans();
     other_->Execute("update slots set v=v+10 where id=1");
     desk_ = std::thread([this] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         other_->CommitTrans();
     });
     runs = 0;
@@ -231,6 +232,43 @@ TEST_F(RunTransactionTest, AWaitEndsBelowTheStatementsBoundAndTheRunsOutlastARow
     EXPECT_GE(runs, 3);
     EXPECT_EQ(One("select count(*) from notes where txt like 'held %'"), 1);
     EXPECT_EQ(One("select v from slots where id=1"), 11);
+}
+
+// However many runs it takes, a row another desk keeps is told within one deadline the runs share: one and a
+// half statement bounds, and a second for the last run at most. The bounds of the session are its own again
+// afterwards.
+TEST_F(RunTransactionTest, ARowKeptPastTheSharedDeadlineIsToldWithinIt)
+{
+    auto conn = Connect(server_.port);
+    conn->SetCommandTimeout(2);
+    EXPECT_EQ(TransactionDeadlineMs(*conn), 3000);
+    other_->BeginTrans();
+    other_->Execute("update slots set v=v+10 where id=1");
+    int runs = 0;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        RunTransaction(*conn, [&](TADOConnection& C) {
+            ++runs;
+            Insert(C, QStringLiteral("kept %1").arg(runs));
+            C.Execute("update slots set v=v+1 where id=1");
+        }, {.Attempts = 50, .WasStored = {}});
+        FAIL() << "a row kept throughout let the save through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.NativeError(), 1205);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::milliseconds(4500));
+    EXPECT_GE(runs, 2);
+    EXPECT_EQ(One("select count(*) from notes"), 0);
+    other_->RollbackTrans();
+
+    TADOQuery session(conn.get());
+    session.SetSQL("select round(@@max_statement_time) as bound, @@innodb_lock_wait_timeout as row_wait");
+    session.Open();
+    EXPECT_EQ(session.FieldByName("bound")->AsInteger(), 2);
+    EXPECT_EQ(session.FieldByName("row_wait")->AsInteger(), 1);
+    EXPECT_EQ(conn->LockWaitTimeout(), 1);
 }
 
 TEST_F(RunTransactionTest, AConnectionLostBeforeTheIdReadStartsTheSaveAgainOnTheNewSession)
@@ -288,8 +326,15 @@ TEST_F(RunTransactionTest, ALostCommitRunsAgainOnlyWhenTheDatabaseSaysItWasNotSt
             relay.CloseOn("commit");
     };
 
-    // Nobody can tell whether it was stored: the failure goes to the caller, nothing runs again.
-    EXPECT_THROW(RunTransaction(*conn, statements), EDatabaseError);
+    // Nobody can tell whether it was stored: the failure goes to the caller marked as such, nothing runs
+    // again.
+    try {
+        RunTransaction(*conn, statements);
+        FAIL() << "a lost COMMIT passed as stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.ConnectionLost());
+        EXPECT_TRUE(e.CommitUnknown());
+    }
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(waysBack_, 0);
     EXPECT_EQ(Notes("committed"), 0);
@@ -312,6 +357,73 @@ TEST_F(RunTransactionTest, ALostCommitRunsAgainOnlyWhenTheDatabaseSaysItWasNotSt
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(waysBack_, 1);
     EXPECT_EQ(Notes("committed"), 1);
+}
+
+// A COMMIT that a stalled link holds while no new connection gets through, the way back given up: the outcome
+// is unknown, not "not stored". The question kept for it is answered only on a session opened again (whose
+// open ended the old one): stored when the held COMMIT landed before, not stored when the new session came
+// first, and then the held COMMIT lands nowhere.
+TEST_F(RunTransactionTest, ACommitHeldWhileTheServerCannotBeReachedIsUnknownUntilANewSessionLooks)
+{
+    for (const bool landsFirst : {true, false}) {
+        SCOPED_TRACE(landsFirst ? "the held COMMIT lands first" : "the new session comes first");
+        other_->Execute("delete from notes");
+        testdb::TcpRelay relay(server_.port);
+        auto conn = Connect(relay.Port());
+        // A short bound, so that the held COMMIT's answer is given up on soon.
+        conn->Close();
+        conn->SetCommandTimeout(2);
+        conn->Open(kDb, testdb::Password());
+        const auto wasStored = [this](TADOConnection& C) {
+            TADOQuery q(&C);
+            q.SetSQL("select count(*) as n from notes where txt='held'");
+            q.Open();
+            return q.FieldByName("n")->AsInteger() > 0;
+        };
+        TUnknownCommit unknown;
+        relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        // New connections find no server: the way back fails (here: the user gives up).
+        relay.SetTarget(1);
+        conn->SetOnConnectionLost([this](TADOConnection& C) {
+            ++waysBack_;
+            try {
+                C.Close();
+                C.Open(kDb, testdb::Password());
+            } catch (const EDatabaseError&) {
+                return false;
+            }
+            return true;
+        });
+        try {
+            RunTransaction(*conn, [](TADOConnection& C) { Insert(C, QStringLiteral("held")); },
+                           {.Attempts = 5, .WasStored = wasStored});
+            FAIL() << "a held COMMIT passed as stored";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.CommitUnknown());
+            EXPECT_TRUE(e.ReconnectRefused());
+            unknown = TUnknownCommit(wasStored);
+        }
+        EXPECT_EQ(relay.Held(), 1);
+        EXPECT_TRUE(unknown.Pending());
+        // Not asked while the connection is closed: the old session may still commit.
+        EXPECT_EQ(unknown.Ask(*conn), TUnknownCommit::TAnswer::Unknown);
+        EXPECT_TRUE(unknown.Pending());
+
+        relay.SetTarget(server_.port);
+        if (landsFirst) {
+            relay.Resume();
+            for (int i = 0; i < 100 && Notes("held") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(Notes("held"), 1);
+        }
+        conn->Open(kDb, testdb::Password());
+        EXPECT_EQ(unknown.Ask(*conn), landsFirst ? TUnknownCommit::TAnswer::Stored : TUnknownCommit::TAnswer::NotStored);
+        EXPECT_FALSE(unknown.Pending());
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(Notes("held"), landsFirst ? 1 : 0);
+        conn.reset(); // before the relay goes
+    }
 }
 
 TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAroundAMissingRow)

@@ -143,7 +143,7 @@ TEST(RandomSource, SeededSequenceRepeatsAndStaysInRange)
 }
 
 // Each kind of file starts where the last one of that kind was chosen, across runs; a kind never
-// chosen, or whose folder has gone, starts in the documents folder.
+// chosen, or whose folder has gone, starts in the documents folder and has no folder remembered.
 TEST(FileFolders, EachKindStartsWhereItsLastFileCameFrom)
 {
     QTemporaryDir dir;
@@ -168,6 +168,10 @@ TEST(FileFolders, EachKindStartsWhereItsLastFileCameFrom)
     EXPECT_EQ(again.StartFolder("Документы Word"), word);
     EXPECT_EQ(again.StartFolder("Все файлы"), documents);
     EXPECT_EQ(again.StartFolder("Картинки"), documents);
+    // What is remembered, without the documents folder standing in for nothing.
+    EXPECT_EQ(again.Remembered("документы word"), word);
+    EXPECT_EQ(again.Remembered("Все файлы"), QString());
+    EXPECT_EQ(again.Remembered("Картинки"), QString());
 
     // The fake dialogs keep their folders to themselves, and a choice of one kind leaves the others.
     ScriptedDialogs dialogs;
