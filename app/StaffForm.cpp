@@ -60,16 +60,22 @@ std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuar
     return guards;
 }
 
-// The saves of the open dialogs whose COMMIT lost its answer: the question that tells whether it was
-// stored, asked at the dialog's next OK. Gone with the window.
-std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownCommit>>& UnknownSaves()
+// A dialog's save whose COMMIT lost its answer: the question that tells whether it was stored, and the id
+// its INSERT gave the new row (0: none), for the list to select once it is found stored.
+struct TUnknownSave {
+    TUnknownCommit Commit;
+    int NewId = 0;
+};
+
+// The unknown saves of the open dialogs, asked at each one's next OK. Gone with the window.
+std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownSave>>& UnknownSaves()
 {
-    static std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownCommit>> saves;
-    std::erase_if(saves, [](const auto& g) { return !g.first || !g.second.Pending(); });
+    static std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownSave>> saves;
+    std::erase_if(saves, [](const auto& g) { return !g.first || !g.second.Commit.Pending(); });
     return saves;
 }
 
-TUnknownCommit* UnknownSaveOf(TRgnObject* Dialog)
+TUnknownSave* UnknownSaveOf(TRgnObject* Dialog)
 {
     const TRgnWindow* window = WindowOf(Dialog);
     if (!window)
@@ -80,12 +86,12 @@ TUnknownCommit* UnknownSaveOf(TRgnObject* Dialog)
     return nullptr;
 }
 
-void KeepUnknownSave(TRgnObject* Dialog, TUnknownCommit Unknown)
+void KeepUnknownSave(TRgnObject* Dialog, TUnknownSave Unknown)
 {
     TRgnWindow* window = WindowOf(Dialog);
     if (!window)
         return;
-    if (TUnknownCommit* kept = UnknownSaveOf(Dialog))
+    if (TUnknownSave* kept = UnknownSaveOf(Dialog))
         *kept = std::move(Unknown);
     else
         UnknownSaves().emplace_back(WeakRef<TRgnWindow>(window), std::move(Unknown));
@@ -419,7 +425,7 @@ QString NothingSavedText()
 QString UnknownSaveText()
 {
     return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные сохраниться.\r"
-                          "Окно осталось открытым: когда связь восстановится, нажмите OK ещё раз. Программа проверит, "
+                          "Окно осталось открытым: когда связь восстановится, нажмите ОК ещё раз. Программа проверит, "
                           "сохранены ли данные, и сохранит их, если нет.");
 }
 
@@ -605,10 +611,10 @@ std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, cons
 
 // One save of Save: the row checked (with a guard), the statement, the commit, in one transaction that
 // runs again from the guard's read when the server ends it (RunTransaction). Stored: the guarded row as
-// read in the transaction. Error: the failure's text for the user. Unknown: after a COMMIT whose answer
-// was lost and could not be looked for, the question to ask later.
+// read in the transaction. Error: the failure's text for the user. Unknown and NewId: after a COMMIT whose
+// answer was lost and could not be looked for, the question to ask later and the id its INSERT gave.
 TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
-                     QString& Error, TUnknownCommit& Unknown)
+                     QString& Error, TUnknownCommit& Unknown, int& NewId)
 {
     TSaveOutcome outcome = TSaveOutcome::Saved;
     QString key; // the row lock's, once a run needs it
@@ -667,6 +673,7 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
         Error = UserErrorText(e, Save.Where);
         if (IsCommitUnknown(e)) {
             Unknown = TUnknownCommit(StoredQuestion(Guard, trace));
+            NewId = trace.NewId;
             outcome = TSaveOutcome::Unknown;
         } else if (IsReconnectRefused(e))
             outcome = TSaveOutcome::GivenUp;
@@ -688,11 +695,12 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     QString error;
     // An earlier OK whose COMMIT lost its answer: whether it stored is learnt first, on a session opened
     // again (its open ended the one that sent the COMMIT). Stored: the dialog is done, as saved.
-    if (TUnknownCommit* earlier = UnknownSaveOf(Dialog)) {
+    if (TUnknownSave* earlier = UnknownSaveOf(Dialog)) {
+        const int newId = earlier->NewId;
         TUnknownCommit::TAnswer answer = TUnknownCommit::TAnswer::Unknown;
         try {
             if (conn.Connected() || CheckConnection(conn, true))
-                answer = earlier->Ask(conn);
+                answer = earlier->Commit.Ask(conn);
         } catch (const std::exception& e) {
             ShowErrorMessage(Save.FailureText + UserErrorText(e, Save.Where));
             KeepDialogOpen(Dialog);
@@ -704,8 +712,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
             return false;
         }
         if (answer == TUnknownCommit::TAnswer::Stored) {
+            // As a save that stored now: the list on the saved row (a new one by the id it was given).
             if (Save.List) {
-                QVariant id = Save.SavedId ? Save.SavedId() : before;
+                QVariant id = newId > 0 ? QVariant(newId) : Save.SavedId ? Save.SavedId() : before;
                 ReloadList(Form.Screen(), Save.List, Save.IdField, id.isValid() ? id : before);
             }
             return true;
@@ -714,7 +723,8 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     // A lost connection takes the connection's way back inside RunSave: once the server answers again, the
     // same input is stored from the save's first statement.
     TUnknownCommit unknown;
-    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error, unknown);
+    int newRowId = 0;
+    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error, unknown, newRowId);
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
     switch (outcome) {
     case TSaveOutcome::Saved:
@@ -751,7 +761,7 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         Dialogs().ShowMessage(NothingSavedText());
         break;
     case TSaveOutcome::Unknown:
-        KeepUnknownSave(Dialog, std::move(unknown));
+        KeepUnknownSave(Dialog, TUnknownSave{std::move(unknown), newRowId});
         Dialogs().ShowMessage(UnknownSaveText());
         break;
     }

@@ -627,6 +627,12 @@ void TForm1::SettleUnknownFinishes()
     FSettleQueued = false;
     if (FSettling)
         return;
+    // Not under a box or another modal loop: the handler below it may still be using the lists.
+    if (ModalDepth() > 0) {
+        FSettleQueued = true;
+        QTimer::singleShot(200, this, [this] { SettleUnknownFinishes(); });
+        return;
+    }
     FSettling = true;
     const struct Done {
         bool& Flag;
@@ -646,15 +652,16 @@ void TForm1::SettleUnknownFinishes()
         FUnknownFinishes.erase(FUnknownFinishes.begin() + static_cast<std::ptrdiff_t>(i));
         if (kept == TKept::Database) {
             RemoveOfflineFile(settled.Path);
-            Dialogs().ShowMessage(
-                QStringLiteral("Связь с сервером восстановлена: результат теста сохранён в БД.")
-                + (settled.Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
+            // The lists show the mark before the student reads about it.
             try {
                 ReopenStudentLists();
             } catch (...) {
                 // Reloaded below, each on its own.
             }
             ReloadStudentLists(settled.AcadDif);
+            Dialogs().ShowMessage(
+                QStringLiteral("Связь с сервером восстановлена: результат теста сохранён в БД.")
+                + (settled.Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
             continue;
         }
         if (store.MarkError)

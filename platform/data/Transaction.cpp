@@ -86,7 +86,7 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
     const auto msLeft = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     };
-    // Every run, its lock waits included, ends at the deadline (in whole seconds, one at least); the
+    // Every run's lock waits end about the deadline (what is left of it in whole seconds, rounded up); the
     // connection's own bounds come back afterwards.
     struct WaitLimit {
         TADOConnection& conn;
@@ -97,7 +97,7 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
     for (;;) {
         bool committing = false;
         if (deadlineMs > 0)
-            Conn.SetWaitLimit(static_cast<int>(std::max<long long>(1, msLeft() / 1000)));
+            Conn.SetWaitLimit(static_cast<int>(std::max<long long>(1, (msLeft() + 999) / 1000)));
         try {
             // A connection found lost here takes the way back by itself: nothing has run yet.
             Conn.BeginTrans();
@@ -114,8 +114,8 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
             Conn.RollbackTrans();
             // A COMMIT the server stopped may have been carried out: it is not run again blindly.
             const bool conflict = IsTransactionConflict(e) && !(committing && HasError(e, {kStatementTimeout}));
-            // A run again starts only before the deadline (and may wait a second at least).
-            const bool timeLeft = deadlineMs <= 0 || msLeft() > 0;
+            // A run again starts only with half a second of the deadline left at least.
+            const bool timeLeft = deadlineMs <= 0 || msLeft() >= 500;
             if (conflict && ++conflicts < Options.Attempts && timeLeft) {
                 if (const TTransactionPause& pause = Pause())
                     pause(conflicts);

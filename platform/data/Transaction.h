@@ -14,8 +14,8 @@
 //     A failure that leaves it unknown (no way back, or the question itself lost the server) is marked
 //     CommitUnknown: the caller keeps WasStored in a TUnknownCommit and asks it on a later session.
 // The runs share one deadline of one and a half statement bounds (the connection's command timeout) from
-// the first: a run again starts only before it, and the lock waits of a run end at it, so a row another
-// session keeps is told within that time however many runs it took.
+// the first: a run again starts only before it, and the lock waits of a run end about it (in whole
+// seconds), so a row another session keeps is told within about that time however many runs it took.
 // Every other failure rolls back and goes to the caller as it is. The transaction reads committed rows
 // (no range locks: a locking read that finds no row locks nothing).
 //

@@ -170,6 +170,12 @@ protected:
     bool OnScreen(const TRgnObject* W) { return W && Screen().IndexOfWindow(W) >= 0; }
 
     void Finish() { ClickOn(*Running()->OkButton()); }
+    // The mark the current term's list shows for "Информатика" (a pass: "зачтено").
+    QString InformaticsMark()
+    {
+        const qsizetype row = Column(Box(W().SessionPositionsList), "dname").indexOf("Информатика");
+        return row < 0 ? QStringLiteral("<none>") : Column(Box(W().SessionPositionsList), "mark").value(row);
+    }
     // Ivanov's attempt 2 on "Информатика" with every right answer ticked (100 points, mark 5), the link
     // through Relay set to hold the finish's COMMIT: the statement itself (the protocol's query command
     // byte, then the word), not a statement that names a committed read.
@@ -1282,6 +1288,7 @@ TEST_F(StudentRoad, AFinishWhoseCommitIsHeldWhileTheServerIsGoneIsSettledOnceThe
         }
         EXPECT_TRUE(QFile::exists(path));
         EXPECT_EQ(form->UnknownFinishCount(), 1u);
+        EXPECT_EQ(InformaticsMark(), "");
         EXPECT_EQ(relay.Held(), 1);
 
         if (landsFirst) {
@@ -1298,7 +1305,7 @@ TEST_F(StudentRoad, AFinishWhoseCommitIsHeldWhileTheServerIsGoneIsSettledOnceThe
                                                "ответами больше не нужен и удалён."});
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(form->UnknownFinishCount(), 0u);
-        EXPECT_EQ(Column(Box(W().SessionPositionsList), "mark").count("5"), 1);
+        EXPECT_EQ(InformaticsMark(), "зачтено");
         relay.Resume();
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
         EXPECT_EQ(Rows("select count(*), min(mark) from marks where id_account=6 and id_discipline_to=4"), "1|5");

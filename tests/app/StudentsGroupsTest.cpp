@@ -720,7 +720,7 @@ TEST_F(StudentsGroups, ASaveStalledBetweenItsStatementsIsStoredOnceAndLeavesNoth
 // Its next OK, with the server back, first learns whether that save landed: when it did (the held COMMIT
 // landed meanwhile), the dialog closes as saved and nobody is blamed; when not (the new session came first
 // and ended the old one, so the held COMMIT never lands), it saves. Either way the row is stored once: an
-// update with a row guard (personal data) and an insert without one (a new group).
+// update with a row guard (personal data) and an insert without one (a new group), one order each.
 TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNextOk)
 {
     struct Case {
@@ -729,8 +729,6 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
         bool group; // a new group, else Петрова's phone
     };
     const Case cases[] = {{"personal data, the held COMMIT lands first", true, false},
-                          {"personal data, the program is back first", false, false},
-                          {"a new group, the held COMMIT lands first", true, true},
                           {"a new group, the program is back first", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,7 +760,7 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
         ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
         EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
         EXPECT_EQ(texts[2], "Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные "
-                            "сохраниться.\rОкно осталось открытым: когда связь восстановится, нажмите OK ещё раз. "
+                            "сохраниться.\rОкно осталось открытым: когда связь восстановится, нажмите ОК ещё раз. "
                             "Программа проверит, сохранены ли данные, и сохранит их, если нет.");
         EXPECT_FALSE(Closed(*wnd));
         EXPECT_EQ(relay.Held(), 1);

@@ -234,8 +234,8 @@ TEST_F(RunTransactionTest, AWaitEndsBelowTheStatementsBoundAndTheRunsOutlastARow
     EXPECT_EQ(One("select v from slots where id=1"), 11);
 }
 
-// However many runs it takes, a row another desk keeps is told within one deadline the runs share: one and a
-// half statement bounds, and a second for the last run at most. The bounds of the session are its own again
+// However many runs it takes, a row another desk keeps is told about one deadline the runs share: one and a
+// half statement bounds (the last run's wait is rounded up to a whole second). The bounds of the session are its own again
 // afterwards.
 TEST_F(RunTransactionTest, ARowKeptPastTheSharedDeadlineIsToldWithinIt)
 {
