@@ -699,7 +699,8 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         const int newId = earlier->NewId;
         TUnknownCommit::TAnswer answer = TUnknownCommit::TAnswer::Unknown;
         try {
-            if (conn.Connected() || CheckConnection(conn, true))
+            // The probe finds a session that died meanwhile too: the prompts then bring a new one.
+            if (CheckConnection(conn, true))
                 answer = earlier->Commit.Ask(conn);
         } catch (const std::exception& e) {
             ShowErrorMessage(Save.FailureText + UserErrorText(e, Save.Where));
