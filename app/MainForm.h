@@ -243,7 +243,7 @@ private:
     unsigned FGaveUpInput = 0;
     // Every call that waits for the database server runs through it while the form lives.
     std::shared_ptr<TWaitPointer> FWaitPointer;
-    std::vector<std::unique_ptr<TUnknownFinish>> FUnknownFinishes;
+    std::vector<std::unique_ptr<TFinishedAttempt>> FUnknownFinishes;
     bool FSettleQueued = false;
     bool FSettling = false;
 };

@@ -566,15 +566,6 @@ QString RowByIdSql(const QString& Table)
     return it == statements.end() ? QString() : it->second;
 }
 
-int LastInsertIdOn(TADOConnection& Conn)
-{
-    TADOQuery q(&Conn);
-    q.SetSQL(QStringLiteral(R"(
-        select LAST_INSERT_ID() as id)"));
-    q.Open();
-    return q.FieldByName(QStringLiteral("id"))->AsInteger();
-}
-
 // What the last run of a save stored, so that a later session can tell whether its COMMIT landed.
 struct TSaveTrace {
     QString Table;   // the table an INSERT stored into
@@ -655,16 +646,14 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                     }
                 }
                 trace = TSaveTrace{table, 0, 0};
-                const int idBefore = table.isEmpty() ? 0 : LastInsertIdOn(C);
                 TADOCommand command(&C);
                 command.SetCommandText(Save.Sql);
                 if (Save.Fill)
                     Save.Fill(command.Parameters);
                 trace.Changed = command.Execute();
-                if (!table.isEmpty() && trace.Changed > 0) {
-                    const int idAfter = LastInsertIdOn(C);
-                    trace.NewId = idAfter != idBefore ? idAfter : 0;
-                }
+                // The tables of RowByIdSql number their rows themselves: the first new row's id.
+                if (!table.isEmpty() && trace.Changed > 0)
+                    trace.NewId = LastInsertId(C);
                 if (Save.AfterExecute)
                     Save.AfterExecute(C);
             },

@@ -86,20 +86,11 @@ void CloseTestClick(const WeakRef<TKVRTestViewWnd>& Window)
     wnd->Close();
 }
 
-// Who finished which attempt, as it was when the attempt finished (the running attempt's context moves on
-// with the next test the student starts).
-struct TAttemptLink {
-    int AccountId = 0;
-    bool AcadDif = false;
-    int MarkLinkId = 0;   // the curriculum position, or the academic-difference test link
-    int AnswerLinkId = 0; // the position's test link, or the academic-difference test link
-};
-
 // A mark of the attempt's link: fills a row that staff left empty, else inserts one (a real mark already
 // there refuses the insert). Throws what the database says.
-void StoreMark(TADOConnection& Conn, int Mark, const TAttemptLink& Link)
+void StoreMark(TADOConnection& Conn, const TFinishedAttempt& A)
 {
-    const bool AcadDif = Link.AcadDif;
+    const bool AcadDif = A.AcadDif;
     TADOCommand fill(&Conn);
     TADOCommand insert(&Conn);
     if (AcadDif) {
@@ -120,19 +111,18 @@ void StoreMark(TADOConnection& Conn, int Mark, const TAttemptLink& Link)
             VALUES(:mark, :id_account, :id_discipline_to))"));
     }
     const QString link = AcadDif ? QStringLiteral("id_ttad") : QStringLiteral("id_discipline_to");
-    const int linkId = Link.MarkLinkId;
     for (TADOCommand* c : {&fill, &insert}) {
-        c->Parameters.ParamByName(QStringLiteral("mark")).SetInteger(Mark);
-        c->Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(Link.AccountId);
-        c->Parameters.ParamByName(link).SetInteger(linkId);
+        c->Parameters.ParamByName(QStringLiteral("mark")).SetInteger(A.Mark);
+        c->Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(A.AccountId);
+        c->Parameters.ParamByName(link).SetInteger(A.MarkLinkId);
     }
     if (fill.Execute() == 0)
         insert.Execute();
 }
 
-void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int TryNum, const TAttemptLink& Link)
+void StoreAnswers(TADOConnection& Conn, int TryNum, const TFinishedAttempt& A)
 {
-    const bool AcadDif = Link.AcadDif;
+    const bool AcadDif = A.AcadDif;
     const QString suffix = AcadDif ? QStringLiteral("_ad") : QString();
     TADOCommand command(&Conn);
     command.SetCommandText(AcadDif ? QStringLiteral(R"(
@@ -141,11 +131,11 @@ void StoreAnswers(TADOConnection& Conn, const std::vector<int>& Answers, int Try
                                    : QStringLiteral(R"(
             INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
             VALUES(:id_answer, :try_num, :id_account, :id_test_to))"));
-    for (const int answer : Answers) {
+    for (const int answer : A.Answers) {
         command.Parameters.ParamByName(QStringLiteral("id_answer")).SetInteger(answer);
         command.Parameters.ParamByName(QStringLiteral("try_num")).SetInteger(TryNum);
-        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(Link.AccountId);
-        command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix).SetInteger(Link.AnswerLinkId);
+        command.Parameters.ParamByName(QStringLiteral("id_account")).SetInteger(A.AccountId);
+        command.Parameters.ParamByName(QStringLiteral("id_test_to") + suffix).SetInteger(A.AnswerLinkId);
         command.Execute();
     }
 }
@@ -183,14 +173,14 @@ int LastAnswerRow(TADOConnection& Conn, int AccountId)
     return q.FieldByName(QStringLiteral("id"))->AsInteger();
 }
 
-// True when Count answers of the link stored after row Before are there: a COMMIT whose answer was lost
-// went through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never
-// count, whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile
-// hide them.
-bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, const TAttemptLink& Link)
+// True when A's answers stored after its row Before are there: a COMMIT whose answer was lost went
+// through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never count,
+// whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile hide them.
+// False before a run read Before (nothing can be stored yet).
+bool AnswersStored(TADOConnection& Conn, const TFinishedAttempt& A)
 {
-    const bool AcadDif = Link.AcadDif;
-    if (Count == 0)
+    const bool AcadDif = A.AcadDif;
+    if (!A.Before || A.Answers.empty())
         return false;
     TADOQuery q(&Conn);
     q.SetSQL(AcadDif ? QStringLiteral(R"(
@@ -201,11 +191,11 @@ bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, const TA
             select count(*) as n
             from test_answers_from
             where id_account=:id_account and id>:id_before and id_test_to=:id_link)"));
-    SetInt(q.Parameters, QStringLiteral("id_account"), Link.AccountId);
-    SetInt(q.Parameters, QStringLiteral("id_before"), Before);
-    SetInt(q.Parameters, QStringLiteral("id_link"), Link.AnswerLinkId);
+    SetInt(q.Parameters, QStringLiteral("id_account"), A.AccountId);
+    SetInt(q.Parameters, QStringLiteral("id_before"), *A.Before);
+    SetInt(q.Parameters, QStringLiteral("id_link"), A.AnswerLinkId);
     q.Open();
-    return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(Count);
+    return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(A.Answers.size());
 }
 
 // Where a finished attempt's result went. Unknown: the connection was lost after the COMMIT went out, and
@@ -213,22 +203,14 @@ bool AnswersStored(TADOConnection& Conn, std::size_t Count, int Before, const TA
 enum class TKept { Database, NoConnection, Refused, Unknown };
 
 // A finished attempt's mark and ticked answers on their way into the database: together or not at all.
+// What the runs learn (Before, CommitUnknown) is kept in the attempt.
 struct TFinishStore {
     TADOConnection& Conn;
-    int Mark = 0;
-    TAttemptLink Link;
-    int TryNum = 0;
-    int LogId = 0;
-    std::vector<int> Answers;
-    // The account's last answer row read by the last run; unset until a run read it (nothing of this
-    // finish can be stored before).
-    std::optional<int> Before;
+    TFinishedAttempt& A;
     // The words for "Ошибка при сохранении оценки:\r" when the database refused the mark.
     std::optional<QString> MarkError;
-    // A run's COMMIT lost its answer, and no session has looked since whether it was stored.
-    bool CommitUnknown = false;
 
-    bool Stored(TADOConnection& C) const { return Before && AnswersStored(C, Answers.size(), *Before, Link); }
+    bool Stored(TADOConnection& C) const { return AnswersStored(C, A); }
 
     // Runs the transaction, again from the mark when the server ends it (a class finishing at once). Quiet:
     // a lost connection asks nobody and ends the run as NoConnection (Unknown when it was lost under the
@@ -245,27 +227,27 @@ struct TFinishStore {
             // A run before this one whose COMMIT lost its answer may have stored everything.
             if (Stored(Conn))
                 return TKept::Database;
-            CommitUnknown = false;
+            A.CommitUnknown = false;
             TTransactionOptions options;
             options.WasStored = [this](TADOConnection& C) { return Stored(C); };
             RunTransaction(
                 Conn,
                 [&](TADOConnection& C) {
-                    const int tryNum = AttemptNumberNow(C, LogId, TryNum);
-                    Before = LastAnswerRow(C, Link.AccountId);
-                    markFailed = Mark >= 3;
-                    if (Mark >= 3)
-                        StoreMark(C, Mark, Link);
+                    const int tryNum = AttemptNumberNow(C, A.LogId, A.TryNum);
+                    A.Before = LastAnswerRow(C, A.AccountId);
+                    markFailed = A.Mark >= 3;
+                    if (A.Mark >= 3)
+                        StoreMark(C, A);
                     markFailed = false;
-                    StoreAnswers(C, Answers, tryNum, Link);
+                    StoreAnswers(C, tryNum, A);
                 },
                 options);
             return TKept::Database;
         } catch (const std::exception& e) {
             if (IsCommitUnknown(e))
-                CommitUnknown = true;
+                A.CommitUnknown = true;
             if (IsLostConnection(e))
-                return CommitUnknown ? TKept::Unknown : TKept::NoConnection;
+                return A.CommitUnknown ? TKept::Unknown : TKept::NoConnection;
             // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
             // the offline file's message says what became of the answers.
             if (markFailed && !IsTransactionConflict(e))
@@ -354,30 +336,6 @@ void RemoveOfflineFile(const QString& Path)
 {
     if (!Path.isEmpty() && QFile::exists(Path) && !QFile::remove(Path))
         AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + Path);
-}
-
-TUnknownFinish KeepUnknown(const TFinishStore& Store, const QString& Path)
-{
-    TUnknownFinish u;
-    u.AccountId = Store.Link.AccountId;
-    u.AcadDif = Store.Link.AcadDif;
-    u.MarkLinkId = Store.Link.MarkLinkId;
-    u.AnswerLinkId = Store.Link.AnswerLinkId;
-    u.Mark = Store.Mark;
-    u.TryNum = Store.TryNum;
-    u.LogId = Store.LogId;
-    u.Answers = Store.Answers;
-    u.Before = Store.Before;
-    u.CommitUnknown = Store.CommitUnknown;
-    u.Path = Path;
-    return u;
-}
-
-TFinishStore ResumeUnknown(TADOConnection& Conn, const TUnknownFinish& U)
-{
-    return TFinishStore{Conn,     U.Mark,   TAttemptLink{U.AccountId, U.AcadDif, U.MarkLinkId, U.AnswerLinkId},
-                        U.TryNum, U.LogId,  U.Answers,
-                        U.Before, {},       U.CommitUnknown};
 }
 
 QString UnknownFinishText(const QString& Path)
@@ -539,11 +497,17 @@ void TForm1::FinishTest(TRgnObject*)
 
     const auto score = static_cast<int>(ComputeTestScore(test));
     const int mark = ScoreToMark(score);
-    const TAttemptLink link{UserId, acadDif, acadDif ? CurAcadDifTestId : CurPositionId,
-                            acadDif ? CurAcadDifTestId : CurPositionTestId};
-    TFinishStore store{MainConnection, mark, link, tryNum, wnd->LogId, {}, {}, {}, false};
+    auto attempt = std::make_unique<TFinishedAttempt>();
+    attempt->AccountId = UserId;
+    attempt->AcadDif = acadDif;
+    attempt->MarkLinkId = acadDif ? CurAcadDifTestId : CurPositionId;
+    attempt->AnswerLinkId = acadDif ? CurAcadDifTestId : CurPositionTestId;
+    attempt->Mark = mark;
+    attempt->TryNum = tryNum;
+    attempt->LogId = wnd->LogId;
     for (const TKVRAnswer* a : test.GetCheckedAnswers())
-        store.Answers.push_back(a->AnswerId);
+        attempt->Answers.push_back(a->AnswerId);
+    TFinishStore store{MainConnection, *attempt, {}};
 
     TRgnScreen& screen = Screen();
     const QString saving = mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов...");
@@ -553,7 +517,7 @@ void TForm1::FinishTest(TRgnObject*)
     TKept kept = CheckConnection(MainConnection, false) ? store.Run(true) : TKept::NoConnection;
     QString path; // the offline file, empty when it could not be written
     if (kept != TKept::Database) {
-        const TOfflineResult result{link.AccountId, link.AnswerLinkId, acadDif, tryNum, store.Answers};
+        const TOfflineResult result{attempt->AccountId, attempt->AnswerLinkId, acadDif, tryNum, attempt->Answers};
         try {
             path = WriteOfflineResult(result, ResDir);
         } catch (const std::exception& e) {
@@ -590,7 +554,8 @@ void TForm1::FinishTest(TRgnObject*)
     } else if (kept == TKept::Unknown) {
         // Neither stored nor not: the file holds the answers until a session of the main connection has
         // looked (SettleUnknownFinishes), and nothing tells the student to send it meanwhile.
-        FUnknownFinishes.push_back(std::make_unique<TUnknownFinish>(KeepUnknown(store, path)));
+        attempt->Path = path;
+        FUnknownFinishes.push_back(std::move(attempt));
         ShowErrorMessage(UnknownFinishText(path));
     } else if (!path.isEmpty()) {
         ShowErrorMessage((kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
@@ -639,37 +604,33 @@ void TForm1::SettleUnknownFinishes()
         ~Done() { Flag = false; }
     } done{FSettling};
     for (std::size_t i = 0; i < FUnknownFinishes.size() && MainConnection.Connected();) {
-        TUnknownFinish& unknown = *FUnknownFinishes[i];
-        TFinishStore store = ResumeUnknown(MainConnection, unknown);
-        // Quiet: a server lost again leaves it for the next time the program reaches it.
+        TFinishStore store{MainConnection, *FUnknownFinishes[i], {}};
+        // Quiet: a server lost again leaves it (and what the run learnt) for the next time.
         const TKept kept = store.Run(true);
-        if (kept == TKept::NoConnection || kept == TKept::Unknown) {
-            unknown.Before = store.Before;
-            unknown.CommitUnknown = kept == TKept::Unknown;
+        if (kept == TKept::NoConnection || kept == TKept::Unknown)
             break;
-        }
-        const TUnknownFinish settled = unknown;
+        const std::unique_ptr<TFinishedAttempt> settled = std::move(FUnknownFinishes[i]);
         FUnknownFinishes.erase(FUnknownFinishes.begin() + static_cast<std::ptrdiff_t>(i));
         if (kept == TKept::Database) {
-            RemoveOfflineFile(settled.Path);
+            RemoveOfflineFile(settled->Path);
             // The lists show the mark before the student reads about it.
             try {
                 ReopenStudentLists();
             } catch (...) {
                 // Reloaded below, each on its own.
             }
-            ReloadStudentLists(settled.AcadDif);
+            ReloadStudentLists(settled->AcadDif);
             Dialogs().ShowMessage(
                 QStringLiteral("Связь с сервером восстановлена: результат теста сохранён в БД.")
-                + (settled.Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
+                + (settled->Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
             continue;
         }
         if (store.MarkError)
             ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + *store.MarkError);
-        ShowErrorMessage(settled.Path.isEmpty()
+        ShowErrorMessage(settled->Path.isEmpty()
                              ? QStringLiteral("Ошибка при сохранении результата в файл.")
                              : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл ")
-                                   + settled.Path + kSendToCentre);
+                                   + settled->Path + kSendToCentre);
     }
 }
 
@@ -715,7 +676,7 @@ void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QStri
                 RemoveOfflineFile(path);
         } catch (const std::exception& e) {
             // The file stays; the database is asked again at the next sign-in.
-            AppendSysErrLog(QStringLiteral("TForm1.FormCreate"), WithoutSecrets(QString::fromUtf8(e.what())));
+            AppendSysErrLog(QStringLiteral("TForm1.BuildMainScreen"), WithoutSecrets(QString::fromUtf8(e.what())));
             return;
         }
     }

@@ -47,10 +47,12 @@ enum class TMarkKept { Stored, NotStored, Unknown };
 [[nodiscard]] QString TestFinishedText(const QString& Time, int Score, int Mark, const QString& UserInfo,
                                        TMarkKept MarkKept = TMarkKept::Stored);
 
-// A finished attempt whose result was being stored when the connection broke after the COMMIT went out:
-// kept by the main form, with its answers in the offline file meanwhile, until a session of the main
-// connection has looked whether it was stored (TForm1::SettleUnknownFinishes).
-struct TUnknownFinish {
+// A finished attempt's result on its way into the database: who finished which attempt (as it was when
+// it finished; the running attempt's context moves on with the next test started), the mark and the ticked
+// answers, and what its runs learnt. One whose COMMIT lost its answer is kept by the main form, with its
+// answers in the offline file meanwhile, until a session of the main connection has looked whether it was
+// stored (TForm1::SettleUnknownFinishes).
+struct TFinishedAttempt {
     int AccountId = 0;
     bool AcadDif = false;
     int MarkLinkId = 0;   // the curriculum position, or the academic-difference test link
@@ -59,9 +61,11 @@ struct TUnknownFinish {
     int TryNum = 0;
     int LogId = 0;
     std::vector<int> Answers;
-    std::optional<int> Before; // the account's last answer row before the lost run
-    bool CommitUnknown = true; // false once a session looked and a later run was lost before its COMMIT
-    QString Path;              // the offline file; empty when it could not be written
+    // The account's last answer row read by the last run; unset until a run read it (nothing of this
+    // finish can be stored before).
+    std::optional<int> Before;
+    bool CommitUnknown = false; // a run's COMMIT lost its answer, and no session has looked since
+    QString Path;               // the offline file; empty when none was written
 };
 
 // At a sign-in: the offline files of account AccountId in Folder whose attempt the database holds already

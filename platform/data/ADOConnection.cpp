@@ -316,10 +316,11 @@ void TADOConnection::RollbackTrans() noexcept
 
 void TADOConnection::ApplyCommandTimeout()
 {
-    // Under a wait limit a statement still outlasts its lock waits, so that a lock not got is told as such.
+    // A wait limit that shortens the lock waits shortens the statement with them, to twice the wait, so
+    // that a lock not got is still told as such.
     const int bound = std::max(0, commandTimeout_);
     const int lockWait = LockWaitTimeout();
-    const int wanted = bound > 0 && waitLimit_ > 0 ? std::min(bound, std::max(1, 2 * lockWait)) : bound;
+    const int wanted = bound > 0 && lockWait < bound / 2 ? std::max(1, 2 * lockWait) : bound;
     if (wanted == appliedTimeout_ && lockWait == appliedLockWait_)
         return;
     auto dbc = static_cast<SQLHDBC>(Handle());

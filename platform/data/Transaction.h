@@ -76,7 +76,6 @@ public:
     // server; any other failure of the question passes to the caller, still pending. NotStored when
     // nothing is pending.
     TAnswer Ask(TADOConnection& Conn);
-    void Forget() { wasStored_ = nullptr; }
 
 private:
     std::function<bool(TADOConnection&)> wasStored_;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace ortelan::apptest {
@@ -292,6 +293,17 @@ protected:
     }
     // A window closed by the user or the program waits in the release queue.
     bool Closed(const TRgnWindow& W) { return Screen().IsQueued(&W); }
+    // Looks at Done every 20 ms, 5 s at most, for what another connection or a link lets happen (a held
+    // COMMIT landing); true once it holds.
+    static bool Eventually(const std::function<bool()>& Done)
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (Done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Done();
+    }
     // The texts of a combo's items, in order.
     static QStringList Items(const TRgnComboBox& Combo)
     {

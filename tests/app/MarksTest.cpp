@@ -383,8 +383,7 @@ TEST_F(MarksPage, AMarkWhoseCommitIsHeldWhileTheServerIsGoneIsFoundStoredAtTheNe
 
     relay.Resume();
     const QString stored = "select concat(count(*), '|', coalesce(min(mark), '')) from marks where id_account=8 and id_discipline_to=7";
-    for (int i = 0; i < 250 && Text(stored) != "1|5"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Eventually([&] { return Text(stored) == "1|5"; });
     ASSERT_EQ(Text(stored), "1|5");
     ServerBack();
     dialogs.calls.clear();

@@ -1293,9 +1293,9 @@ TEST_F(StudentRoad, AFinishWhoseCommitIsHeldWhileTheServerIsGoneIsSettledOnceThe
 
         if (landsFirst) {
             relay.Resume();
-            for (int i = 0; i < 250 && Rows("select count(*) from marks where id_account=6 and id_discipline_to=4") != "1"; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ASSERT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "1");
+            const QString marks = "select count(*) from marks where id_account=6 and id_discipline_to=4";
+            Eventually([&] { return Rows(marks) == "1"; });
+            ASSERT_EQ(Rows(marks), "1");
         }
         ClickOn(*Running()->CancelButton());
         dialogs.calls.clear();

@@ -767,8 +767,7 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
 
         if (c.landsFirst) {
             relay.Resume();
-            for (int i = 0; i < 250 && Db(stored) != "1"; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Eventually([&] { return Db(stored) == "1"; });
             ASSERT_EQ(Db(stored), "1");
         }
         ServerBack();

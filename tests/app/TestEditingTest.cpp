@@ -846,8 +846,7 @@ TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnyt
 
         if (landsFirst) {
             relay.Resume();
-            for (int i = 0; i < 250 && Scalar(stored) != 1; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Eventually([&] { return Scalar(stored) == 1; });
             ASSERT_EQ(Scalar(stored), 1);
         }
         ServerBack();
