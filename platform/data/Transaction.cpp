@@ -1,5 +1,8 @@
 #include "Transaction.h"
 
+#include "platform/system/SecretSettings.h"
+#include "platform/system/SysErrLog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
@@ -67,10 +70,11 @@ TUnknownCommit::TAnswer TUnknownCommit::Ask(TADOConnection& Conn)
         const bool stored = wasStored_(Conn);
         wasStored_ = nullptr;
         return stored ? TAnswer::Stored : TAnswer::NotStored;
-    } catch (const EDatabaseError& e) {
-        if (e.ConnectionLost())
-            return TAnswer::Unknown;
-        throw;
+    } catch (const std::exception& e) {
+        // Whatever kept the question from its answer (a lost server, a lock wait, a statement past its
+        // bound) tells nothing about the COMMIT: it stays to be asked again.
+        AppendSysErrLog(QStringLiteral("TUnknownCommit.Ask"), WithoutSecrets(QString::fromUtf8(e.what())));
+        return TAnswer::Unknown;
     }
 }
 
@@ -82,7 +86,9 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
     }
     using Clock = std::chrono::steady_clock;
     const int deadlineMs = TransactionDeadlineMs(Conn);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    // Starts again after a way back that reached the server: the time the user spent at its prompts is
+    // not the transaction's.
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     const auto msLeft = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     };
@@ -131,14 +137,15 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
                 throw;
             if (++waysBack > kWaysBack || !Conn.TakeWayBack(e))
                 throw;
+            deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
             if (committing) {
                 bool stored = false;
                 try {
                     stored = Options.WasStored(Conn);
-                } catch (const EDatabaseError& lost) {
-                    // Lost again before the answer: still not known.
-                    if (lost.ConnectionLost())
-                        lost.SetCommitUnknown();
+                } catch (const EDatabaseError& failed) {
+                    // Lost again before the answer, or the question met a lock or its bound: the question
+                    // told nothing, so the COMMIT is still neither stored nor not.
+                    failed.SetCommitUnknown();
                     throw;
                 }
                 if (stored)

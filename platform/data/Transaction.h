@@ -72,9 +72,9 @@ public:
     // True while the question waits for its answer.
     [[nodiscard]] bool Pending() const { return static_cast<bool>(wasStored_); }
     // Asks Conn, without its way back, when Conn is open: Stored or NotStored, and the question is
-    // answered for good. Unknown (still pending) while Conn is closed or when the question loses the
-    // server; any other failure of the question passes to the caller, still pending. NotStored when
-    // nothing is pending.
+    // answered for good. Unknown (still pending) while Conn is closed or when the question fails in any
+    // way (a lost server, a lock wait, a statement past its bound: the failure goes to the error log).
+    // NotStored when nothing is pending.
     TAnswer Ask(TADOConnection& Conn);
 
 private:

@@ -426,6 +426,96 @@ TEST_F(RunTransactionTest, ACommitHeldWhileTheServerCannotBeReachedIsUnknownUnti
     }
 }
 
+// The user may read the way back's prompts for longer than the runs' deadline: the run on the new session
+// gets a whole deadline of its own, so a row another desk keeps for a moment is waited for, not refused.
+TEST_F(RunTransactionTest, AWayBackThatOutlastsTheDeadlineGivesTheNextRunAWholeOne)
+{
+    testdb::TcpRelay relay(server_.port);
+    auto conn = Connect(relay.Port());
+    conn->Close();
+    conn->SetCommandTimeout(2); // a deadline of 3 s
+    conn->Open(kDb, testdb::Password());
+    conn->SetOnConnectionLost([this](TADOConnection& C) {
+        ++waysBack_;
+        // The user reads the prompts past the deadline; meanwhile the other desk takes slot 1 for 1.5 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        other_->BeginTrans();
+        other_->Execute("update slots set v=v+10 where id=1");
+        desk_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            other_->CommitTrans();
+        });
+        C.Close();
+        C.Open(kDb, testdb::Password());
+        return true;
+    });
+    relay.CloseOn("first run");
+    int runs = 0;
+    RunTransaction(*conn, [&](TADOConnection& C) {
+        ++runs;
+        Insert(C, QStringLiteral("after a slow way back %1").arg(runs));
+        if (runs == 1)
+            C.Execute("select 'first run'");
+        C.Execute("update slots set v=v+1 where id=1");
+    });
+    EXPECT_EQ(waysBack_, 1);
+    EXPECT_GE(runs, 2); // the new session's runs wait for the row as a first run would
+    EXPECT_EQ(One("select count(*) from notes where txt like 'after a slow way back %'"), 1);
+    EXPECT_EQ(One("select v from slots where id=1"), 11);
+    if (desk_.joinable())
+        desk_.join();
+    conn.reset(); // before the relay goes
+}
+
+// A question "was it stored?" that meets a lock another desk keeps (or its statement's bound) tells nothing:
+// the COMMIT stays unknown, never "not stored", and nothing is stored twice. A kept question asked meanwhile
+// stays pending and is answered once the row is free.
+TEST_F(RunTransactionTest, AQuestionThatMeetsALockLeavesTheCommitUnknown)
+{
+    testdb::TcpRelay relay(server_.port);
+    auto conn = Connect(relay.Port());
+    conn->Close();
+    conn->SetCommandTimeout(2);
+    conn->Open(kDb, testdb::Password());
+    WayBack(*conn, true);
+    const auto wasStored = [](TADOConnection& C) {
+        TADOQuery lockedRead(&C);
+        lockedRead.SetSQL("select v from slots where id=2 for update");
+        lockedRead.Open();
+        TADOQuery q(&C);
+        q.SetSQL("select count(*) as n from notes where txt='asked'");
+        q.Open();
+        return q.FieldByName("n")->AsInteger() > 0;
+    };
+    other_->BeginTrans();
+    other_->Execute("update slots set v=v+10 where id=2");
+    int runs = 0;
+    TUnknownCommit unknown;
+    try {
+        RunTransaction(*conn, [&](TADOConnection& C) {
+            ++runs;
+            Insert(C, QStringLiteral("asked"));
+            // The connection goes while the COMMIT is sent (the server never sees it).
+            relay.CloseOn("commit");
+        }, {.Attempts = 5, .WasStored = wasStored});
+        FAIL() << "a question that told nothing passed the save as stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.CommitUnknown());
+        EXPECT_FALSE(e.ConnectionLost());
+        unknown = TUnknownCommit(wasStored);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(waysBack_, 1);
+    ASSERT_TRUE(conn->Connected());
+    // Asked again while the other desk still keeps the row: still unknown, still pending.
+    EXPECT_EQ(unknown.Ask(*conn), TUnknownCommit::TAnswer::Unknown);
+    EXPECT_TRUE(unknown.Pending());
+    other_->RollbackTrans();
+    EXPECT_EQ(unknown.Ask(*conn), TUnknownCommit::TAnswer::NotStored);
+    EXPECT_EQ(Notes("asked"), 0);
+    conn.reset();
+}
+
 TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAroundAMissingRow)
 {
     auto conn = Connect(server_.port);
