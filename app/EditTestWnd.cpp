@@ -1,14 +1,19 @@
 #include "EditTestWnd.h"
 
 #include "QuestionWnd.h"
+#include "ServerProbe.h"
 #include "TestsPage.h"
 
 #include "engine/DbAccount.h"
 #include "engine/KVRDBRecordListBox.h"
+#include "engine/KvrUnit.h"
+#include "engine/TestConfigPanel.h"
 #include "engine/TestWidgets.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
+#include "toolkit/RgnComboBox.h"
 #include "toolkit/RgnScreen.h"
 
 namespace ortelan {
@@ -21,6 +26,12 @@ long long ConnectionIdOf(TADOConnection& Conn)
         select connection_id())"));
     q.Open();
     return q.Fields(0)->AsLargeInt();
+}
+
+// Where a session is opened again: where the connection check opens the program's connections.
+QString ReopenString(const TADOConnection& Conn)
+{
+    return DBConnectionString.isEmpty() ? Conn.ConnectionString() : DBConnectionString;
 }
 
 } // namespace
@@ -71,6 +82,10 @@ void ReleaseTestEditLock(TADOConnection& Conn, int TestId) noexcept
 
 // --- the session ---------------------------------------------------------------------------------------
 
+TEditTestSession::TEditTestSession() = default;
+
+TEditTestSession::~TEditTestSession() = default;
+
 std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& ConnectionString)
 {
     auto session = std::make_unique<TEditTestSession>();
@@ -80,6 +95,7 @@ std::unique_ptr<TEditTestSession> TEditTestSession::Open(const QString& Connecti
     conn.SetConnectionTimeout(DatabaseTimeout());
     TEditTestSession* self = session.get();
     QObject::connect(&session->FKeepAlive, &QTimer::timeout, [self] { self->KeepAlive(); });
+    QObject::connect(&session->FLook, &QTimer::timeout, [self] { self->Look(); });
     // Opened as every connection of the program is brought back: through the connection check, whose
     // prompts offer to try again while the server does not answer. A server lost again while the session
     // is set up is asked for the same way, a few times at most.
@@ -151,22 +167,77 @@ void TEditTestSession::MarkLost()
     FKeepAlive.stop();
 }
 
-bool TEditTestSession::Renew()
+bool TEditTestSession::Renew(bool Quietly)
 {
     FKeepAlive.stop();
+    StopLooking();
     FConn.RollbackTrans();
     // The check's probe keeps a connection that still serves; a lost one is opened again.
-    if (!CheckConnection(FConn, true))
+    if (Quietly ? !ReopenQuietly() : !CheckConnection(FConn, true))
         return false;
     Prepare();
     FLost = false;
     return true;
 }
 
+bool TEditTestSession::ReopenQuietly()
+{
+    try {
+        const TADOConnection::TWithoutWayBack plain(FConn);
+        FConn.Close();
+        FConn.SetConnectionString(ReopenString(FConn));
+        const TSecretSettings& s = SecretSettings();
+        FConn.Open(s.DbUserName, s.DbPassword);
+        return FConn.Connected();
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
+        FConn.Close();
+        return false;
+    }
+}
+
+bool TEditTestSession::EndLostSession()
+{
+    if (!ReopenQuietly())
+        return false;
+    FConn.Close();
+    return true;
+}
+
+void TEditTestSession::KeepLooking()
+{
+    if (!FProbe)
+        FProbe = std::make_unique<TServerProbe>();
+    FLook.setInterval(std::max(1, LookSeconds) * 1000);
+    FLook.start();
+}
+
+void TEditTestSession::StopLooking()
+{
+    FLook.stop();
+}
+
+void TEditTestSession::Look()
+{
+    // A box open now has a handler below it that may be using the window: the next tick then.
+    if (ModalDepth() > 0 || FProbe->Running())
+        return;
+    // The answer comes through the probe, which goes with this session: a session gone hears nothing.
+    FProbe->Start(ReopenString(FConn), TServerProbe::Seconds, [this](bool Answered) {
+        if (!Answered || !FLook.isActive() || ModalDepth() > 0)
+            return;
+        FLook.stop();
+        if (const std::function<void()> told = OnServerBack)
+            told();
+    });
+}
+
 void TEditTestSession::Finish()
 {
     FKeepAlive.stop();
+    StopLooking();
     OnLost = nullptr;
+    OnServerBack = nullptr;
     FConn.RollbackTrans();
     // Given back only once the transaction has ended, so that the next editor reads what was committed.
     if (FLockedTestId != 0 && FConn.Connected())
@@ -221,6 +292,40 @@ void TEditTestWnd::AddQuestionWnd(TQuestionWnd* Wnd)
     FQuestionWnds.emplace_back(Wnd);
 }
 
+QStringList TEditTestWnd::SettingsInput() const
+{
+    QStringList input;
+    const auto text = [](const TRgnEdit* Edit) { return Edit ? Edit->GetText() : QString(); };
+    if (auto* panel = dynamic_cast<TKVRTestConfigPanel*>(FindObject(QStringLiteral("ConfigPnl"))))
+        input << text(panel->NameEdit()) << text(panel->NoteEdit()) << text(panel->CountEdit())
+              << text(panel->TimeEdit());
+    if (auto* combo = dynamic_cast<TRgnComboBox*>(FindObject(QStringLiteral("CBDis"))))
+        input << combo->GetValue().toString();
+    return input;
+}
+
+bool TEditTestWnd::HoldsInputSince() const
+{
+    if (SettingsInput() != FSentInput)
+        return true;
+    // A question window closed already (its question stored, or cancelled) only waits for its release.
+    const auto open = [](const TQuestionWnd& W) {
+        return W.HasParent() && !(W.ParentScreen() && W.ParentScreen()->IsQueued(&W));
+    };
+    for (const WeakRef<TQuestionWnd>& w : FQuestionWnds)
+        if (TQuestionWnd* wnd = w.get(); wnd && open(*wnd) && wnd->HoldsInput())
+            return true;
+    return false;
+}
+
+void TEditTestWnd::KeepUnknownCommit(const TTestSettings& Sent, const QStringList& Input,
+                                     std::function<bool(TADOConnection&)> WasStored)
+{
+    FSent = Sent;
+    FSentInput = Input;
+    FUnknownCommit = TUnknownCommit(std::move(WasStored));
+}
+
 void TEditTestWnd::CloseQuestionWnds()
 {
     for (WeakRef<TQuestionWnd>& w : FQuestionWnds)
@@ -229,7 +334,7 @@ void TEditTestWnd::CloseQuestionWnds()
     FQuestionWnds.clear();
 }
 
-TRenewal TEditTestWnd::Renew()
+TRenewal TEditTestWnd::Renew(bool Quietly)
 {
     TRenewal out;
     if (FRenewing || !FSession) {
@@ -242,20 +347,34 @@ TRenewal TEditTestWnd::Renew()
         ~Done() { Flag = false; }
     } done{FRenewing};
     out.Reconnected = !FSession->Conn().Connected();
+    // The save whose answer was lost stored the work, and the window went on over it.
+    bool storedEarlier = false;
     // A connection lost again while the journal goes again is renewed again, a few times at most.
     for (int run = 1;; ++run) {
         try {
-            if (!FSession->Renew()) {
+            if (!FSession->Renew(Quietly)) {
+                // The window looks for the server by itself from now on, and goes on once it answers.
+                FSession->KeepLooking();
                 out.Outcome = TRenewal::NoServer;
                 return out;
             }
             TADOConnection& conn = FSession->Conn();
             // The open ended the session that sent the COMMIT: what the database answers is final.
+            const bool asked = FUnknownCommit.Pending();
             switch (FUnknownCommit.Ask(conn)) {
             case TUnknownCommit::TAnswer::Stored:
-                out.Outcome = TRenewal::Stored;
-                return out;
+                if (!HoldsInputSince()) {
+                    out.Outcome = TRenewal::Stored;
+                    return out;
+                }
+                // What the user did since is not lost: the window goes on over the stored test, whose
+                // settings are now the row it loaded, and nothing of the journal is stored again.
+                storedEarlier = true;
+                Loaded = FSent;
+                FJournal = TEditJournal();
+                break;
             case TUnknownCommit::TAnswer::NotStored:
+                out.FoundNotStored = out.FoundNotStored || asked;
                 break;
             case TUnknownCommit::TAnswer::Unknown:
                 // Lost again before the answer: still pending.
@@ -273,7 +392,7 @@ TRenewal TEditTestWnd::Renew()
                 return out;
             }
             TEditJournal::TReplay replay = FJournal.Replay(conn, TestId);
-            out.Outcome = TRenewal::Kept;
+            out.Outcome = storedEarlier ? TRenewal::StoredEarlier : TRenewal::Kept;
             out.NotKept = std::move(replay.NotKept);
             out.NewIds = std::move(replay.NewIds);
             for (const WeakRef<TQuestionWnd>& w : FQuestionWnds)

@@ -17,7 +17,9 @@
 // A session that is lost (a link that stalled, a server that paused or restarted) takes the transaction
 // and the lock with it, but not the user's work: the window keeps what it stored in a journal, and the
 // moment the loss is found (the keep-alive included) it opens a new session, takes the lock again and
-// stores the journal again there (Renew).
+// stores the journal again there (Renew). When the user gave the reconnection up, the window keeps
+// looking for the server by itself, quietly and off the screen's thread, and carries its work over the
+// moment the server answers.
 #include "EditJournal.h"
 
 #include "engine/KvrWindow.h"
@@ -38,6 +40,7 @@ namespace ortelan {
 
 class TKVRDBRecordListBox;
 class TQuestionWnd;
+class TServerProbe;
 class TRgnDBRecordList;
 class TRgnScreen;
 
@@ -68,7 +71,8 @@ struct TTestSettings {
 
 class TEditTestSession {
 public:
-    TEditTestSession() = default;
+    TEditTestSession();
+    ~TEditTestSession();
     TEditTestSession(const TEditTestSession&) = delete;
     TEditTestSession& operator=(const TEditTestSession&) = delete;
 
@@ -90,6 +94,16 @@ public:
     // Told when the keep-alive finds the session lost.
     std::function<void()> OnLost;
 
+    // Seconds between two looks for the server after the user gave the reconnection up. Tests shorten it.
+    static inline int LookSeconds = 20;
+    // Looks every LookSeconds whether the server answers, without prompts and off the screen's thread
+    // (TServerProbe); the first time it does while no box is open, the looking stops and OnServerBack is
+    // told. Danger: OnServerBack may close the window that owns the session.
+    void KeepLooking();
+    void StopLooking();
+    [[nodiscard]] bool Looking() const { return FLook.isActive(); }
+    std::function<void()> OnServerBack;
+
     [[nodiscard]] TADOConnection& Conn() { return FConn; }
     // Holds the edit lock of TestId on the session's connection (see KeepTestEditLock); Finish gives it
     // back after the transaction has ended.
@@ -105,8 +119,13 @@ public:
     // rolled back), else the connection is opened again through the connection check, with its prompts
     // (the open ends the lost session on the server first, so nothing of it lands or stays locked). Set
     // up as Open sets it, a transaction begun, the keep-alive running. False when the user gave the
-    // reconnection up. Failures of the setup throw.
-    bool Renew();
+    // reconnection up. Quietly, the connection is opened again without the prompts (after the server was
+    // seen to answer): false when it does not open. Failures of the setup throw.
+    bool Renew(bool Quietly = false);
+    // Opens the connection of a lost session once more without prompts, which ends the lost session on
+    // the server (whatever it was last sent lands before that or never), and closes it again: true once
+    // done.
+    bool EndLostSession();
     // Rolls back whatever is pending (nothing after a commit), gives the edit lock back and closes the
     // connection.
     void Finish();
@@ -114,9 +133,14 @@ public:
 private:
     // The session's settings, its id, a transaction and the keep-alive, on the open connection.
     void Prepare();
+    // The connection opened again without prompts; false when it does not open (logged).
+    bool ReopenQuietly();
+    void Look();
 
     TADOConnection FConn;
     QTimer FKeepAlive;
+    QTimer FLook;
+    std::unique_ptr<TServerProbe> FProbe;
     long long FConnectionId = 0;
     int FLockedTestId = 0;
     bool FLost = false;
@@ -127,7 +151,10 @@ struct TRenewal {
     enum TOutcome {
         Running,  // asked for while a renewal runs: nothing done
         Kept,     // on a new transaction, with what the journal could keep (NotKept names the rest)
-        Stored,   // the commit whose answer was lost had stored it all
+        Stored,   // the commit whose answer was lost had stored it all, and the window holds nothing newer
+        // The commit whose answer was lost had stored the work, but the window holds input made since (its
+        // settings, or a question window's): on a new transaction over what was stored, the journal empty
+        StoredEarlier,
         NoServer, // the user gave the reconnection up
         Taken,    // another copy holds the test's edit lock
         Deleted,  // another user deleted the test
@@ -137,6 +164,8 @@ struct TRenewal {
     // The connection had to be opened again; false when it still served and only its transaction had
     // ended (a deadlock victim), or another copy held the test at the last try.
     bool Reconnected = false;
+    // The commit whose answer was lost was found not stored (Kept: the journal went over).
+    bool FoundNotStored = false;
     QStringList NotKept;
     std::map<int, int> NewIds; // question ids of the lost transaction -> their ids now
     QString Error;
@@ -147,7 +176,8 @@ namespace detail {
 // window's children (the list shows the query until it is freed).
 class TEditTestData {
 protected:
-    std::unique_ptr<TEditTestSession> FSession;
+    // Shared: a window closed while its save's answer was lost leaves its session to look for the server.
+    std::shared_ptr<TEditTestSession> FSession;
     std::unique_ptr<TADOQuery> FQuestionsQuery;
 };
 } // namespace detail
@@ -159,6 +189,7 @@ public:
 
     [[nodiscard]] TADOConnection& Conn() const { return FSession->Conn(); }
     [[nodiscard]] TEditTestSession& Session() const { return *FSession; }
+    [[nodiscard]] std::shared_ptr<TEditTestSession> SharedSession() const { return FSession; }
     [[nodiscard]] TKVRDBRecordListBox* QuestionsBox() const { return FQuestionsBox.get(); }
     [[nodiscard]] TRgnDBRecordList* QuestionsList() const;
     [[nodiscard]] TADOQuery* QuestionsQuery() const { return FQuestionsQuery.get(); }
@@ -174,15 +205,25 @@ public:
     // After the session was found lost: a new one (TEditTestSession::Renew) with the test's edit lock
     // and the journal stored again in its transaction; the question windows' questions follow their new
     // ids. After a COMMIT whose answer was lost (KeepUnknownCommit) every renewal first asks, on the new
-    // session, whether it was stored, until one has the answer: stored, nothing is stored again (Stored)
-    // and the caller closes the window as saved; not stored, the journal goes over. A renewal never runs
-    // inside another.
-    TRenewal Renew();
-    // A "Сохранить" whose COMMIT lost its answer: WasStored tells, on a later session, whether it stored
-    // the window's work. Kept until a session has answered it.
-    void KeepUnknownCommit(std::function<bool(TADOConnection&)> WasStored) { FUnknownCommit = TUnknownCommit(std::move(WasStored)); }
+    // session, whether it was stored, until one has the answer: stored, nothing is stored again, and when
+    // the window holds nothing newer (HoldsInputSince) the caller closes it as saved (Stored); otherwise
+    // the window goes on over what was stored (StoredEarlier). Not stored, the journal goes over. A
+    // renewal never runs inside another. Quietly: without the prompts (TEditTestSession::Renew). A
+    // renewal given up leaves the session looking for the server (TEditTestSession::KeepLooking).
+    TRenewal Renew(bool Quietly = false);
+    // A "Сохранить" whose COMMIT lost its answer: it sent Sent as the test's settings, taken from Input
+    // (SettingsInput); WasStored tells, on a later session, whether it stored the window's work. Kept
+    // until a session has answered it.
+    void KeepUnknownCommit(const TTestSettings& Sent, const QStringList& Input,
+                           std::function<bool(TADOConnection&)> WasStored);
     [[nodiscard]] bool CommitUnknown() const { return FUnknownCommit.Pending(); }
     [[nodiscard]] bool Renewing() const { return FRenewing; }
+    // The settings as typed in the window, word for word (name, note, questions per variant, minutes,
+    // the discipline chosen).
+    [[nodiscard]] QStringList SettingsInput() const;
+    // The window holds input that the save whose answer was lost did not send: its settings differ from
+    // what that save took, or a question window holds a question of its own (TQuestionWnd::HoldsInput).
+    [[nodiscard]] bool HoldsInputSince() const;
     // Ends the window's session once (after OK's commit, or Cancel); see TEditTestSession::Finish.
     void FinishEditing();
 
@@ -199,6 +240,8 @@ private:
     std::vector<WeakRef<TQuestionWnd>> FQuestionWnds;
     TEditJournal FJournal;
     TUnknownCommit FUnknownCommit;
+    TTestSettings FSent;  // what the save whose answer was lost sent
+    QStringList FSentInput;
     bool FFinished = false;
     bool FRenewing = false;
 };

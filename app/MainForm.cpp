@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "MainConfig.h"
+#include "ServerProbe.h"
 #include "WndLogin.h"
 
 #include "engine/DbAccount.h"
@@ -10,7 +11,9 @@
 #include "platform/graphics/PicturePreload.h"
 #include "platform/host/HostWidget.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
+#include "platform/system/SysErrLog.h"
 #include "platform/system/WaitPointer.h"
 #include "toolkit/RgnScreen.h"
 
@@ -86,11 +89,24 @@ TForm1::TForm1(const QString& IniFolder) : FIniFolder(IniFolder)
             QueueSettleUnknownFinishes();
     });
 
+    // Every session of the program ends on the server soon after the program has left it; while it runs, a
+    // quiet look now and then keeps it.
+    MainConnection.SetIdleLimit(IdleSeconds);
+    FProbe = std::make_unique<TServerProbe>();
+    connect(&FLookTimer, &QTimer::timeout, this, [this] { LookForServer(); });
+    FKeepAliveTimer.setInterval(std::max(1, IdleSeconds * 1000 / 5));
+    connect(&FKeepAliveTimer, &QTimer::timeout, this, [this] { KeepSessionAlive(); });
+    FKeepAliveTimer.start();
+
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
+    FLookTimer.stop();
+    FKeepAliveTimer.stop();
+    // A look still running ends before the hooks it may use go.
+    FProbe.reset();
     Timer1.stop();
     SetServerWait({});
     SetConnectionCheckObserver({});
@@ -246,6 +262,61 @@ bool TForm1::MainConnectionLost(TADOConnection& Conn)
     if (FScreen && FScreen->IsRouting() && FGaveUpInput == FScreen->InputSerial())
         return false;
     return CheckConnection(Conn, true);
+}
+
+bool TForm1::MayLookNow() const
+{
+    return !FQuitting && !FSettling && ModalDepth() == 0 && !MainConnection.InTransaction();
+}
+
+void TForm1::LookForServer()
+{
+    if (FUnknownFinishes.empty()) {
+        FLookTimer.stop();
+        return;
+    }
+    if (!MayLookNow() || FProbe->Running())
+        return;
+    FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this](bool Answered) {
+        // What happened meanwhile may have settled them, or a box may be open now: the next tick then.
+        if (Answered && !FUnknownFinishes.empty() && MayLookNow())
+            BringBackQuietly();
+    });
+}
+
+void TForm1::KeepSessionAlive()
+{
+    if (!MainConnection.Connected() || !MayLookNow() || FProbe->Running())
+        return;
+    FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this](bool Answered) {
+        // The probe of the connection check, without its prompts: a session that no longer serves is
+        // left for the next step, which asks.
+        if (Answered && MainConnection.Connected() && MayLookNow())
+            CheckConnection(MainConnection, false);
+    });
+}
+
+void TForm1::BringBackQuietly()
+{
+    bool open = MainConnection.Connected() && CheckConnection(MainConnection, false);
+    if (!open) {
+        // As the connection check reopens it, without its prompts: a failure is simply left for the next look.
+        const bool afterLoss = MainConnection.SessionLost();
+        MainConnection.Close();
+        MainConnection.SetConnectionString(DBConnectionString);
+        try {
+            const TReopenAfterLoss bound(MainConnection, afterLoss);
+            const TSecretSettings& s = SecretSettings();
+            MainConnection.Open(s.DbUserName, s.DbPassword);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TForm1"), WithoutSecrets(QString::fromUtf8(e.what())));
+        }
+        open = MainConnection.Connected() && CheckConnection(MainConnection, false);
+    }
+    if (!open)
+        return;
+    SettleUnknownFinishes();
+    FollowStudentPositions();
 }
 
 void TForm1::Timer1Timer()

@@ -24,6 +24,7 @@ namespace ortelan {
 class TRgnButton;
 class TRgnObject;
 class TRgnScreen;
+class TServerProbe;
 class TWaitPointer;
 namespace host {
 class HostWidget;
@@ -188,6 +189,19 @@ public:
     void SettleUnknownFinishes();
     void QueueSettleUnknownFinishes();
     [[nodiscard]] std::size_t UnknownFinishCount() const { return FUnknownFinishes.size(); }
+    // Before a step of the student on a connection that answers: the pending finishes are settled first,
+    // so that the step acts on what the database holds. False (the student told) when one stays pending.
+    bool SettleBeforeStep();
+    // At the quit with finishes pending: one quiet look (settled as at the reconnect button); still pending,
+    // the student is asked whether to quit all the same and told where the files to send are. True to quit;
+    // ServerAnswered tells whether the look found the server.
+    bool LeavePendingFinishes(bool& ServerAnswered);
+    // While a finish is pending the program looks for the server by itself every LookSeconds, on a
+    // thread of its own (TServerProbe), and once it answers opens MainConnection again and settles, quietly.
+    static inline int LookSeconds = 30;
+    // Seconds of silence after which the server ends MainConnection's session (at every open); a quiet
+    // keep-alive every fifth of it keeps the session of a program that runs. Set before the form is made.
+    static inline int IdleSeconds = 300;
 
     // Reports (Reports.cpp).
     void PrintStudentCard(TRgnObject* Sender);
@@ -228,6 +242,15 @@ private:
     // Opens MainConnection; on failure tells the login window and writes the reason to standard error.
     // AfterLoss: a statement has just given up on the server (TReopenAfterLoss).
     void OpenMainConnection(bool AfterLoss = false);
+    // The timers' looks: the server probed off this thread first; once it answers, MainConnection is
+    // brought back and the pending finishes settled (LookForServer), or the idle session touched
+    // (KeepSessionAlive). Neither runs under a box or a modal loop, nor inside a transaction.
+    void LookForServer();
+    void KeepSessionAlive();
+    [[nodiscard]] bool MayLookNow() const;
+    // Opens MainConnection again without a prompt when it no longer serves, and settles as the reconnect
+    // button does. Only after a probe found the server.
+    void BringBackQuietly();
     // MainConnection's way back after a lost connection (see TADOConnection::SetOnConnectionLost),
     // installed with the main screen: the login window has its own way with a missing server.
     bool MainConnectionLost(TADOConnection& Conn);
@@ -246,6 +269,10 @@ private:
     std::vector<std::unique_ptr<TFinishedAttempt>> FUnknownFinishes;
     bool FSettleQueued = false;
     bool FSettling = false;
+    bool FQuitting = false; // the quit looks for itself: the timers' looks keep out
+    QTimer FLookTimer;
+    QTimer FKeepAliveTimer;
+    std::unique_ptr<TServerProbe> FProbe;
 };
 
 } // namespace ortelan

@@ -8,6 +8,7 @@
 #include "engine/kvr_objects.h"
 #include "foundation/GDIP_Ext.h"
 #include "foundation/VersionFuncs.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
 #include "toolkit/RgnCtrls.h"
 
@@ -71,9 +72,10 @@ ObjectPtr<TRgnButton> MakeHeaderButton(int L, const QString& Glyph, ARGB Color, 
 
 void TForm1::BuildMainScreen(const QString& Role)
 {
-    // The offline files an earlier run left for this account, whose results the database holds by now.
-    if (MainConnection.Connected())
-        RemoveStoredOfflineResults(MainConnection, UserId, ResDir);
+    // The offline files an earlier run left for this account, whose results the database holds by now,
+    // go; the others are named to the student once the screen is built.
+    const QStringList unsent =
+        MainConnection.Connected() ? RemoveStoredOfflineResults(MainConnection, UserId, ResDir) : QStringList();
     TRgnScreen& screen = Screen();
     const int fw = width();
     const int fh = height();
@@ -180,10 +182,24 @@ void TForm1::BuildMainScreen(const QString& Role)
 
     screen.Render(false);
     screen.Present();
+    // Once per sign-in, over the screen the student works in.
+    if (!unsent.isEmpty())
+        ShowErrorMessage(UnsentOfflineResultsText(unsent));
 }
 
 void TForm1::QuitButtonClick(TRgnObject* /*Sender*/)
 {
+    // A finish whose storing is not known yet is looked for once more; the student decides whether to
+    // leave it. Without an answer from the server the sign-out is not tried: it would only wait for it.
+    bool serverAnswers = true;
+    if (UnknownFinishCount() > 0 && !LeavePendingFinishes(serverAnswers))
+        return;
+    if (!serverAnswers) {
+        AppendSysErrLog(QStringLiteral("TForm1"), QStringLiteral("sign-out not recorded: the server does not answer"));
+        MainConnection.Close();
+        close();
+        return;
+    }
     // The window has no frame: this button is the only way out, so a sign-out that fails is logged and
     // the program closes all the same.
     try {

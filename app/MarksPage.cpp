@@ -117,7 +117,7 @@ void FollowStudent(TForm1& Form, const TDataSet* Students)
 // Reads the marks list again after a save on the row of the window: the row selected before when it
 // still shows that position (or test link), else the first row that does. What cannot be read again
 // stays as it was shown.
-void ReloadMarksOn(TForm1& Form, const TMarkWnd& Window)
+void ReloadMarksOn(TForm1& Form, const QVariant& RowId, bool AcadDif)
 {
     TKVRDBRecordListBox* box = MarksBox();
     TRgnDBRecordList* list = box ? box->List() : nullptr;
@@ -127,8 +127,8 @@ void ReloadMarksOn(TForm1& Form, const TMarkWnd& Window)
     const int before = list->GetSelectedRecNo();
     if (ReopenKeeping(*data, QStringLiteral("TForm1.Marks")) && !data->IsEmpty()) {
         const auto isTheRow = [&] {
-            return data->FieldByName(QStringLiteral("id"))->Value() == Window.RowId
-                   && (IntField(*data, QStringLiteral("nses")) == kAcadDifSession) == Window.AcadDif;
+            return data->FieldByName(QStringLiteral("id"))->Value() == RowId
+                   && (IntField(*data, QStringLiteral("nses")) == kAcadDifSession) == AcadDif;
         };
         int found = 0;
         if (before > 0) {
@@ -279,10 +279,11 @@ ON DUPLICATE KEY UPDATE mark=:mark2)");
             .SetInteger(window->RowId.toInt());
     };
     save.Where = QStringLiteral("TForm1.Marks");
+    save.Reload = [this, row = window->RowId, acadDif = window->AcadDif] { ReloadMarksOn(*this, row, acadDif); };
     GuardedSave(*this, window, save);
     // With the server gone the list keeps what it showed.
     if (MainConnection.Connected())
-        ReloadMarksOn(*this, *window);
+        ReloadMarksOn(*this, window->RowId, window->AcadDif);
 }
 
 // --- giving the attempts back ------------------------------------------------------------------------------

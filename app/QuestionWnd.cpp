@@ -6,7 +6,41 @@
 #include "toolkit/RgnScreen.h"
 #include "platform/system/SysErrLog.h"
 
+#include <algorithm>
+
 namespace ortelan {
+namespace {
+
+bool SamePictures(const std::vector<TPictureRow>& A, const std::vector<TPictureRow>& B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TPictureRow& X, const TPictureRow& Y) {
+        return X.Position == Y.Position && X.Bitmap == Y.Bitmap;
+    });
+}
+
+bool SameQuestion(const TQuestionRows& A, const TQuestionRows& B)
+{
+    return A.Text == B.Text && A.GroupNum == B.GroupNum && SamePictures(A.Pictures, B.Pictures)
+           && std::equal(A.Answers.begin(), A.Answers.end(), B.Answers.begin(), B.Answers.end(),
+                         [](const TAnswerRows& X, const TAnswerRows& Y) {
+                             return X.Text == Y.Text && X.Correct == Y.Correct && SamePictures(X.Pictures, Y.Pictures);
+                         });
+}
+
+// The question's rows; none when a picture cannot be read.
+std::optional<TQuestionRows> RowsOf(const TKVRQuestion* Q)
+{
+    if (!Q)
+        return std::nullopt;
+    try {
+        return QuestionRowsOf(*Q);
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("TQuestionWnd"), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 void TQuestionWnd::Init()
 {
@@ -64,6 +98,19 @@ void TQuestionWnd::ReplaceQuestion(ObjectPtr<TKVRQuestion> Q)
     content.AddObject(ObjectPtr<TRgnObject>(std::move(Q)));
     content.UpdateScrollBars();
     content.Paint();
+}
+
+void TQuestionWnd::MarkShown()
+{
+    FShown = RowsOf(FQuestion.get());
+}
+
+bool TQuestionWnd::HoldsInput() const
+{
+    if (Saving)
+        return true;
+    const std::optional<TQuestionRows> now = RowsOf(FQuestion.get());
+    return !now || !FShown || !SameQuestion(*now, *FShown);
 }
 
 void TQuestionWnd::QuitWord()

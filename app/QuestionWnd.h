@@ -3,6 +3,7 @@
 // Word and takes it back, and the edit-test window whose test and transaction it belongs to.
 #include "engine/KvrWindow.h"
 
+#include "engine/TestStorage.h"
 #include "platform/office/Word.h"
 
 #include <optional>
@@ -27,6 +28,14 @@ public:
     // Word is told to quit (its failure only logged) and forgotten.
     void QuitWord();
 
+    // The question as the window shows it now is what it showed when it opened (MarkShown).
+    void MarkShown();
+    // The window holds a question of its own: one changed since it opened, or one its "Сохранить" is
+    // storing right now.
+    [[nodiscard]] bool HoldsInput() const;
+    // Set while the window's "Сохранить" runs.
+    bool Saving = false;
+
 protected:
     using TKVRWindow::TKVRWindow;
     // OK reads "Сохранить" and is 32 pixels wider, its left edge 32 further left; "Править в Word" as high
@@ -39,6 +48,7 @@ private:
     WeakRef<TKVRQuestion> FQuestion;      // in the content
     WeakRef<TRgnButton> FWordEditButton;  // a child of the window
     WeakRef<TEditTestWnd> FEditTestWnd;
+    std::optional<TQuestionRows> FShown; // none when it could not be read
 };
 
 } // namespace ortelan

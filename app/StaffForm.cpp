@@ -12,7 +12,9 @@
 #include "toolkit/ErrorText.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -33,6 +35,19 @@ TRgnWindow* WindowOf(TRgnObject* Dialog)
     return Dialog ? Dialog->GetParentWindow() : nullptr;
 }
 
+// The entry of Kept (windows, each with what is kept for it) for Dialog's window; nullptr when it has none.
+template <class T>
+std::pair<WeakRef<TRgnWindow>, T>* KeptWith(std::vector<std::pair<WeakRef<TRgnWindow>, T>>& Kept, TRgnObject* Dialog)
+{
+    const TRgnWindow* window = WindowOf(Dialog);
+    if (!window)
+        return nullptr;
+    for (auto& g : Kept)
+        if (g.first.get() == window)
+            return &g;
+    return nullptr;
+}
+
 // OK of a staff dialog: OnOk, then Close unless the handler kept the dialog open or closed it itself.
 void StaffOkClick(const WeakRef<TKVRWindow>& Dialog)
 {
@@ -51,6 +66,11 @@ void StaffOkClick(const WeakRef<TKVRWindow>& Dialog)
     dialog->Close();
 }
 
+// Cancel (CloseButton false) or the close button of a staff dialog. A dialog whose save is not known to be
+// stored asks first (it may have been: its list shows it once the server answers); closed, its list is
+// shown again at the next answer of the server. Then the dialog closes as it does.
+void StaffCancelClick(const WeakRef<TKVRWindow>& Dialog, bool CloseButton);
+
 // The guards of the open dialogs, each gone with its window. Kept beside the windows rather than in them,
 // so that any dialog class, the engine's fixed dialogs too, can carry one.
 std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuards()
@@ -60,41 +80,94 @@ std::vector<std::pair<WeakRef<TRgnWindow>, std::unique_ptr<TRowGuard>>>& RowGuar
     return guards;
 }
 
-// A dialog's save whose COMMIT lost its answer: the question that tells whether it was stored, and the id
-// its INSERT gave the new row (0: none), for the list to select once it is found stored.
+// A save whose COMMIT lost its answer: the question that tells whether it was stored; what was sent (the
+// statement, its parameters, and the guarded row's values as the save leaves them, when it has a guard
+// that tells them); the id its INSERT gave the new row (0: none), for the list to select once it is found
+// stored; and what shows the saved data again once the server answers.
 struct TUnknownSave {
     TUnknownCommit Commit;
     int NewId = 0;
+    QString Sql;
+    std::vector<TParameter> Sent;
+    TRowValues SentInput;
+    QPointer<TForm1> Form;
+    std::function<void()> ShowAgain;
 };
 
-// The unknown saves of the open dialogs, asked at each one's next OK. Gone with the window.
-std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownSave>>& UnknownSaves()
+// The unknown saves, each kept with its dialog's window (and gone with it) or, for a save without a
+// window, with its statement and parameters (Key): asked at the dialog's next OK, or at the same save.
+struct TPendingSave {
+    WeakRef<TRgnWindow> Window;
+    QString Key;
+    TUnknownSave Save;
+};
+
+std::vector<TPendingSave>& UnknownSaves()
 {
-    static std::vector<std::pair<WeakRef<TRgnWindow>, TUnknownSave>> saves;
-    std::erase_if(saves, [](const auto& g) { return !g.first || !g.second.Commit.Pending(); });
+    static std::vector<TPendingSave> saves;
+    // A save without a window goes with its program's form.
+    std::erase_if(saves, [](const TPendingSave& g) {
+        return (g.Key.isEmpty() ? !g.Window : !g.Save.Form) || !g.Save.Commit.Pending();
+    });
     return saves;
 }
 
-TUnknownSave* UnknownSaveOf(TRgnObject* Dialog)
+TUnknownSave* UnknownSaveOf(TRgnObject* Dialog, const QString& Key)
 {
     const TRgnWindow* window = WindowOf(Dialog);
-    if (!window)
+    if (!window && Key.isEmpty())
         return nullptr;
-    for (auto& g : UnknownSaves())
-        if (g.first.get() == window)
-            return &g.second;
+    for (TPendingSave& g : UnknownSaves())
+        if (window ? g.Window.get() == window : g.Key == Key)
+            return &g.Save;
     return nullptr;
 }
 
-void KeepUnknownSave(TRgnObject* Dialog, TUnknownSave Unknown)
+void KeepUnknownSave(TRgnObject* Dialog, const QString& Key, TUnknownSave Unknown)
 {
     TRgnWindow* window = WindowOf(Dialog);
-    if (!window)
+    if (!window && Key.isEmpty())
         return;
-    if (TUnknownSave* kept = UnknownSaveOf(Dialog))
+    if (TUnknownSave* kept = UnknownSaveOf(Dialog, Key))
         *kept = std::move(Unknown);
     else
-        UnknownSaves().emplace_back(WeakRef<TRgnWindow>(window), std::move(Unknown));
+        UnknownSaves().push_back(TPendingSave{WeakRef<TRgnWindow>(window), window ? QString() : Key, std::move(Unknown)});
+}
+
+// Runs ShowAgain once the server answers Form's connection next, after the input that brought it back.
+void ShowAgainAtNextAnswer(const QPointer<TForm1>& Form, std::function<void()> ShowAgain)
+{
+    if (!Form || !ShowAgain)
+        return;
+    AfterNextAnswer(Form->MainConnection, [Form, ShowAgain] {
+        if (Form)
+            QTimer::singleShot(0, Form.data(), [Form, ShowAgain] {
+                if (Form)
+                    ShowAgain();
+            });
+    });
+}
+
+// An add's dialog whose INSERT was found stored while the dialog held other input by then: its saves
+// from then on store into that row (an update made of the add's statement), over the row as found.
+struct TStoredAdd {
+    QString Insert; // the add's statement
+    int Id = 0;     // the row it stored
+    TRowGuard Guard;
+    bool Read = false; // Guard.Loaded read
+};
+
+std::vector<std::pair<WeakRef<TRgnWindow>, TStoredAdd>>& StoredAdds()
+{
+    static std::vector<std::pair<WeakRef<TRgnWindow>, TStoredAdd>> adds;
+    std::erase_if(adds, [](const auto& g) { return !g.first; });
+    return adds;
+}
+
+TStoredAdd* StoredAddOf(TRgnObject* Dialog)
+{
+    auto* kept = KeptWith(StoredAdds(), Dialog);
+    return kept ? &kept->second : nullptr;
 }
 
 // The highest ids of the tables of the open add dialogs, as they were when each opened.
@@ -158,6 +231,10 @@ void PutStaffDialog(TRgnScreen& Screen, ObjectPtr<TRgnObject> Window, TKVRWindow
         Dialog.SetKind(wkModal);
     if (TRgnButton* ok = Dialog.OkButton())
         ok->OnClick = [dialog = WeakRef<TKVRWindow>(&Dialog)](TRgnObject*) { StaffOkClick(dialog); };
+    if (TRgnButton* cancel = Dialog.CancelButton())
+        cancel->OnClick = [dialog = WeakRef<TKVRWindow>(&Dialog)](TRgnObject*) { StaffCancelClick(dialog, false); };
+    if (TRgnButton* close = Dialog.CloseButton())
+        close->OnClick = [dialog = WeakRef<TKVRWindow>(&Dialog)](TRgnObject*) { StaffCancelClick(dialog, true); };
     Screen.AddWindow(std::move(Window));
     Dialog.SetLeft((Screen.Width() - Dialog.Width()) / 2);
     Dialog.SetTop((Screen.Height() - Dialog.Height()) / 2);
@@ -166,6 +243,25 @@ void PutStaffDialog(TRgnScreen& Screen, ObjectPtr<TRgnObject> Window, TKVRWindow
         Screen.UpdateObject(FirstInput);
 }
 } // namespace detail
+
+namespace {
+void StaffCancelClick(const WeakRef<TKVRWindow>& Dialog, bool CloseButton)
+{
+    if (!Dialog || !UnknownSaveOf(Dialog.get(), {})) {
+        if (TKVRWindow* dialog = Dialog.get())
+            CloseButton ? dialog->Close() : dialog->CancelClick(dialog);
+        return;
+    }
+    if (Dialogs().MessageDlg(CloseUnknownSaveText(), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    TKVRWindow* dialog = Dialog.get();
+    if (!dialog)
+        return;
+    if (const TUnknownSave* unknown = UnknownSaveOf(dialog, {}))
+        ShowAgainAtNextAnswer(unknown->Form, unknown->ShowAgain);
+    CloseButton ? dialog->Close() : dialog->CancelClick(dialog);
+}
+} // namespace
 
 void KeepDialogOpen(TRgnObject* Dialog)
 {
@@ -362,13 +458,8 @@ void SetRowGuard(TRgnObject* Dialog, TRowGuard Guard)
 
 TRowGuard* RowGuardOf(TRgnObject* Dialog)
 {
-    const TRgnWindow* window = WindowOf(Dialog);
-    if (!window)
-        return nullptr;
-    for (auto& g : RowGuards())
-        if (g.first.get() == window)
-            return g.second.get();
-    return nullptr;
+    auto* kept = KeptWith(RowGuards(), Dialog);
+    return kept ? kept->second.get() : nullptr;
 }
 
 void LoadGuardedRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard Guard, const QVariantList& Listed)
@@ -427,6 +518,18 @@ QString UnknownSaveText()
     return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные сохраниться.\r"
                           "Окно осталось открытым: когда связь восстановится, нажмите ОК ещё раз. Программа проверит, "
                           "сохранены ли данные, и сохранит их, если нет.");
+}
+
+QString UnknownSaveWithoutWindowText()
+{
+    return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные сохраниться.\r"
+                          "Когда связь восстановится, список покажет, сохранены ли они; если нет, повторите команду.");
+}
+
+QString CloseUnknownSaveText()
+{
+    return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные этого окна "
+                          "сохраниться. Если успели, список покажет их, когда связь восстановится.\rЗакрыть окно?");
 }
 
 namespace {
@@ -511,72 +614,181 @@ void ReleaseRowLock(TADOConnection& Conn, const QString& Key, int Times) noexcep
     }
 }
 
-// The table an INSERT statement stores into; empty for any other statement.
-QString InsertedTable(const QString& Sql)
+// True for a table the staff dialogs add rows to that numbers its rows itself: a new row's id tells it.
+bool NumbersItsRows(const QString& Table)
 {
-    static const QRegularExpression insert(QStringLiteral(R"(^\s*insert\s+into\s+`?(\w+)`?)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = insert.match(Sql);
-    return m.hasMatch() ? m.captured(1) : QString();
+    static const QStringList tables = {
+        QStringLiteral("faculties"),        QStringLiteral("groups"),       QStringLiteral("discipline_to"),
+        QStringLiteral("discipline_attach"), QStringLiteral("test_to"),     QStringLiteral("acad_dif_list"),
+        QStringLiteral("acad_dif_content"), QStringLiteral("acad_dif_to"), QStringLiteral("test_to_ad"),
+    };
+    return tables.contains(Table.toLower());
 }
 
-// The statement that counts the rows of Table (one the staff dialogs add rows to) with a given id; empty for
-// another table.
-QString RowByIdSql(const QString& Table)
+// The parts of Text between its commas outside parentheses and quotes, trimmed; Text ends at the first
+// closing parenthesis without its opening one (or at its end), or, with StopAtFrom, at its first FROM
+// outside parentheses.
+QStringList SplitTopLevel(const QString& Text, bool StopAtFrom = false)
 {
-    static const std::map<QString, QString> statements = {
-        {QStringLiteral("faculties"), QStringLiteral(R"(
-            select count(*) as n
-            from faculties
-            where id=:id)")},
-        {QStringLiteral("groups"), QStringLiteral(R"(
-            select count(*) as n
-            from `groups`
-            where id=:id)")},
-        {QStringLiteral("discipline_to"), QStringLiteral(R"(
-            select count(*) as n
-            from discipline_to
-            where id=:id)")},
-        {QStringLiteral("discipline_attach"), QStringLiteral(R"(
-            select count(*) as n
-            from discipline_attach
-            where id=:id)")},
-        {QStringLiteral("test_to"), QStringLiteral(R"(
-            select count(*) as n
-            from test_to
-            where id=:id)")},
-        {QStringLiteral("acad_dif_list"), QStringLiteral(R"(
-            select count(*) as n
-            from acad_dif_list
-            where id=:id)")},
-        {QStringLiteral("acad_dif_content"), QStringLiteral(R"(
-            select count(*) as n
-            from acad_dif_content
-            where id=:id)")},
-        {QStringLiteral("acad_dif_to"), QStringLiteral(R"(
-            select count(*) as n
-            from acad_dif_to
-            where id=:id)")},
-        {QStringLiteral("test_to_ad"), QStringLiteral(R"(
-            select count(*) as n
-            from test_to_ad
-            where id=:id)")},
-    };
-    const auto it = statements.find(Table.toLower());
-    return it == statements.end() ? QString() : it->second;
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    for (; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth-- == 0)
+            break;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            parts << Text.mid(start, i - start).trimmed();
+            start = i + 1;
+        } else if (StopAtFrom && depth == 0 && c.isSpace()
+                   && Text.mid(i + 1, 5).compare(QStringLiteral("from "), Qt::CaseInsensitive) == 0)
+            break;
+    }
+    parts << Text.mid(start, i - start).trimmed();
+    return parts;
+}
+
+// An INSERT of one of the tables that number their rows, taken apart: its table, its columns, and the
+// expression each column gets (from VALUES, or from a SELECT's list without the aliases). An empty Table:
+// another statement.
+struct TInsertShape {
+    QString Table;
+    QStringList Columns;
+    QStringList Values;
+    bool FromValues = false;
+};
+
+TInsertShape InsertShape(const QString& Sql)
+{
+    static const QRegularExpression insert(
+        QStringLiteral(R"(^\s*insert\s+into\s+`?(\w+)`?\s*\(([^()]*)\)\s*(?:(values)\s*\(|select\s))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral(R"(\s+as\s+`?\w+`?$)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(Sql);
+    TInsertShape shape;
+    if (!m.hasMatch() || !NumbersItsRows(m.captured(1)))
+        return shape;
+    shape.FromValues = m.capturedLength(3) > 0;
+    for (const QString& column : m.captured(2).split(QLatin1Char(',')))
+        shape.Columns << column.trimmed();
+    shape.Values = SplitTopLevel(Sql.mid(m.capturedEnd()), !shape.FromValues);
+    for (QString& value : shape.Values)
+        value.remove(alias);
+    if (shape.Columns.size() == shape.Values.size())
+        shape.Table = m.captured(1);
+    return shape;
+}
+
+// The statement that counts the row with the id :stored_row_id of Shape's table that holds what Shape
+// stored: each column given by the statement's parameters compared with its expression (a column the
+// server fills itself, a date say, is not compared).
+QString StoredRowSql(const TInsertShape& Shape)
+{
+    QString sql = QStringLiteral("select count(*) as n\nfrom `%1`\nwhere id=:stored_row_id").arg(Shape.Table);
+    for (qsizetype i = 0; i < Shape.Columns.size(); ++i)
+        if (!ParseSQLParameters(Shape.Values[i]).names.empty())
+            sql += QStringLiteral("\n  and %1 <=> (%2)").arg(Shape.Columns[i], Shape.Values[i]);
+    return sql;
+}
+
+// The add of Shape (from VALUES) made an update of the row :stored_row_id, and the read of that row.
+QString StoredRowUpdateSql(const TInsertShape& Shape)
+{
+    QStringList sets;
+    for (qsizetype i = 0; i < Shape.Columns.size(); ++i)
+        sets << Shape.Columns[i] + QLatin1Char('=') + Shape.Values[i];
+    return QStringLiteral("update `%1`\nset %2\nwhere id=:stored_row_id").arg(Shape.Table, sets.join(QStringLiteral(", ")));
+}
+
+QString StoredRowReadSql(const TInsertShape& Shape)
+{
+    return QStringLiteral("select %1\nfrom `%2`\nwhere id=:id\nfor update")
+        .arg(Shape.Columns.join(QStringLiteral(", ")), Shape.Table);
+}
+
+// The parameters as a statement holds them.
+std::vector<TParameter> ParameterValues(const TParameters& Params)
+{
+    std::vector<TParameter> values;
+    for (int i = 0; i < Params.Count(); ++i)
+        values.push_back(Params[i]);
+    return values;
+}
+
+// Sets Params from Values by name (Latin case ignored); a name Values has not stays NULL.
+void SetParameterValues(TParameters& Params, const std::vector<TParameter>& Values)
+{
+    for (int i = 0; i < Params.Count(); ++i)
+        for (const TParameter& v : Values)
+            if (v.Name.compare(Params[i].Name, Qt::CaseInsensitive) == 0) {
+                Params[i].DataType = v.DataType;
+                Params[i].Value = v.Value;
+            }
+}
+
+// The parameters Save's statement gets from its dialog now; nullopt when they cannot be made (the save
+// will tell why).
+std::optional<std::vector<TParameter>> ParametersNow(const TStaffSave& Save)
+{
+    try {
+        TADOQuery query;
+        query.SetSQL(Save.Sql);
+        if (Save.Fill)
+            Save.Fill(query.Parameters);
+        return ParameterValues(query.Parameters);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// True when Save would send now just what Unknown sent: the dialog holds the input that was stored.
+bool SendsWhatWasSent(const TStaffSave& Save, const TUnknownSave& Unknown)
+{
+    const std::optional<std::vector<TParameter>> now = ParametersNow(Save);
+    if (!now || Save.Sql != Unknown.Sql || now->size() != Unknown.Sent.size())
+        return false;
+    for (size_t i = 0; i < now->size(); ++i)
+        if ((*now)[i].Name != Unknown.Sent[i].Name || !SameValue((*now)[i].Value, Unknown.Sent[i].Value))
+            return false;
+    return true;
+}
+
+// The key that a save without a window keeps its unknown outcome under: its statement and its parameters.
+QString SaveKey(const TStaffSave& Save)
+{
+    const std::optional<std::vector<TParameter>> now = ParametersNow(Save);
+    if (!now)
+        return {};
+    QString key = Save.Sql.simplified();
+    for (const TParameter& p : *now)
+        key += QLatin1Char('\x1f') + p.Name + QLatin1Char('=') + (p.IsNull() ? QStringLiteral("NULL") : p.Value.toString());
+    return key;
 }
 
 // What the last run of a save stored, so that a later session can tell whether its COMMIT landed.
 struct TSaveTrace {
-    QString Table;   // the table an INSERT stored into
-    int NewId = 0;   // the id the INSERT gave its first row; 0 when it gave none
-    int Changed = 0; // the rows the statement changed
+    QString Insert;                // the INSERT whose new row tells it (the statement, or the add an update is for)
+    int NewId = 0;                 // the id that row has; 0 when there is none
+    int Changed = 0;               // the rows the statement changed
+    std::vector<TParameter> Sent;  // the statement's parameters as sent
 };
 
 // The question whether a save whose COMMIT lost its answer was stored, made of values only (it may be asked
 // after the dialog's handler has returned): the guarded row holds what the dialog stored; else the row an
-// INSERT made is there; else a statement that changed nothing stored nothing that could be missing; else
-// (an UPDATE or DELETE without a guard) nothing tells, and storing the same again does no harm.
+// INSERT made holds what it was sent (an id alone may be another desk's row, after the server restarted
+// say); else a statement that changed nothing stored nothing that could be missing; else (an UPDATE or
+// DELETE without a guard) nothing tells, and storing the same again does no harm.
 std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, const TSaveTrace& Trace)
 {
     if (Guard && Guard->Input) {
@@ -586,11 +798,12 @@ std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, cons
         const TRowValues input = Guard->Input();
         return [row, input](TADOConnection& C) { return SameRow(ReadGuardedRow(C, row), input); };
     }
-    if (const QString sql = RowByIdSql(Trace.Table); !sql.isEmpty() && Trace.NewId > 0) {
-        return [sql, id = Trace.NewId](TADOConnection& C) {
+    if (const TInsertShape shape = InsertShape(Trace.Insert); !shape.Table.isEmpty() && Trace.NewId > 0) {
+        return [sql = StoredRowSql(shape), sent = Trace.Sent, id = Trace.NewId](TADOConnection& C) {
             TADOQuery q(&C);
             q.SetSQL(sql);
-            SetInt(q.Parameters, QStringLiteral("id"), id);
+            SetParameterValues(q.Parameters, sent);
+            SetInt(q.Parameters, QStringLiteral("stored_row_id"), id);
             q.Open();
             return q.FieldByName(QStringLiteral("n"))->AsInteger() > 0;
         };
@@ -602,22 +815,24 @@ std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, cons
 
 // One save of Save: the row checked (with a guard), the statement, the commit, in one transaction that
 // runs again from the guard's read when the server ends it (RunTransaction). Stored: the guarded row as
-// read in the transaction. Error: the failure's text for the user. Unknown and NewId: after a COMMIT whose
-// answer was lost and could not be looked for, the question to ask later and the id its INSERT gave.
+// read in the transaction. Error: the failure's text for the user. Unknown and Trace: after a COMMIT whose
+// answer was lost and could not be looked for, the question to ask later and what the save sent (Trace
+// comes in with the add an update stands for, if any, and its row's id).
 TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
-                     QString& Error, TUnknownCommit& Unknown, int& NewId)
+                     QString& Error, TUnknownCommit& Unknown, TSaveTrace& Trace)
 {
     TSaveOutcome outcome = TSaveOutcome::Saved;
     QString key; // the row lock's, once a run needs it
     int locks = 0;
-    TSaveTrace trace;
     // An INSERT into a table whose new rows can be asked for by id: its id is noted for that question.
-    QString table = InsertedTable(Save.Sql);
-    if (RowByIdSql(table).isEmpty())
-        table.clear();
+    TSaveTrace base = Trace;
+    if (base.Insert.isEmpty() && !InsertShape(Save.Sql).Table.isEmpty())
+        base.Insert = Save.Sql;
+    const bool readsNewId = base.NewId == 0 && !base.Insert.isEmpty();
+    Trace = base;
     TTransactionOptions options;
     // A COMMIT whose answer was lost, asked on the session the way back opened.
-    options.WasStored = [&](TADOConnection& C) { return StoredQuestion(Guard, trace)(C); };
+    options.WasStored = [&](TADOConnection& C) { return StoredQuestion(Guard, Trace)(C); };
     try {
         RunTransaction(
             Conn,
@@ -645,15 +860,16 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                         return; // nothing stored: the transaction only read
                     }
                 }
-                trace = TSaveTrace{table, 0, 0};
+                Trace = base;
                 TADOCommand command(&C);
                 command.SetCommandText(Save.Sql);
                 if (Save.Fill)
                     Save.Fill(command.Parameters);
-                trace.Changed = command.Execute();
-                // The tables of RowByIdSql number their rows themselves: the first new row's id.
-                if (!table.isEmpty() && trace.Changed > 0)
-                    trace.NewId = LastInsertId(C);
+                Trace.Sent = ParameterValues(command.Parameters);
+                Trace.Changed = command.Execute();
+                // The tables of NumbersItsRows number their rows themselves: the first new row's id.
+                if (readsNewId && Trace.Changed > 0)
+                    Trace.NewId = LastInsertId(C);
                 if (Save.AfterExecute)
                     Save.AfterExecute(C);
             },
@@ -661,8 +877,7 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
     } catch (const std::exception& e) {
         Error = UserErrorText(e, Save.Where);
         if (IsCommitUnknown(e)) {
-            Unknown = TUnknownCommit(StoredQuestion(Guard, trace));
-            NewId = trace.NewId;
+            Unknown = TUnknownCommit(StoredQuestion(Guard, Trace));
             outcome = TSaveOutcome::Unknown;
         } else if (IsReconnectRefused(e))
             outcome = TSaveOutcome::GivenUp;
@@ -673,48 +888,135 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
     return outcome;
 }
 
+// The save of a dialog whose add stored Add's row: the add's statement made an update of that row, its
+// guard the row as found, and the row selected afterwards.
+TStaffSave StoredAddSave(const TStaffSave& Save, const TStoredAdd& Add)
+{
+    TStaffSave over = Save;
+    over.Sql = StoredRowUpdateSql(InsertShape(Add.Insert));
+    over.Fill = [fill = Save.Fill, id = Add.Id](TParameters& P) {
+        if (fill)
+            fill(P);
+        SetInt(P, QStringLiteral("stored_row_id"), id);
+    };
+    over.AfterExecute = nullptr; // a new row's id it would read is the row's own
+    over.SavedId = [id = Add.Id] { return QVariant(id); };
+    over.Guard = nullptr;
+    return over;
+}
+
+// The dialog's save found stored while the dialog holds other input by now: the next run stores that
+// input over what the earlier save stored. With a guard, the stored row becomes the one loaded (its
+// values as sent when the guard tells them, else as read now); an add's dialog stores into its new row
+// from now on. Throws when the row cannot be read.
+void StoreOverTheStoredRow(TADOConnection& Conn, TRgnObject* Dialog, TRowGuard* Guard, const TUnknownSave& Earlier)
+{
+    const TInsertShape shape = InsertShape(Earlier.Sql);
+    if (TRgnWindow* window = WindowOf(Dialog); window && Earlier.NewId > 0 && shape.FromValues && !StoredAddOf(Dialog)) {
+        TStoredAdd add;
+        add.Insert = Earlier.Sql;
+        add.Id = Earlier.NewId;
+        add.Guard.Sql = StoredRowReadSql(shape);
+        add.Guard.Bind = [id = add.Id](TParameters& P) { SetInt(P, QStringLiteral("id"), id); };
+        StoredAdds().emplace_back(WeakRef<TRgnWindow>(window), std::move(add));
+        return; // its row is read as its save starts
+    }
+    if (Guard)
+        Guard->Loaded = Earlier.SentInput ? Earlier.SentInput : ReadGuardedRow(Conn, *Guard);
+}
+
+// What shows Save's data again once the server answers: its list on Id (or the row selected then), and
+// its Reload.
+std::function<void()> ShowSavedAgain(TForm1& Form, const TStaffSave& Save, const QVariant& Id)
+{
+    return [form = QPointer<TForm1>(&Form), list = WeakRef<TKVRDBRecordListBox>(Save.List), field = Save.IdField, Id,
+            reload = Save.Reload] {
+        if (!form)
+            return;
+        if (TKVRDBRecordListBox* box = list.get())
+            ReloadList(form->Screen(), box, field, Id.isValid() ? Id : SelectedId(box, field));
+        if (reload)
+            reload();
+    };
+}
+
 } // namespace
 
 bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
 {
     TADOConnection& conn = Form.MainConnection;
+    const bool windowless = !WindowOf(Dialog);
+    const QString key = windowless ? SaveKey(Save) : QString();
     TRowGuard* guard = Save.Guard ? Save.Guard : RowGuardOf(Dialog);
     const QVariant before = Save.List ? SelectedId(Save.List, Save.IdField) : QVariant();
+    const QString unknownText = windowless ? UnknownSaveWithoutWindowText() : UnknownSaveText();
+    // The save as it runs: an add's dialog whose add was stored stores into its row.
+    TStaffSave over;
+    const TStaffSave* run = &Save;
+    const auto overStoredAdd = [&] {
+        if (TStoredAdd* add = StoredAddOf(Dialog)) {
+            over = StoredAddSave(Save, *add);
+            run = &over;
+            guard = &add->Guard;
+        }
+    };
+    overStoredAdd();
     TRowValues stored;
     QString error;
     // An earlier OK whose COMMIT lost its answer: whether it stored is learnt first, on a session opened
-    // again (its open ended the one that sent the COMMIT). Stored: the dialog is done, as saved.
-    if (TUnknownSave* earlier = UnknownSaveOf(Dialog)) {
-        const int newId = earlier->NewId;
+    // again (its open ended the one that sent the COMMIT). Stored: the dialog is done, as saved, when it
+    // still holds what was sent; else its input is stored over what was.
+    if (TUnknownSave* earlier = UnknownSaveOf(Dialog, key)) {
+        const TUnknownSave sent = *earlier;
         TUnknownCommit::TAnswer answer = TUnknownCommit::TAnswer::Unknown;
         try {
             // The probe finds a session that died meanwhile too: the prompts then bring a new one.
             if (CheckConnection(conn, true))
                 answer = earlier->Commit.Ask(conn);
+            if (answer == TUnknownCommit::TAnswer::Stored && !SendsWhatWasSent(*run, sent)) {
+                StoreOverTheStoredRow(conn, Dialog, guard, sent);
+                overStoredAdd();
+                answer = TUnknownCommit::TAnswer::NotStored; // the input now is not
+            }
         } catch (const std::exception& e) {
             ShowErrorMessage(Save.FailureText + UserErrorText(e, Save.Where));
             KeepDialogOpen(Dialog);
             return false;
         }
         if (answer == TUnknownCommit::TAnswer::Unknown) {
-            Dialogs().ShowMessage(UnknownSaveText());
+            Dialogs().ShowMessage(unknownText);
             KeepDialogOpen(Dialog);
             return false;
         }
         if (answer == TUnknownCommit::TAnswer::Stored) {
             // As a save that stored now: the list on the saved row (a new one by the id it was given).
             if (Save.List) {
-                QVariant id = newId > 0 ? QVariant(newId) : Save.SavedId ? Save.SavedId() : before;
+                QVariant id = sent.NewId > 0 ? QVariant(sent.NewId) : run->SavedId ? run->SavedId() : before;
                 ReloadList(Form.Screen(), Save.List, Save.IdField, id.isValid() ? id : before);
             }
             return true;
         }
     }
+    // The row an add stored, as found, before its first update.
+    if (TStoredAdd* add = StoredAddOf(Dialog); add && !add->Read) {
+        try {
+            add->Guard.Loaded = ReadGuardedRow(conn, add->Guard);
+            add->Read = true;
+        } catch (const std::exception& e) {
+            ShowErrorMessage(Save.FailureText + UserErrorText(e, Save.Where) + QStringLiteral("\r") + NothingSavedText());
+            KeepDialogOpen(Dialog);
+            return false;
+        }
+    }
     // A lost connection takes the connection's way back inside RunSave: once the server answers again, the
     // same input is stored from the save's first statement.
     TUnknownCommit unknown;
-    int newRowId = 0;
-    const TSaveOutcome outcome = RunSave(conn, Save, guard, stored, error, unknown, newRowId);
+    TSaveTrace trace;
+    if (const TStoredAdd* add = StoredAddOf(Dialog)) {
+        trace.Insert = add->Insert;
+        trace.NewId = add->Id;
+    }
+    const TSaveOutcome outcome = RunSave(conn, *run, guard, stored, error, unknown, trace);
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
     switch (outcome) {
     case TSaveOutcome::Saved:
@@ -750,10 +1052,18 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         // The prompts have said there is no server; that the OK stored nothing is said here, once.
         Dialogs().ShowMessage(NothingSavedText());
         break;
-    case TSaveOutcome::Unknown:
-        KeepUnknownSave(Dialog, TUnknownSave{std::move(unknown), newRowId});
-        Dialogs().ShowMessage(UnknownSaveText());
+    case TSaveOutcome::Unknown: {
+        QVariant id = trace.NewId > 0 ? QVariant(trace.NewId) : run->SavedId ? run->SavedId() : before;
+        TUnknownSave kept{std::move(unknown), trace.NewId, run->Sql, trace.Sent,
+                          guard && guard->Input ? TRowValues(guard->Input()) : std::nullopt, QPointer<TForm1>(&Form),
+                          ShowSavedAgain(Form, Save, id.isValid() ? id : before)};
+        // Without a window nobody presses OK again: the list tells once the server answers.
+        if (windowless)
+            ShowAgainAtNextAnswer(kept.Form, kept.ShowAgain);
+        KeepUnknownSave(Dialog, key, std::move(kept));
+        Dialogs().ShowMessage(unknownText);
         break;
+    }
     }
     const bool saved =
         outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored || outcome == TSaveOutcome::Exists;
@@ -762,7 +1072,7 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     // With the server gone the lists keep what they showed: asking it again would only prompt again.
     const bool gone = outcome == TSaveOutcome::GivenUp || outcome == TSaveOutcome::Lost || outcome == TSaveOutcome::Unknown;
     if (Save.List && !gone) {
-        QVariant id = Save.SavedId ? Save.SavedId() : before;
+        QVariant id = run->SavedId ? run->SavedId() : before;
         if (!id.isValid())
             id = before;
         ReloadList(Form.Screen(), Save.List, Save.IdField, id);

@@ -212,6 +212,10 @@ struct TStaffSave {
     // The row the statement updates, as loaded (not owned; nullptr: the guard kept with the dialog, if any).
     // A guarded save always runs in a transaction.
     TRowGuard* Guard = nullptr;
+    // What shows the saved data besides List (a combo, a list the caller reloads itself); run, with List
+    // reloaded on the selected record, once the server answers after a save whose outcome is unknown was
+    // left: its dialog cancelled, or a save without a window.
+    std::function<void()> Reload;
 };
 
 // Runs Save on Form.MainConnection. A failure rolls the transaction back, shows "Ошибка при сохранении
@@ -222,7 +226,12 @@ struct TStaffSave {
 // keep what they showed. When the connection was lost after the COMMIT went out and the user gave the
 // reconnection up, nobody knows yet whether it was stored: the user is told so, the dialog stays open and
 // keeps the question; its next OK first asks it on a session opened again: stored, the dialog closes as
-// saved (nobody is blamed for the row); not stored, the OK saves as usual.
+// saved when it still holds what was sent (nobody is blamed for the row); when the user changed the input
+// since, the save runs as usual over the row the earlier one stored (an add's dialog then stores into its
+// new row); not stored, the OK saves as usual. Cancel (or the close button) of such a dialog asks first,
+// and the list is shown again once the server answers. A save without a window (Dialog nullptr) keeps its
+// question with the statement and its parameters: the same save asks it first; its list is shown again
+// once the server answers.
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
 // values into the dialog (its guard then holds them, so the next OK stores); a row deleted meanwhile
 // stores nothing and says so; either way the dialog stays open with its input. A row that already holds
@@ -235,5 +244,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 // The message of a save whose connection was lost after its COMMIT went out: whether it was stored is not
 // known until the server answers again; the dialog stays open and its next OK finds out first.
 [[nodiscard]] QString UnknownSaveText();
+// The same for a save without a window (a command of a list): the list tells once the server answers.
+[[nodiscard]] QString UnknownSaveWithoutWindowText();
+// What Cancel of a dialog whose save is unknown asks before the dialog closes.
+[[nodiscard]] QString CloseUnknownSaveText();
 
 } // namespace ortelan

@@ -408,12 +408,18 @@ void StartTest(TForm1& Form, TRgnObject* Sender, TStartKind Kind)
     TADOConnection& conn = Form.MainConnection;
     if (!CheckConnection(conn, true))
         return;
+    // A finished attempt whose storing is not known yet is looked for first: the checks below then act on
+    // what the database holds (its mark, its attempt). A debt position that got its mark so is told as
+    // any other.
+    const bool settled = Form.UnknownFinishCount() > 0;
+    if (!Form.SettleBeforeStep())
+        return;
     if (Kind == TStartKind::Session && !CheckSessionAccess(conn, UserId)) {
         Dialogs().MessageDlg(QStringLiteral("Тестирование не доступно согласно учебному календарю."),
                              TMsgDlgType::mtWarning, mbOK);
         return;
     }
-    if (Kind != TStartKind::Debt
+    if ((Kind != TStartKind::Debt || settled)
         && LinkHasMark(conn, Kind, Kind == TStartKind::AcadDif ? CurAcadDifTestId : CurPositionId)) {
         Dialogs().MessageDlg(QStringLiteral("У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ЮЛК."),
                              TMsgDlgType::mtWarning, mbOK);

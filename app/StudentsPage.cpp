@@ -97,6 +97,7 @@ bool SaveStudent(TForm1& Form, TRgnObject* Dialog, int AccountId, const QString&
     save.SavedId = [AccountId] { return QVariant(AccountId); };
     save.Where = kWhere;
     save.Guard = Guard;
+    save.Reload = [&Form] { FollowSelectedStudent(Form); };
     const bool saved = GuardedSave(Form, Dialog, save);
     // With the server gone (the reconnection given up) the marks list keeps what it showed.
     if (Form.MainConnection.Connected())
@@ -145,9 +146,11 @@ from accounts_list
 where id=:id
 for update)");
 
-TRowGuard LockGuard(const TDataSet& Student, int AccountId)
+// Input: the state the save leaves (so that a save whose outcome was unknown knows its own row again).
+TRowGuard LockGuard(const TDataSet& Student, int AccountId, std::function<QVariantList()> Input)
 {
     TRowGuard guard;
+    guard.Input = std::move(Input);
     guard.Sql = kLockStateSql;
     guard.Bind = [AccountId](TParameters& P) { SetInt(P, QStringLiteral("id"), AccountId); };
     guard.Loaded = QVariantList{Student.FieldByName(QStringLiteral("is_active"))->Value(),
@@ -292,6 +295,7 @@ values(:gname, :id_faculty, STR_TO_DATE(:cdate,'%d.%m.%Y')))");
     save.Fill = [Sender](TParameters& P) { SetGroupStatement(P, Sender); };
     save.AfterExecute = [&newId](TADOConnection& Conn) { newId = LastInsertId(Conn); };
     save.Where = kWhere;
+    save.Reload = [this] { ReloadGroupsCombo(); };
     if (!GuardedSave(*this, Sender, save))
         return;
     TRgnComboBox* combo = GroupsCombo();
@@ -381,6 +385,7 @@ WHERE id=:id)");
         P.ParamByName(QStringLiteral("id")).SetInteger(id);
     };
     save.Where = kWhere;
+    save.Reload = [this] { ReloadGroupsCombo(); };
     if (!GuardedSave(*this, Sender, save))
         return;
     RefillGroupsByName(MainConnection, *combo);
@@ -537,7 +542,10 @@ void TForm1::ToggleStudentLock(TRgnObject* /*Sender*/)
 FROM lock_causes)"),
                   QStringLiteral("ctext"));
         // Locked as the list shows the account: active. Another user's lock shows its cause.
-        TRowGuard guard = LockGuard(*student, account);
+        TRowGuard guard = LockGuard(*student, account, [c = WeakRef<TRgnComboBox>(&causes)] {
+            const TRgnComboBox* combo = c.get();
+            return QVariantList{0, combo && combo->GetSelectedItem() ? QVariant(combo->GetSelectedText()) : QVariant()};
+        });
         guard.Show = [this, c = WeakRef<TRgnComboBox>(&causes)](const QVariantList& V, const QList<bool>&) {
             if (TRgnComboBox* combo = c.get(); combo && !V.value(1).isNull()) {
                 combo->SelectText(V.value(1).toString());
@@ -557,7 +565,7 @@ FROM lock_causes)"),
         return;
     }
     // Unlocked only as the list shows the lock: another user's change meanwhile is told, not undone.
-    TRowGuard guard = LockGuard(*student, account);
+    TRowGuard guard = LockGuard(*student, account, [] { return QVariantList{1, QVariant()}; });
     SaveStudent(*this, nullptr, account, QStringLiteral(R"(update accounts_list
 set is_active=1, lock_cause=null
 where id=:id)"),

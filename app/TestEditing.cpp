@@ -6,7 +6,9 @@
 // settings only over the row it loaded: one changed or deleted meanwhile is left as it is, and the user
 // is told. A session found lost (by the keep-alive, a step or OK) is told at once: the window carries its
 // work over to a new session, runs the step or OK again there, and names what another user's changes
-// meanwhile left out; a server that does not come back leaves the work in the open window.
+// meanwhile left out; a server that does not come back leaves the work in the open window, which looks
+// for the server by itself and carries the work over once it answers. A save whose answer was lost closes
+// the window as saved only when the window holds nothing newer than what it stored.
 #include "AppState.h"
 #include "EditTestWnd.h"
 #include "InputChecks.h"
@@ -53,9 +55,23 @@ const QString kSaveInterrupted = QStringLiteral("Связь с сервером 
 const QString kUnknownSaveText =
     kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, станет известно, когда связь "
                                       "восстановится; до тех пор они остаются в окне.\rКогда связь восстановится, "
-                                      "нажмите \"Сохранить\" ещё раз: программа проверит это и сохранит их, если нет.");
+                                      "программа сама проверит это и сообщит; если они не сохранены, их можно будет "
+                                      "сохранить кнопкой \"Сохранить\".");
 const QString kStoredMeanwhileText =
     kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов сохранены.");
+// Found stored while the window holds what the user changed since (with kSaveThemText unless a save of
+// the window stores it right after), or found not stored; Cancel while it is not known.
+const QString kStoredEarlierText =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов, сделанные до "
+                                      "обрыва, сохранены, а сделанные после него не потеряны.");
+const QString kSaveThemText = QStringLiteral("\rЧтобы сохранить их, нажмите \"Сохранить\".");
+const QString kFoundNotStoredText =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов не сохранены, они "
+                                      "остаются в окне.");
+const QString kCancelUnknownText =
+    kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, ещё не известно: они могли "
+                                      "сохраниться. Список тестов покажет это, когда связь восстановится.\rЗакрыть "
+                                      "окно, не дожидаясь связи?");
 const QString kRenewFailedText =
     kInterrupted + QStringLiteral("Ошибка при переносе изменений теста и его вопросов на новое соединение:\r%1\r"
                                   "Изменения остаются в окне: повторите попытку позже.");
@@ -183,16 +199,29 @@ void CloseAsSaved(TEditTestWnd& Wnd)
     Wnd.Close();
 }
 
+// Who asked for a renewal: a step of the window (a question's add, change, save or deletion, the
+// keep-alive), the window's own "Сохранить", which stores the work right after, or the window's look for
+// the server after the user gave it up, which has no prompts and says nothing while the server is gone.
+enum class TAsker { Step, Save, Look };
+
 // Tells the user what became of Wnd's work on its new session (R) and shows the question list again. A
 // COMMIT found stored closes the window as saved.
-void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
+void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R, TAsker Asker)
 {
+    // What the window holds is stored by the save under way; otherwise it waits for the user's.
+    const QString saveThem = Asker == TAsker::Save ? QString() : kSaveThemText;
     switch (R.Outcome) {
     case TRenewal::Running:
         return;
     case TRenewal::Stored:
         CloseAsSaved(Wnd);
         Dialogs().ShowMessage(kStoredMeanwhileText);
+        return;
+    case TRenewal::StoredEarlier:
+        if (TRgnScreen* screen = Wnd.GetScreen())
+            ReloadTests(*screen, Wnd.TestId);
+        ReloadQuestions(Wnd, SelectedQuestion(Wnd));
+        Dialogs().ShowMessage(kStoredEarlierText + saveThem);
         return;
     case TRenewal::Kept: {
         const int selected = SelectedQuestion(Wnd);
@@ -201,12 +230,16 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
         // A transaction the server ended on a connection that still serves lost nothing worth a word.
         if (!R.NotKept.isEmpty())
             Dialogs().ShowMessage(kPartlyKeptText.arg(R.NotKept.join(QStringLiteral(";\r"))));
+        else if (R.FoundNotStored && Asker != TAsker::Save)
+            Dialogs().ShowMessage(kFoundNotStoredText + saveThem);
         else if (R.Reconnected)
             Dialogs().ShowMessage(kRenewedText);
         return;
     }
     case TRenewal::NoServer:
-        Dialogs().ShowMessage(Wnd.CommitUnknown() ? kUnknownSaveText : kNoServerText);
+        // The prompts have said it; a look that found the server gone again says nothing.
+        if (Asker != TAsker::Look)
+            Dialogs().ShowMessage(Wnd.CommitUnknown() ? kUnknownSaveText : kNoServerText);
         return;
     case TRenewal::Taken:
         Dialogs().ShowMessage(kTakenText);
@@ -222,11 +255,17 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R)
 
 // Wnd's session was found lost: its work goes over to a new session (TEditTestWnd::Renew) and the user is
 // told at once what became of it.
-TRenewal RenewEditing(TEditTestWnd& Wnd)
+TRenewal RenewEditing(TEditTestWnd& Wnd, TAsker Asker = TAsker::Step)
 {
-    const TRenewal renewal = Wnd.Renew();
-    TellRenewal(Wnd, renewal);
+    const TRenewal renewal = Wnd.Renew(Asker == TAsker::Look);
+    TellRenewal(Wnd, renewal, Asker);
     return renewal;
+}
+
+// The window holds its work on a live session again (its own, or over what a lost save stored).
+bool GoesOn(const TRenewal& R)
+{
+    return R.Outcome == TRenewal::Kept || R.Outcome == TRenewal::StoredEarlier;
 }
 
 // After Wnd's session was found lost: true when a new one holds the window's work now (the user told);
@@ -234,7 +273,7 @@ TRenewal RenewEditing(TEditTestWnd& Wnd)
 bool GoesOnRenewed(TEditTestWnd& Wnd, std::initializer_list<int*> Ids)
 {
     const TRenewal renewal = RenewEditing(Wnd);
-    if (renewal.Outcome != TRenewal::Kept)
+    if (!GoesOn(renewal))
         return false;
     for (int* id : Ids)
         if (const auto it = renewal.NewIds.find(*id); it != renewal.NewIds.end())
@@ -312,6 +351,7 @@ TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr
     Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Wnd)));
     ref.CenterOnScreen();
     ref.Question()->Paint();
+    ref.MarkShown();
     Screen.UpdateObject(&ref);
     return ref;
 }
@@ -346,6 +386,16 @@ void SaveQuestionOf(TRgnObject* Sender, bool Replaces)
         wnd->Close();
         return;
     }
+    // A save whose answer was lost, found stored meanwhile, leaves this window open with its question.
+    wnd->Saving = true;
+    const struct Saved {
+        WeakRef<TQuestionWnd> Wnd;
+        ~Saved()
+        {
+            if (TQuestionWnd* w = Wnd.get())
+                w->Saving = false;
+        }
+    } saved{wnd};
     if (QuestionRefused(*owner, *wnd) || !CheckAlive(*owner))
         return;
     int id = 0;
@@ -370,6 +420,42 @@ void SaveQuestionOf(TRgnObject* Sender, bool Replaces)
     ReloadQuestions(*owner, id);
     wnd->Close();
 }
+
+// The session of an edit-test window closed while its save's answer was lost: it looks for the server by
+// itself; once the server answers, the session is opened once more, which ends the lost one on the server
+// (what it was sent lands before that or never), and the tests list shows what the database holds. Freed
+// then, or with the form.
+class TLostSaveWatch final : public QObject {
+public:
+    TLostSaveWatch(TForm1& Form, std::shared_ptr<TEditTestSession> Session, int TestId)
+        : QObject(&Form), FSession(std::move(Session))
+    {
+        FSession->OnServerBack = [this, &Form, TestId] {
+            if (!FSession->EndLostSession()) {
+                FSession->KeepLooking();
+                return;
+            }
+            FSession->OnServerBack = nullptr;
+            deleteLater();
+            try {
+                ReloadTests(Form.Screen(), TestId);
+            } catch (const std::exception& e) {
+                AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
+            }
+        };
+        FSession->KeepLooking();
+    }
+    ~TLostSaveWatch() override
+    {
+        FSession->StopLooking();
+        FSession->OnServerBack = nullptr;
+    }
+    TLostSaveWatch(const TLostSaveWatch&) = delete;
+    TLostSaveWatch& operator=(const TLostSaveWatch&) = delete;
+
+private:
+    std::shared_ptr<TEditTestSession> FSession;
+};
 
 } // namespace
 
@@ -433,9 +519,16 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     wnd.Paint();
     wnd.OnOk = Handler(*this, &TForm1::ApplyEditTest);
     wnd.OnCancel = Handler(*this, &TForm1::CancelEditTest);
-    // The close button is Cancel: the window never leaves its transaction open.
+    // The close button is Cancel: the window never leaves its transaction open. With a save whose answer
+    // was lost the user is asked first: that save may land yet.
+    const auto cancel = [&wnd](TRgnObject*) {
+        if (!wnd.CommitUnknown()
+            || Dialogs().MessageDlg(kCancelUnknownText, TMsgDlgType::mtWarning, mbYes | mbNo) == mrYes)
+            wnd.CancelClick(&wnd);
+    };
+    wnd.CancelButton()->OnClick = cancel;
     if (TRgnButton* close = wnd.CloseButton())
-        close->OnClick = [&wnd](TRgnObject*) { wnd.CancelClick(&wnd); };
+        close->OnClick = cancel;
     // A window that cannot be filled leaves its transaction undone.
     auto abandon = [&wnd] { wnd.FinishEditing(); };
     // The keep-alive that finds the session lost tells the user at once and carries the work over.
@@ -445,6 +538,18 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
             return;
         try {
             (void)RenewEditing(*w);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
+        }
+    };
+    // After the user gave the reconnection up, the window's own look finds the server back: the work goes
+    // over quietly, and the user is told what became of it (of a save whose answer was lost too).
+    wnd.Session().OnServerBack = [alive = WeakRef<TEditTestWnd>(&wnd)] {
+        TEditTestWnd* w = alive.get();
+        if (!w)
+            return;
+        try {
+            (void)RenewEditing(*w, TAsker::Look);
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
         }
@@ -556,10 +661,11 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
         return;
     // A save goes on at once only over the whole work: what another user's change left out is seen in the
     // window before anything is stored.
-    const auto carriedOver = [](const TRenewal& R) { return R.Outcome == TRenewal::Kept && R.NotKept.isEmpty(); };
-    if (!wnd->Session().Alive() && !carriedOver(RenewEditing(*wnd)))
+    const auto carriedOver = [](const TRenewal& R) { return GoesOn(R) && R.NotKept.isEmpty(); };
+    if (!wnd->Session().Alive() && !carriedOver(RenewEditing(*wnd, TAsker::Save)))
         return;
     TTestSettings typed;
+    QStringList input;
     std::optional<TTestSettings> stored;
     // A save that loses its session (a link that stalls, a server that pauses) carries the window's work
     // over to a new one and stores again, once.
@@ -577,6 +683,7 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
                 return;
             typed = {panel->GetTestName(), panel->GetTestNote(), panel->GetQuestionCount(), panel->GetTestTime(),
                      discipline};
+            input = wnd->SettingsInput();
             // The settings go over the row the window loaded, or not at all. The first read takes no lock,
             // so a refusal leaves nothing held that a student's attempt would wait for; the locked read
             // keeps the row as it is from the comparison to the commit. Danger: a change that slips in
@@ -609,14 +716,16 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
                 if (committing && IsCommitUnknown(e)) {
                     // The window keeps the question until a new session has answered it: the database
                     // holds the settings and the journal as this COMMIT stored them.
-                    wnd->KeepUnknownCommit([typed, testId, self = WeakRef<TEditTestWnd>(wnd)](TADOConnection& C) {
-                        TEditTestWnd* w = self.get();
-                        const std::optional<TTestSettings> now = ReadTestSettings(C, testId, false);
-                        return w && now && *now == typed && w->Journal().Committed(C, testId);
-                    });
+                    wnd->KeepUnknownCommit(typed, input,
+                                           [typed, testId, self = WeakRef<TEditTestWnd>(wnd)](TADOConnection& C) {
+                                               TEditTestWnd* w = self.get();
+                                               const std::optional<TTestSettings> now =
+                                                   ReadTestSettings(C, testId, false);
+                                               return w && now && *now == typed && w->Journal().Committed(C, testId);
+                                           });
                 }
                 // Stored: the window is closed as saved already.
-                if (carriedOver(RenewEditing(*wnd)))
+                if (carriedOver(RenewEditing(*wnd, TAsker::Save)))
                     continue;
                 return;
             }
@@ -647,8 +756,11 @@ void TForm1::CancelEditTest(TRgnObject* Sender)
     auto* wnd = dynamic_cast<TEditTestWnd*>(Sender);
     if (!wnd)
         return;
+    const bool unknown = wnd->CommitUnknown();
     wnd->CloseQuestionWnds();
     wnd->FinishEditing();
+    if (unknown)
+        (void)new TLostSaveWatch(*this, wnd->SharedSession(), wnd->TestId);
 }
 
 void TForm1::ShowAddQuestion(TRgnObject* Sender)

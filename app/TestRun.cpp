@@ -4,6 +4,7 @@
 #include "MainConfig.h"
 #include "MainForm.h"
 #include "OfflineResult.h"
+#include "ServerProbe.h"
 #include "Workspace.h"
 
 #include "engine/kvr_objects.h"
@@ -27,9 +28,10 @@
 #include <vector>
 
 namespace ortelan {
-namespace {
 
 const QString kSendToCentre = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
+
+namespace {
 
 // The client's own limit of attempts: the start refuses the next one.
 constexpr int kLastTry = 3;
@@ -173,29 +175,85 @@ int LastAnswerRow(TADOConnection& Conn, int AccountId)
     return q.FieldByName(QStringLiteral("id"))->AsInteger();
 }
 
-// True when A's answers stored after its row Before are there: a COMMIT whose answer was lost went
-// through, with the mark of the same transaction. Rows of an earlier sitting (before Before) never count,
-// whatever their number, nor does a retake reset that renumbered this finish's rows meanwhile hide them.
-// False before a run read Before (nothing can be stored yet).
-bool AnswersStored(TADOConnection& Conn, const TFinishedAttempt& A)
+// The ids of the answer rows this transaction has just written for A under TryNum, above Before (the
+// account's last row when it began): read before the COMMIT, they are the finish's own rows.
+std::vector<int> WrittenAnswerRows(TADOConnection& Conn, const TFinishedAttempt& A, int TryNum, int Before)
 {
-    const bool AcadDif = A.AcadDif;
-    if (!A.Before || A.Answers.empty())
-        return false;
     TADOQuery q(&Conn);
-    q.SetSQL(AcadDif ? QStringLiteral(R"(
-            select count(*) as n
+    q.SetSQL(A.AcadDif ? QStringLiteral(R"(
+            select id
             from test_answers_from
-            where id_account=:id_account and id>:id_before and id_test_to_ad=:id_link)")
-                     : QStringLiteral(R"(
-            select count(*) as n
+            where id_account=:id_account and id>:id_before and id_test_to_ad=:id_link and try_num=:try_num
+            order by id)")
+                       : QStringLiteral(R"(
+            select id
             from test_answers_from
-            where id_account=:id_account and id>:id_before and id_test_to=:id_link)"));
+            where id_account=:id_account and id>:id_before and id_test_to=:id_link and try_num=:try_num
+            order by id)"));
     SetInt(q.Parameters, QStringLiteral("id_account"), A.AccountId);
-    SetInt(q.Parameters, QStringLiteral("id_before"), *A.Before);
+    SetInt(q.Parameters, QStringLiteral("id_before"), Before);
     SetInt(q.Parameters, QStringLiteral("id_link"), A.AnswerLinkId);
+    SetInt(q.Parameters, QStringLiteral("try_num"), TryNum);
     q.Open();
-    return q.FieldByName(QStringLiteral("n"))->AsInteger() >= static_cast<int>(A.Answers.size());
+    std::vector<int> rows;
+    for (; !q.Eof(); q.Next())
+        rows.push_back(q.FieldByName(QStringLiteral("id"))->AsInteger());
+    return rows;
+}
+
+// True when what A's last run sent is in the database: a COMMIT whose answer was lost went through. Asked
+// of the finish's own rows only: its answer rows by their ids, each still of this account, link and
+// ticked answer, under the number it was sent with (or 0: the attempts were given back since, which
+// renumbers them); without answer rows, its mark row holding its mark. The answers and the mark are one
+// transaction: rows of the answers found say the mark went with them, whatever staff did to it since.
+// Rows of another attempt of the same test, of another desk or an earlier sitting, never count.
+// False before a run sent anything.
+bool SentStored(TADOConnection& Conn, const TFinishedAttempt& A)
+{
+    if (!A.Sent)
+        return false;
+    const TFinishedAttempt::TSent& sent = *A.Sent;
+    if (!sent.AnswerRows.empty()) {
+        const auto [low, high] = std::minmax_element(sent.AnswerRows.begin(), sent.AnswerRows.end());
+        TADOQuery q(&Conn);
+        q.SetSQL(A.AcadDif ? QStringLiteral(R"(
+            select id, id_answer, try_num
+            from test_answers_from
+            where id_account=:id_account and id_test_to_ad=:id_link and id between :id_low and :id_high)")
+                           : QStringLiteral(R"(
+            select id, id_answer, try_num
+            from test_answers_from
+            where id_account=:id_account and id_test_to=:id_link and id between :id_low and :id_high)"));
+        SetInt(q.Parameters, QStringLiteral("id_account"), A.AccountId);
+        SetInt(q.Parameters, QStringLiteral("id_link"), A.AnswerLinkId);
+        SetInt(q.Parameters, QStringLiteral("id_low"), *low);
+        SetInt(q.Parameters, QStringLiteral("id_high"), *high);
+        q.Open();
+        const std::set<int> own(sent.AnswerRows.begin(), sent.AnswerRows.end());
+        std::multiset<int> found;
+        for (; !q.Eof(); q.Next()) {
+            const int tryNum = q.FieldByName(QStringLiteral("try_num"))->AsInteger();
+            if (own.count(q.FieldByName(QStringLiteral("id"))->AsInteger()) && (tryNum == sent.TryNum || tryNum == 0))
+                found.insert(q.FieldByName(QStringLiteral("id_answer"))->AsInteger());
+        }
+        return found == std::multiset<int>(A.Answers.begin(), A.Answers.end());
+    }
+    if (!sent.Mark)
+        return true; // the run had nothing to write
+    TADOQuery q(&Conn);
+    q.SetSQL(A.AcadDif ? QStringLiteral(R"(
+            select mark
+            from marks_ad
+            where id_account=:id_account and id_test_to_ad=:id_link and mark=:mark)")
+                       : QStringLiteral(R"(
+            select mark
+            from marks
+            where id_account=:id_account and id_discipline_to=:id_link and mark=:mark)"));
+    SetInt(q.Parameters, QStringLiteral("id_account"), A.AccountId);
+    SetInt(q.Parameters, QStringLiteral("id_link"), A.MarkLinkId);
+    SetInt(q.Parameters, QStringLiteral("mark"), A.Mark);
+    q.Open();
+    return !q.IsEmpty();
 }
 
 // Where a finished attempt's result went. Unknown: the connection was lost after the COMMIT went out, and
@@ -203,14 +261,14 @@ bool AnswersStored(TADOConnection& Conn, const TFinishedAttempt& A)
 enum class TKept { Database, NoConnection, Refused, Unknown };
 
 // A finished attempt's mark and ticked answers on their way into the database: together or not at all.
-// What the runs learn (Before, CommitUnknown) is kept in the attempt.
+// What the runs learn (Sent, CommitUnknown) is kept in the attempt.
 struct TFinishStore {
     TADOConnection& Conn;
     TFinishedAttempt& A;
     // The words for "Ошибка при сохранении оценки:\r" when the database refused the mark.
     std::optional<QString> MarkError;
 
-    bool Stored(TADOConnection& C) const { return AnswersStored(C, A); }
+    bool Stored(TADOConnection& C) const { return SentStored(C, A); }
 
     // Runs the transaction, again from the mark when the server ends it (a class finishing at once). Quiet:
     // a lost connection asks nobody and ends the run as NoConnection (Unknown when it was lost under the
@@ -233,21 +291,27 @@ struct TFinishStore {
             RunTransaction(
                 Conn,
                 [&](TADOConnection& C) {
+                    A.Sent.reset();
                     const int tryNum = AttemptNumberNow(C, A.LogId, A.TryNum);
-                    A.Before = LastAnswerRow(C, A.AccountId);
+                    const int before = LastAnswerRow(C, A.AccountId);
                     markFailed = A.Mark >= 3;
                     if (A.Mark >= 3)
                         StoreMark(C, A);
                     markFailed = false;
                     StoreAnswers(C, tryNum, A);
+                    A.Sent = TFinishedAttempt::TSent{tryNum, WrittenAnswerRows(C, A, tryNum, before), A.Mark >= 3};
                 },
                 options);
             return TKept::Database;
         } catch (const std::exception& e) {
             if (IsCommitUnknown(e))
                 A.CommitUnknown = true;
+            // A COMMIT that may have landed is neither stored nor refused until a question has answered,
+            // whatever kept the question from it (a lost server, a lock, a statement past its bound).
+            if (A.CommitUnknown)
+                return TKept::Unknown;
             if (IsLostConnection(e))
-                return A.CommitUnknown ? TKept::Unknown : TKept::NoConnection;
+                return TKept::NoConnection;
             // A finish cannot be repeated: a server that kept ending it needs no words of its own here,
             // the offline file's message says what became of the answers.
             if (markFailed && !IsTransactionConflict(e))
@@ -556,6 +620,9 @@ void TForm1::FinishTest(TRgnObject*)
         // looked (SettleUnknownFinishes), and nothing tells the student to send it meanwhile.
         attempt->Path = path;
         FUnknownFinishes.push_back(std::move(attempt));
+        // The program looks for the server by itself from now on, as the box promises.
+        if (!FLookTimer.isActive())
+            FLookTimer.start(std::max(1, LookSeconds) * 1000);
         ShowErrorMessage(UnknownFinishText(path));
     } else if (!path.isEmpty()) {
         ShowErrorMessage((kept == TKept::NoConnection ? QStringLiteral("Нет связи с БД. Ответы сохранены в файл ")
@@ -634,6 +701,41 @@ void TForm1::SettleUnknownFinishes()
     }
 }
 
+bool TForm1::SettleBeforeStep()
+{
+    if (FUnknownFinishes.empty())
+        return true;
+    SettleUnknownFinishes();
+    if (FUnknownFinishes.empty())
+        return true;
+    // The server was lost again under the question, or did not answer it: the step waits for the answer.
+    ShowErrorMessage(QStringLiteral("Сохранён ли результат предыдущего теста в БД, пока не известно: сервер не "
+                                    "ответил.\rПопробуйте ещё раз немного позже."));
+    return false;
+}
+
+bool TForm1::LeavePendingFinishes(bool& ServerAnswered)
+{
+    FQuitting = true;
+    ServerAnswered = FProbe->Look(DBConnectionString, TServerProbe::Seconds);
+    if (ServerAnswered)
+        BringBackQuietly();
+    if (FUnknownFinishes.empty())
+        return true;
+    if (Dialogs().MessageDlg(QStringLiteral("Сохранён ли результат теста в БД, пока не известно: сервер не отвечает.\r"
+                                            "Выйти из программы всё равно?"),
+                             TMsgDlgType::mtConfirmation, mbOK | mbCancel)
+        != mrOk) {
+        FQuitting = false;
+        return false;
+    }
+    for (const std::unique_ptr<TFinishedAttempt>& a : FUnknownFinishes)
+        if (!a->Path.isEmpty())
+            ShowErrorMessage(QStringLiteral("Сохранён ли результат теста в БД, неизвестно. Ответы сохранены в файл ")
+                             + a->Path + kSendToCentre);
+    return true;
+}
+
 void TForm1::QueueSettleUnknownFinishes()
 {
     if (FUnknownFinishes.empty() || FSettleQueued)
@@ -643,8 +745,9 @@ void TForm1::QueueSettleUnknownFinishes()
     QTimer::singleShot(0, this, [this] { SettleUnknownFinishes(); });
 }
 
-void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder)
+QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder)
 {
+    QStringList unsent;
     const QDir dir(Folder);
     const QStringList names =
         dir.entryList({QString::number(AccountId) + QStringLiteral("_*.kvrres")}, QDir::Files, QDir::Name);
@@ -674,12 +777,24 @@ void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QStri
             std::multiset<int> ticked(result->AnswerIds.begin(), result->AnswerIds.end());
             if (std::includes(held.begin(), held.end(), ticked.begin(), ticked.end()))
                 RemoveOfflineFile(path);
+            else
+                unsent << path;
         } catch (const std::exception& e) {
             // The file stays; the database is asked again at the next sign-in.
             AppendSysErrLog(QStringLiteral("TForm1.BuildMainScreen"), WithoutSecrets(QString::fromUtf8(e.what())));
-            return;
+            return unsent;
         }
     }
+    return unsent;
+}
+
+QString UnsentOfflineResultsText(const QStringList& Paths)
+{
+    if (Paths.size() == 1)
+        return QStringLiteral("Результат теста не сохранён в БД. Ответы сохранены в файл ") + Paths.front()
+               + kSendToCentre;
+    return QStringLiteral("Результаты тестов не сохранены в БД. Ответы сохранены в файлы:\r") + Paths.join(QLatin1Char('\r'))
+           + QStringLiteral("\rОтправьте их, пожалуйста, по электронной почте в ЮЛК.");
 }
 
 } // namespace ortelan

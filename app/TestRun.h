@@ -5,6 +5,7 @@
 #include "toolkit/WeakRef.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -61,16 +62,29 @@ struct TFinishedAttempt {
     int TryNum = 0;
     int LogId = 0;
     std::vector<int> Answers;
-    // The account's last answer row read by the last run; unset until a run read it (nothing of this
-    // finish can be stored before).
-    std::optional<int> Before;
+    // The rows the last run wrote, read back inside its transaction before the COMMIT: the number its
+    // answers went under, the ids of its answer rows, and whether it wrote the mark. Unset until a run got
+    // that far (nothing of this finish can be stored before). Whether the finish is stored is asked of these
+    // rows alone, never of rows another attempt of the same test may have.
+    struct TSent {
+        int TryNum = 0;
+        std::vector<int> AnswerRows;
+        bool Mark = false;
+    };
+    std::optional<TSent> Sent;
     bool CommitUnknown = false; // a run's COMMIT lost its answer, and no session has looked since
     QString Path;               // the offline file; empty when none was written
 };
 
+// The sentence that asks the student to send an offline file to the centre, on a line of its own.
+extern const QString kSendToCentre;
+
 // At a sign-in: the offline files of account AccountId in Folder whose attempt the database holds already
-// (every ticked answer stored under the file's link and attempt) are deleted; sealed files only. Quiet: a
-// failure leaves the files and goes to the error log.
-void RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder);
+// (every ticked answer stored under the file's link and attempt) are deleted; sealed files only. Gives the
+// sealed files with answers whose attempt the database does not hold, for the student to send. Quiet: a
+// failure leaves the files, goes to the error log and gives what was found so far.
+[[nodiscard]] QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder);
+// What a sign-in says of the files RemoveStoredOfflineResults gave: where they are, and to send them.
+[[nodiscard]] QString UnsentOfflineResultsText(const QStringList& Paths);
 
 } // namespace ortelan

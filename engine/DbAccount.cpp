@@ -8,6 +8,8 @@
 #include "toolkit/ErrorText.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ortelan {
 namespace {
@@ -38,6 +40,13 @@ TConnectionCheckObserver& CheckObserver()
 {
     static TConnectionCheckObserver observer;
     return observer;
+}
+
+// The calls waiting for their connection's next answer (AfterNextAnswer).
+std::vector<std::pair<const TADOConnection*, std::function<void()>>>& AnswerCalls()
+{
+    static std::vector<std::pair<const TADOConnection*, std::function<void()>>> calls;
+    return calls;
 }
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
@@ -85,7 +94,23 @@ bool CheckConnection(TADOConnection& Conn, bool Reconnect)
     const bool connected = ProbeOrReconnect(Conn, Reconnect);
     if (const TConnectionCheckObserver& observer = CheckObserver())
         observer(Conn, Reconnect, connected);
+    if (connected) {
+        std::vector<std::function<void()>> due;
+        std::erase_if(AnswerCalls(), [&](auto& c) {
+            if (c.first != &Conn)
+                return false;
+            due.push_back(std::move(c.second));
+            return true;
+        });
+        for (const auto& call : due)
+            call();
+    }
     return connected;
+}
+
+void AfterNextAnswer(TADOConnection& Conn, std::function<void()> Call)
+{
+    AnswerCalls().emplace_back(&Conn, std::move(Call));
 }
 
 namespace {

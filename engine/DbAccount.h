@@ -41,6 +41,9 @@ private:
 // is the check's own argument: only such a check asks the user.
 using TConnectionCheckObserver = std::function<void(TADOConnection& Conn, bool Reconnect, bool Connected)>;
 void SetConnectionCheckObserver(TConnectionCheckObserver Observer);
+// Call runs once, after the observer, at the next CheckConnection of Conn that finds the database
+// answering (what a list should show again once the server answers, say). Call guards what it uses.
+void AfterNextAnswer(TADOConnection& Conn, std::function<void()> Call);
 
 // The id of the row last inserted on Conn; failures throw to the caller.
 [[nodiscard]] int LastInsertId(TADOConnection& Conn);

@@ -124,6 +124,12 @@ void TADOConnection::Connect(QByteArray& connect, const QString& password)
             SQLCHAR mode[] = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
             ODBC_CHECK(SQLExecDirect(st.get(), mode, SQL_NTS), SQL_HANDLE_STMT, st.get());
         }
+        if (idleLimit_ > 0) {
+            odbc::StatementHandle st(dbc);
+            QByteArray idle = QByteArrayLiteral("SET SESSION wait_timeout=") + QByteArray::number(idleLimit_);
+            ODBC_CHECK(SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(idle.data()), SQL_NTS), SQL_HANDLE_STMT,
+                       st.get());
+        }
         EndLostSession();
         MarkSession();
     } catch (const EDatabaseError& e) {

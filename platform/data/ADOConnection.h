@@ -53,6 +53,12 @@ public:
     // Seconds a connect may take, the server's greeting included. Default 15.
     [[nodiscard]] int ConnectionTimeout() const { return connectionTimeout_; }
     void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+    // Seconds of silence after which the server ends a session of this connection (its wait_timeout;
+    // 0: the server's own, hours). Set at every open, reconnections included: a session the program left
+    // (closed, killed or cut off, even mid-transaction) ends on the server soon, frees the rows it held and
+    // can no longer commit. Whoever sets it keeps a quiet connection alive meanwhile.
+    [[nodiscard]] int IdleLimit() const { return idleLimit_; }
+    void SetIdleLimit(int Seconds) { idleLimit_ = std::max(0, Seconds); }
 
     // Opens the connection; nothing happens when it is open already. The user name and password
     // are added to the ODBC string braced (any '}' doubled), used for this call only and wiped.
@@ -171,6 +177,7 @@ private:
     QString connectionString_;
     int commandTimeout_ = 30;
     int connectionTimeout_ = 15;
+    int idleLimit_ = 0;
     void* dbc_ = nullptr; // SQLHDBC
     bool connected_ = false;
     bool inTransaction_ = false;

@@ -107,6 +107,19 @@ private:
     bool hadConfig_;
 };
 
+// A setting of the program (a static of its form) changed for as long as it lives.
+class ProgramSetting {
+public:
+    ProgramSetting(int& Setting, int Value) : setting_(Setting), was_(Setting) { Setting = Value; }
+    ~ProgramSetting() { setting_ = was_; }
+    ProgramSetting(const ProgramSetting&) = delete;
+    ProgramSetting& operator=(const ProgramSetting&) = delete;
+
+private:
+    int& setting_;
+    int was_;
+};
+
 class StudentRoad : public DemoForm {
 protected:
     // The tables the road writes, kept as loaded and put back before every test.
@@ -183,12 +196,56 @@ protected:
     {
         IvanovOnInformatics();
         StartSessionTest();
+        ASSERT_NE(Running(), nullptr) << dialogs.texts().join(" | ").toStdString();
         for (int id : {23, 28, 29})
             Tick(id);
         Relay.StallOnSend(QByteArray("\x03" "commit", 7));
     }
 
     int LoggedTries() { return Scalar("select count(*) from log_test_passing where id_account=6 and id_test=2"); }
+
+    // Ivanov's attempt 2 (every answer right, mark 5) finished while its COMMIT is held on a stalled link
+    // and no new connection reaches the server, the student giving up at the prompts: its storing is not
+    // known; the review window is closed. The COMMIT lands when the link is let go (Resume) before the
+    // program opens a new session, and never after.
+    void AFinishNotKnownToBeStored(testdb::TcpRelay& Relay)
+    {
+        WriteIniThrough(Relay.Port(), kDb);
+        AllRightTickedAndTheCommitToBeHeld(Relay);
+        ASSERT_FALSE(HasFatalFailure());
+        NoNewConnectionsAndGiveUp();
+        Finish();
+        ASSERT_EQ(form->UnknownFinishCount(), 1u);
+        ASSERT_TRUE(QFile::exists(PendingFile()));
+        ClickOn(*Running()->CancelButton());
+        dialogs.calls.clear();
+    }
+    QString PendingFile() const { return ResDir + "6_3_2.kvrres"; }
+    // The server answers new connections again; nothing is pressed.
+    void ServerAnswersAgain()
+    {
+        DBConnectionString = testdb::ConnectionString(server_, kDb);
+        dialogs.onShow = nullptr;
+    }
+    // Attempt 2's mark and answers, stored once.
+    void ExpectAttemptTwoStoredOnce()
+    {
+        EXPECT_EQ(Rows("select count(*), min(mark) from marks where id_account=6 and id_discipline_to=4"), "1|5");
+        EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2 order by id"),
+                  "23;28;29");
+    }
+    // Runs the program's events (its timers, what its threads hand back) until Done holds, 20 s at most.
+    static bool EventuallyRunning(const std::function<bool()>& Done)
+    {
+        for (int i = 0; i < 400 && !Done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Done();
+    }
+    TRgnButton& QuitButton() { return *dynamic_cast<TRgnButton*>(HeaderWnd.get()->Object(4)); }
+    static inline const QString kSettled = QStringLiteral(
+        "Связь с сервером восстановлена: результат теста сохранён в БД.\rФайл с ответами больше не нужен и удалён.");
 
     // The server answers again, and the student presses Reconnect in the header.
     void ServerBackAndReconnect()
@@ -878,6 +935,7 @@ TEST_F(StudentRoad, AFinishBesideAnotherDesksTransactionIsStoredWithNoBox)
         pauses = 0;
         IvanovOnInformatics();
         StartSessionTest();
+        ASSERT_NE(Running(), nullptr) << dialogs.texts().join(" | ").toStdString();
         for (int id : {23, 28, 29})
             Tick(id);
         const QString otherLog = "select count(*) from log_test_passing where id_account=7 and id_test=1 and try_num=0";
@@ -1340,7 +1398,17 @@ TEST_F(StudentRoad, ASignInDeletesTheStudentsOfflineFilesWhoseAttemptTheDatabase
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(OfflineResultBytes(typed).replace("\r\n23\r\n", "\r\n24\r\n"));
     }
-    SignIn(kIvanov);
+    form.reset();
+    ShowForm(kLargeWorkArea);
+    SignInAs(kIvanov.login, kIvanov.password);
+    ASSERT_NE(WorkWnd.get(), nullptr);
+    // The sealed files whose attempt the database does not hold are named once, to be sent.
+    EXPECT_EQ(dialogs.texts(), QStringList{"Результаты тестов не сохранены в БД. Ответы сохранены в файлы:\r" + notHeld
+                                           + "\r" + partly + "\rОтправьте их, пожалуйста, по электронной почте в ЮЛК."});
+    dialogs.calls.clear();
+    ServerBackAndReconnect();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_FALSE(QFile::exists(held));
     EXPECT_TRUE(QFile::exists(notHeld));
     EXPECT_TRUE(QFile::exists(partly));
@@ -1349,6 +1417,175 @@ TEST_F(StudentRoad, ASignInDeletesTheStudentsOfflineFilesWhoseAttemptTheDatabase
     ASSERT_TRUE(ReadOfflineResult(notHeld).has_value());
     EXPECT_EQ(ReadOfflineResult(notHeld)->AnswerIds, std::vector<int>({23, 28, 29}));
     EXPECT_FALSE(ReadOfflineResult(byHand).has_value());
+
+    // One file alone is named in the words of the finish.
+    QFile::remove(partly);
+    form.reset();
+    dialogs.calls.clear();
+    ShowForm(kLargeWorkArea);
+    SignInAs(kIvanov.login, kIvanov.password);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Результат теста не сохранён в БД. Ответы сохранены в файл " + notHeld + kSendIt});
+}
+
+// While attempt 2's finish is not known, attempt 3 of the same test is stored at another desk (a failed one:
+// answers, no mark). The question asks for attempt 2's own rows, does not find them, and stores attempt 2
+// once the program is back; the COMMIT held meanwhile never lands.
+TEST_F(StudentRoad, APendingFinishIsKnownByItsOwnRowsNotByAnotherAttempts)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound;
+    AFinishNotKnownToBeStored(relay);
+    admin_->Execute("insert into log_test_passing(id_account, id_test, try_num, tdate) values (6, 2, 3, now())");
+    admin_->Execute("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values "
+                    "(23, 3, 6, 3), (24, 3, 6, 3), (28, 3, 6, 3), (29, 3, 6, 3)");
+    ServerBackAndReconnect();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{kSettled});
+    EXPECT_EQ(form->UnknownFinishCount(), 0u);
+    ExpectAttemptTwoStoredOnce();
+    EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=3 order by id"),
+              "23;24;28;29");
+    relay.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+    ExpectAttemptTwoStoredOnce();
+    form.reset(); // before the relay goes
+}
+
+// With attempt 2's finish not known, the student's next start of the test settles it first, the server
+// being back: stored (the held COMMIT landed first) or stored now, the start then finds the mark and says
+// so; no attempt 3 is offered.
+TEST_F(StudentRoad, AStartWithAFinishPendingSettlesItFirst)
+{
+    for (const bool landsFirst : {true, false}) {
+        SCOPED_TRACE(landsFirst ? "the held COMMIT lands first" : "the program is back first");
+        SetUp();
+        dialogs.calls.clear();
+        testdb::TcpRelay relay(server_.port);
+        const ShortDatabaseTimeout bound;
+        AFinishNotKnownToBeStored(relay);
+        ASSERT_FALSE(HasFatalFailure());
+        if (landsFirst) {
+            relay.Resume();
+            ASSERT_TRUE(Eventually([&] { return Rows("select count(*) from marks where id_account=6 and id_discipline_to=4") == "1"; }));
+        }
+        ServerAnswersAgain();
+        dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+            if (c.text.startsWith("Начать тестирование?"))
+                dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+        };
+        StartSessionTest();
+        EXPECT_EQ(dialogs.texts(), QStringList({kSettled, kHasMark}));
+        EXPECT_EQ(form->UnknownFinishCount(), 0u);
+        EXPECT_FALSE(QFile::exists(PendingFile()));
+        EXPECT_EQ(InformaticsMark(), "зачтено");
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ExpectAttemptTwoStoredOnce();
+        EXPECT_EQ(LoggedTries(), 2);
+        dialogs.onShow = nullptr;
+        form.reset(); // before the relay goes
+    }
+}
+
+// While a finish is pending the program looks for the server by itself: no box while it is gone; once it
+// answers, the finish is settled as the reconnect button would, without a press.
+TEST_F(StudentRoad, APendingFinishIsSettledByItselfOnceTheServerAnswers)
+{
+    const ProgramSetting look(TForm1::LookSeconds, 1);
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound;
+    AFinishNotKnownToBeStored(relay);
+
+    // Several looks with the server gone: nothing is said, nothing changes.
+    int rounds = 0;
+    EventuallyRunning([&] { return ++rounds > 40; });
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(form->UnknownFinishCount(), 1u);
+
+    ServerAnswersAgain();
+    EXPECT_TRUE(EventuallyRunning([&] { return form->UnknownFinishCount() == 0; }));
+    EXPECT_EQ(dialogs.texts(), QStringList{kSettled});
+    EXPECT_FALSE(QFile::exists(PendingFile()));
+    EXPECT_EQ(InformaticsMark(), "зачтено");
+    relay.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ExpectAttemptTwoStoredOnce();
+    form.reset(); // before the relay goes
+}
+
+// The quit with a finish pending looks once. The server gone: the student is asked whether to quit all the
+// same; staying keeps everything, quitting names the file to send. The server back: the finish is settled
+// as at the reconnect button, and the program signs out and closes.
+TEST_F(StudentRoad, QuittingWithAFinishPendingLosesNothing)
+{
+    const QString ask = QStringLiteral("Сохранён ли результат теста в БД, пока не известно: сервер не отвечает.\r"
+                                       "Выйти из программы всё равно?");
+    {
+        SCOPED_TRACE("the server gone");
+        testdb::TcpRelay relay(server_.port);
+        const ShortDatabaseTimeout bound;
+        AFinishNotKnownToBeStored(relay);
+        dialogs.answers = {mrCancel};
+        ClickOn(QuitButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{ask});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->UnknownFinishCount(), 1u);
+        dialogs.calls.clear();
+        ClickOn(QuitButton());
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList({ask, "Сохранён ли результат теста в БД, неизвестно. Ответы сохранены в файл "
+                                        + PendingFile() + kSendIt}));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(QFile::exists(PendingFile()));
+        form.reset(); // before the relay goes
+        QFile::remove(PendingFile()); // sent
+    }
+    {
+        SCOPED_TRACE("the server back");
+        SetUp();
+        dialogs.calls.clear();
+        testdb::TcpRelay relay(server_.port);
+        const ShortDatabaseTimeout bound;
+        AFinishNotKnownToBeStored(relay);
+        ServerAnswersAgain();
+        const int logId = LoginLogId;
+        ClickOn(QuitButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{kSettled});
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(QFile::exists(PendingFile()));
+        EXPECT_EQ(Scalar(QStringLiteral("select logout_time is not null from log_accounts where id=%1").arg(logId)), 1);
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ExpectAttemptTwoStoredOnce();
+        form.reset(); // before the relay goes
+    }
+}
+
+// The main connection's sessions end on the server after TForm1::IdleSeconds of silence, the first and every
+// reopened one; an idle program's session is kept alive past that limit without a box.
+TEST_F(StudentRoad, TheMainSessionEndsSoonAfterTheProgramButLivesWhileItRuns)
+{
+    const ProgramSetting idle(TForm1::IdleSeconds, 2);
+    SignIn(kIvanov);
+    const auto scalar = [this](const char* Sql) {
+        TADOQuery q(&form->MainConnection);
+        q.SetSQL(QString::fromLatin1(Sql));
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    };
+    EXPECT_EQ(scalar("select @@session.wait_timeout"), 2);
+    const int session = scalar("select connection_id()");
+    // Three times the limit, the program idle.
+    int rounds = 0;
+    EventuallyRunning([&] { return ++rounds > 120; });
+    EXPECT_EQ(scalar("select connection_id()"), session);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    // A reopened session has the limit too.
+    form->MainConnection.Close();
+    ServerBackAndReconnect();
+    EXPECT_NE(scalar("select connection_id()"), session);
+    EXPECT_EQ(scalar("select @@session.wait_timeout"), 2);
 }
 
 TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
@@ -1370,6 +1607,7 @@ TEST_F(StudentRoad, ARefusedStoreRollsBackAndWritesTheFile)
         dialogs.calls.clear();
         IvanovOnInformatics();
         StartSessionTest();
+        ASSERT_NE(Running(), nullptr) << dialogs.texts().join(" | ").toStdString();
         for (int id : {23, 28, 29})
             Tick(id);
         admin_->Execute(c.sql);

@@ -3,6 +3,7 @@
 // import of a student list.
 #include "DemoFixture.h"
 
+#include "engine/DbAccount.h"
 #include "engine/kvr_objects.h"
 #include "platform/office/FakeOffice.h"
 #include "platform/office/Word.h"
@@ -10,6 +11,7 @@
 #include "tests/engine/EngineDb.h"
 #include "tests/platform/data/TcpRelay.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -31,6 +33,16 @@ const QString kNewPassword = QStringLiteral("Сменить пароль");
 const QString kMove = QStringLiteral("Перенести студента в другую\n\rгруппу");
 const QString kImport = QStringLiteral("Импорт списка студентов");
 const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
+const QString kUnknownSave = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли "
+                                            "данные сохраниться.\rОкно осталось открытым: когда связь восстановится, "
+                                            "нажмите ОК ещё раз. Программа проверит, сохранены ли данные, и сохранит их, "
+                                            "если нет.");
+const QString kUnknownListSave = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели "
+                                                "ли данные сохраниться.\rКогда связь восстановится, список покажет, "
+                                                "сохранены ли они; если нет, повторите команду.");
+const QString kCloseUnknown = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли "
+                                             "данные этого окна сохраниться. Если успели, список покажет их, когда связь "
+                                             "восстановится.\rЗакрыть окно?");
 
 class StudentsGroups : public DemoForm {
 protected:
@@ -92,6 +104,39 @@ protected:
         TKVRWindow& wnd = Top();
         Retype(Named<TRgnEdit>(wnd, "Phones"), "+7 900 123-45-67");
         return wnd;
+    }
+    // The administrator's window of a new group Name of "Финансы и кредит" starting 1.9.2008, typed in.
+    TKVRAddGroupWnd& NewGroupTyped(const QString& Name)
+    {
+        Open(kAdmin);
+        Press(kAddGroup);
+        auto& add = Top<TKVRAddGroupWnd>();
+        Choose(*add.SpecialityCombo(), "Финансы и кредит");
+        Retype(*add.GroupNameEdit(), Name);
+        Retype(*add.StartDateEdit(), "1.9.2008");
+        return add;
+    }
+    // Press with the COMMIT held on Relay's link while no new connection reaches the server, the user giving
+    // up at the prompts: the two prompts, then Told; the COMMIT stays held.
+    void CommitHeldAndGivenUp(testdb::TcpRelay& Relay, const std::function<void()>& Press, const QString& Told)
+    {
+        const int held = Relay.Held();
+        Relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        Press();
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts[2], Told);
+        EXPECT_EQ(Relay.Held(), held + 1);
+    }
+    // What the link held lands: Stored (one select) reads Expected then.
+    void HeldCommitLands(testdb::TcpRelay& Relay, const QString& Stored, const QString& Expected)
+    {
+        Relay.Resume();
+        Eventually([&] { return Db(Stored) == Expected; });
+        ASSERT_EQ(Db(Stored), Expected);
     }
     // The server's id of the program's session.
     int SessionId()
@@ -784,6 +829,156 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
         }
         form.reset(); // before the relay goes
     }
+}
+
+// A staff dialog's COMMIT is held and the user gives up at the prompts; the held COMMIT lands, and with the
+// server back the user corrects the input before the next OK. The correction is stored over what the first
+// OK stored (the personal data over their row, a new group into the row its add made), the dialog closes
+// without a word, and nothing is stored twice.
+TEST_F(StudentsGroups, AnInputCorrectedAfterAnUnknownSaveIsStoredOverWhatTheFirstOkStored)
+{
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "a new group" : "personal data");
+        SetUp();
+        testdb::TcpRelay relay(server_.port);
+        WriteIniThrough(relay.Port(), kDb);
+        const ShortDatabaseTimeout bound;
+        TKVRWindow* wnd = nullptr;
+        TRgnEdit* edit = nullptr;
+        QString first, corrected;
+        const int groups = Scalar("select count(*) from groups");
+        if (group) {
+            auto& add = NewGroupTyped("ФК-29");
+            wnd = &add;
+            edit = add.GroupNameEdit();
+            first = "ФК-29";
+            corrected = "ФК-30";
+        } else {
+            wnd = &PetrovasNewPhoneTyped();
+            edit = &Named<TRgnEdit>(*wnd, "Phones");
+            first = "+7 900 123-45-67";
+            corrected = "+7 900 765-43-21";
+        }
+        const QString stored = group ? QStringLiteral("select group_concat(gname order by gname) from groups where gname like 'ФК-__'")
+                                     : QStringLiteral("select phones from accounts_info where id_account = 7");
+        CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd->OkButton()); }, kUnknownSave);
+        EXPECT_FALSE(Closed(*wnd));
+        HeldCommitLands(relay, stored, group ? "ФК-25,ФК-29" : first);
+
+        ServerBack();
+        Retype(*edit, corrected);
+        dialogs.calls.clear();
+        ClickOn(*wnd->OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Closed(*wnd));
+        EXPECT_EQ(Db(stored), group ? "ФК-25,ФК-30" : corrected);
+        EXPECT_EQ(Scalar("select count(*) from groups"), groups + (group ? 1 : 0));
+        if (!group) {
+            EXPECT_TRUE(Column(Students(), "phones").contains(corrected));
+        }
+        form.reset(); // before the relay goes
+    }
+}
+
+// A new group's COMMIT is held and given up on; the server ends the session that held it, as a restart does,
+// and another desk's group takes the id the add had been given. The next OK does not take that row for its
+// own: it stores the group once and leaves the other desk's row as it is.
+TEST_F(StudentsGroups, AnAddWhoseIdAnotherDesksRowTookIsStoredAtTheNextOk)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    auto& add = NewGroupTyped("ФК-29");
+    const int session = SessionId();
+    const int id = Scalar("select auto_increment from information_schema.tables "
+                          "where table_schema = database() and table_name = 'groups'");
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*add.OkButton()); }, kUnknownSave);
+    RootSql(QStringLiteral("KILL CONNECTION %1").arg(session));
+    Eventually([&] { return Db(QStringLiteral("select count(*) from information_schema.processlist where id=%1").arg(session)) == "0"; });
+    RootSql(QStringLiteral("insert into `groups`(id, gname, id_faculty, cdate) "
+                           "select %1, 'ДР-1', id_faculty, cdate from `groups` where gname = 'ФК-25'")
+                .arg(id));
+
+    ServerBack();
+    dialogs.calls.clear();
+    ClickOn(*add.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(add));
+    EXPECT_EQ(Db("select count(*) from groups where gname = 'ФК-29'"), "1");
+    EXPECT_EQ(Db(QStringLiteral("select gname from groups where id = %1").arg(id)), "ДР-1");
+    relay.Resume();
+    form.reset(); // before the relay goes
+}
+
+// Cancel of a staff dialog whose save is not known asks first, and "no" keeps the dialog; the close button
+// asks too. Closed, the list shows what the held COMMIT stored as soon as the server answers again.
+TEST_F(StudentsGroups, CancelOfADialogWhoseSaveIsUnknownAsksAndItsListShowsTheSaveOnceTheServerAnswers)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
+    const QString phone = "+7 900 123-45-67";
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownSave);
+    HeldCommitLands(relay, "select phones from accounts_info where id_account = 7", phone);
+    EXPECT_FALSE(Column(Students(), "phones").contains(phone));
+
+    dialogs.calls.clear();
+    dialogs.answers = {mrNo};
+    ClickOn(*wnd.CancelButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kCloseUnknown});
+    EXPECT_FALSE(Closed(wnd));
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd.CloseButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kCloseUnknown});
+    EXPECT_TRUE(Closed(wnd));
+    EXPECT_FALSE(Column(Students(), "phones").contains(phone));
+
+    ServerBack();
+    EXPECT_TRUE(CheckConnection(form->MainConnection, true)); // the globe's look
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Column(Students(), "phones").contains(phone));
+    EXPECT_EQ(Db("select count(*) from accounts_info where phones = '+7 900 123-45-67'"), "1");
+    form.reset(); // before the relay goes
+}
+
+// The lock window and the unlock command, each with its COMMIT held and given up on and the held COMMIT
+// landing. The window's next OK finds its own lock and closes without blaming anybody. The unlock has no
+// window: its words name none, and the same command pressed again finds its own unlock stored, without a
+// word, the list showing it.
+TEST_F(StudentsGroups, TheLockWindowAndTheUnlockKnowTheirOwnSaveAfterAnUnknownCommit)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    Open(kAdmin);
+    Choose(Groups(), "БУ-25");
+    SelectStudent("Иванов");
+    const QString state = "select is_active, lock_cause from accounts_list where id = 6";
+    Press(kLock);
+    TKVRWindow& wnd = Top();
+    Choose(Named<TRgnComboBox>(wnd, "lock_cause"), "Нарушение правил тестирования");
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownSave);
+    HeldCommitLands(relay, state, "0|Нарушение правил тестирования");
+    ServerBack();
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Closed(wnd));
+    EXPECT_EQ(Column(Students(), "is_active_str"), QStringList({"нет", "есть"}));
+
+    CommitHeldAndGivenUp(relay, [&] { Press(kLock); }, kUnknownListSave);
+    HeldCommitLands(relay, state, "1|NULL");
+    EXPECT_EQ(Column(Students(), "is_active_str"), QStringList({"нет", "есть"}));
+    ServerBack();
+    dialogs.calls.clear();
+    Press(kLock);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(WindowShown("Блокировка пользователя"));
+    EXPECT_EQ(Db(state), "1|NULL");
+    EXPECT_EQ(Column(Students(), "is_active_str"), QStringList({"есть", "есть"}));
+    form.reset(); // before the relay goes
 }
 
 // Another desk keeps Петрова's row far longer than the save may wait: however many runs it takes, the user

@@ -34,14 +34,28 @@ const QString kPartlyKept =
 const QString kNoServer = QStringLiteral(
     "Связь с сервером потеряна, пока тест был открыт для изменения.\rИзменения теста и его вопросов остаются в окне: "
     "повторите попытку, когда связь восстановится.");
-// A "Сохранить" whose COMMIT lost its answer, as the window tells it: not known yet, then found stored.
+// A "Сохранить" whose COMMIT lost its answer, as the window tells it: not known yet, then found stored (with
+// nothing newer in the window, or with what the user did since: kSaveThem follows unless a save of the window
+// stores it at once), found not stored; and Cancel while it is not known.
 const QString kSaveInterrupted = QStringLiteral("Связь с сервером прервалась во время сохранения теста.\r");
 const QString kUnknownSave =
     kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, станет известно, когда связь "
                                       "восстановится; до тех пор они остаются в окне.\rКогда связь восстановится, "
-                                      "нажмите \"Сохранить\" ещё раз: программа проверит это и сохранит их, если нет.");
+                                      "программа сама проверит это и сообщит; если они не сохранены, их можно будет "
+                                      "сохранить кнопкой \"Сохранить\".");
 const QString kStoredMeanwhile =
     kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов сохранены.");
+const QString kStoredEarlier =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов, сделанные до "
+                                      "обрыва, сохранены, а сделанные после него не потеряны.");
+const QString kSaveThem = QStringLiteral("\rЧтобы сохранить их, нажмите \"Сохранить\".");
+const QString kFoundNotStored =
+    kSaveInterrupted + QStringLiteral("Соединение восстановлено: изменения теста и его вопросов не сохранены, они "
+                                      "остаются в окне.");
+const QString kCancelUnknown =
+    kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, ещё не известно: они могли "
+                                      "сохраниться. Список тестов покажет это, когда связь восстановится.\rЗакрыть "
+                                      "окно, не дожидаясь связи?");
 const QString kTaken = kInterrupted + QStringLiteral("За это время тест открыл для изменения другой пользователь; "
                                                      "изменения теста и его вопросов остаются в окне.\rПовторите "
                                                      "попытку, когда он закроет окно изменения теста.");
@@ -283,16 +297,61 @@ protected:
                              .arg(Question)),
                   1);
     }
-    // Runs the program's event loop (its timers) until a box shows, Seconds at most; true when one did.
-    bool WaitForABox(int Seconds)
+    // Runs the program's event loop (its timers) until Done holds, Seconds at most; true when it did.
+    static bool WaitUntil(const std::function<bool()>& Done, int Seconds)
     {
         QElapsedTimer waited;
         waited.start();
-        while (dialogs.calls.empty() && waited.elapsed() < Seconds * 1000) {
+        while (!Done() && waited.elapsed() < Seconds * 1000) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return !dialogs.calls.empty();
+        return Done();
+    }
+    // The same until a box shows.
+    bool WaitForABox(int Seconds)
+    {
+        return WaitUntil([this] { return !dialogs.calls.empty(); }, Seconds);
+    }
+    // The minutes the tests list shows for the test; empty when it shows no such row.
+    QString ListedMinutes(int TestId)
+    {
+        const QStringList ids = Column(Tests(), "id");
+        const QStringList minutes = Column(Tests(), "test_time");
+        const qsizetype at = ids.indexOf(QString::number(TestId));
+        return at < 0 ? QString() : minutes[at];
+    }
+    // The edit window of test 1 through Relay, with the question Question added and the time 25 typed, and
+    // its "Сохранить" whose COMMIT the relay holds while no new connection reaches the server; the user gives
+    // the reconnection up, and the window says that it is not known whether the work was saved.
+    TEditTestWnd& SaveWithItsAnswerLost(testdb::TcpRelay& Relay, const QString& Question,
+                                        const std::function<void(TEditTestWnd&)>& BeforeSave = {})
+    {
+        TEditTestWnd& wnd = OpenThrough(Relay, 1);
+        if (AddQuestion(wnd, Question) == 0)
+            throw std::runtime_error("the question was not added");
+        Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
+        if (BeforeSave)
+            BeforeSave(wnd);
+        Relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        const QStringList texts = dialogs.texts();
+        EXPECT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts.value(2), kUnknownSave);
+        EXPECT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+        EXPECT_EQ(Relay.Held(), 1);
+        dialogs.calls.clear();
+        return wnd;
+    }
+    // What the held COMMIT stored lands now; Stored counts its question.
+    void LetTheHeldCommitLand(testdb::TcpRelay& Relay, const QString& Stored)
+    {
+        Relay.Resume();
+        ASSERT_TRUE(Eventually([&] { return Scalar(Stored) == 1; }));
     }
     // A button of the open choice window "Выберите действие".
     TRgnButton& ChoiceButton(const QString& Caption)
@@ -327,6 +386,18 @@ public:
 
 private:
     int programs_ = TEditTestSession::IdleSeconds;
+};
+
+// While it lives, an edit window whose user gave the reconnection up looks for the server every second.
+class ShortLook {
+public:
+    ShortLook() { TEditTestSession::LookSeconds = 1; }
+    ~ShortLook() { TEditTestSession::LookSeconds = programs_; }
+    ShortLook(const ShortLook&) = delete;
+    ShortLook& operator=(const ShortLook&) = delete;
+
+private:
+    int programs_ = TEditTestSession::LookSeconds;
 };
 
 TEST_F(TestEditing, TheTestsPageListsEveryTestWithItsCommands)
@@ -828,21 +899,9 @@ TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnyt
         SCOPED_TRACE(landsFirst ? "the held COMMIT lands first" : "the program is back first");
         RestoreTestTables(*admin_);
         testdb::TcpRelay relay(server_.port);
-        TEditTestWnd& wnd = OpenThrough(relay, 1);
         const QString stored = "select count(*) from test_quests where qtext='Вопрос перед обрывом'";
-        ASSERT_GT(AddQuestion(wnd, QStringLiteral("Вопрос перед обрывом")), 0);
-        Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("25"));
-        relay.StallOnSend(QByteArray("\x03" "commit", 7));
-        NoNewConnectionsAndGiveUp();
-        dialogs.calls.clear();
-        ClickOn(*wnd.OkButton());
-        const QStringList texts = dialogs.texts();
-        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
-        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
-        EXPECT_EQ(texts[2], kUnknownSave);
-        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
-        EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
-        EXPECT_EQ(relay.Held(), 1);
+        TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос перед обрывом"));
+        ASSERT_FALSE(HasFailure());
 
         if (landsFirst) {
             relay.Resume();
@@ -865,6 +924,170 @@ TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnyt
         ReleaseTestEditLock(*OtherUser(), 1);
         relay.Resume();
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Scalar(stored), 1);
+    }
+}
+
+// A save whose COMMIT was held and landed while the server was gone, given up at the prompts; the user goes on
+// in the window meanwhile. Found stored, the window closes as saved only over what it holds now: time typed
+// again, or a question written in a question window open since before, is stored by the next "Сохранить"
+// (the window's, which stores it at once; the question window's, which leaves the window open on the stored
+// test for its own), never closed over.
+TEST_F(TestEditing, ASaveFoundStoredClosesTheWindowOnlyWhenItHoldsNothingNewer)
+{
+    const ShortDatabaseTimeout bound;
+    const QString before = "select count(*) from test_quests where qtext='Вопрос до обрыва'";
+    const QString after = "select count(*) from test_quests where qtext='Вопрос после обрыва' and next_release is null";
+    for (const bool inQuestion : {false, true}) {
+        SCOPED_TRACE(inQuestion ? "a question written since" : "the time typed since");
+        RestoreTestTables(*admin_);
+        testdb::TcpRelay relay(server_.port);
+        TQuestionWnd* question = nullptr;
+        TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос до обрыва"), [&](TEditTestWnd& W) {
+            if (inQuestion) {
+                ClickOn(ListButton(W, 0));
+                question = &Topmost<TQuestionWnd>();
+            }
+        });
+        if (inQuestion) {
+            // Brought forward over the edit window that "Сохранить" raised.
+            Screen().AddWindow(question);
+            ASSERT_NO_FATAL_FAILURE(FillInWord(*question, QStringLiteral("Вопрос после обрыва"), QStringLiteral("+Да")));
+        } else {
+            Retype(*Panel(wnd).TimeEdit(), 2, QStringLiteral("30"));
+        }
+        ASSERT_NO_FATAL_FAILURE(LetTheHeldCommitLand(relay, before));
+        ServerBack();
+
+        if (inQuestion) {
+            ClickOn(*question->OkButton());
+            EXPECT_EQ(Messages(), QStringList{kStoredEarlier + kSaveThem});
+            EXPECT_TRUE(Closed(*question));
+            ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+            EXPECT_TRUE(Column(*wnd.QuestionsBox(), "qtext").contains("Вопрос после обрыва"));
+            // The window holds the test again, over what was stored.
+            EXPECT_FALSE(TakeTestEditLock(*OtherUser(), 1));
+            EXPECT_EQ(Scalar(after), 0);
+            dialogs.calls.clear();
+            ClickOn(*wnd.OkButton());
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        } else {
+            ClickOn(*wnd.OkButton());
+            EXPECT_EQ(Messages(), QStringList{kStoredEarlier});
+        }
+        EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+        EXPECT_EQ(Rows("select test_time from tests where id=1"), inQuestion ? "25" : "30");
+        EXPECT_EQ(Scalar(before), 1);
+        EXPECT_EQ(Scalar(after), inQuestion ? 1 : 0);
+        EXPECT_EQ(ListedMinutes(1), inQuestion ? "25" : "30");
+        EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 1));
+    }
+}
+
+// Cancel, or the close button, of a window whose save's answer was lost asks first: that save may land yet.
+// Kept, the window stays with its work; closed, its session looks for the server by itself, and once the
+// server answers the tests list shows what the save stored.
+TEST_F(TestEditing, CancelWithASaveWhoseAnswerWasLostAsksAndTheListShowsTheSaveOnceTheServerAnswers)
+{
+    const ShortDatabaseTimeout bound;
+    const ShortLook look;
+    testdb::TcpRelay relay(server_.port);
+    const QString stored = "select count(*) from test_quests where qtext='Вопрос перед отменой'";
+    TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос перед отменой"));
+    const QString listed = ListedMinutes(1);
+    ASSERT_NE(listed, "25");
+
+    dialogs.answers = {mrNo};
+    ClickOn(*wnd.CancelButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kCancelUnknown});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    EXPECT_EQ(Panel(wnd).TimeEdit()->GetText(), "25");
+
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd.CloseButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kCancelUnknown});
+    EXPECT_EQ(dialogs.calls.at(0).buttons, unsigned(mbYes | mbNo));
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    dialogs.calls.clear();
+    // Nothing is said, and the list stays, while the server is gone.
+    EXPECT_FALSE(WaitForABox(3));
+    EXPECT_EQ(ListedMinutes(1), listed);
+
+    ASSERT_NO_FATAL_FAILURE(LetTheHeldCommitLand(relay, stored));
+    ServerBack();
+    EXPECT_TRUE(WaitUntil([&] { return ListedMinutes(1) == "25"; }, 10));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 1));
+    EXPECT_EQ(Scalar(stored), 1);
+    form.reset(); // before the relay goes
+}
+
+// After the user gave the reconnection up, the window looks for the server by itself, without a word while it
+// is gone; once the server answers it opens a new session, learns what became of a save whose answer was lost,
+// takes the test's edit lock again and tells: stored (the held COMMIT landed first: the window closes as
+// saved), not stored (the program was back first: the work stays for "Сохранить"), or, without a save, the work
+// carried over.
+TEST_F(TestEditing, AfterAGiveUpTheWindowLooksForTheServerByItselfAndTellsWhatItFound)
+{
+    const ShortDatabaseTimeout bound;
+    const ShortLook look;
+    enum Case { Landed, BackFirst, NoSave };
+    for (const Case c : {Landed, BackFirst, NoSave}) {
+        SCOPED_TRACE(c == Landed ? "the held COMMIT lands first" : c == BackFirst ? "the program is back first" : "no save");
+        RestoreTestTables(*admin_);
+        testdb::TcpRelay relay(server_.port);
+        const QString stored = "select count(*) from test_quests where qtext='Вопрос без ответа' and next_release is null";
+        TEditTestWnd* wnd = nullptr;
+        if (c == NoSave) {
+            wnd = &OpenThrough(relay, 1);
+            ASSERT_GT(AddQuestion(*wnd, QStringLiteral("Вопрос без ответа")), 0);
+            Retype(*Panel(*wnd).TimeEdit(), 2, QStringLiteral("25"));
+            // The server ends the window's session (as a restart does) while no new one can open.
+            TADOQuery id(&wnd->Conn());
+            id.SetSQL("select connection_id()");
+            id.Open();
+            admin_->Execute(QStringLiteral("KILL %1").arg(id.Fields(0)->AsLargeInt()));
+            id.Close();
+            NoNewConnectionsAndGiveUp();
+            dialogs.calls.clear();
+            ClickOn(ListButton(*wnd, 0));
+            const QStringList texts = dialogs.texts();
+            ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+            EXPECT_EQ(texts[2], kNoServer);
+            dialogs.calls.clear();
+        } else {
+            wnd = &SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос без ответа"));
+        }
+        // Only the held COMMIT's session, alive on the server, still holds the test.
+        EXPECT_EQ(TakeTestEditLock(*OtherUser(), 1), c == NoSave);
+        EXPECT_FALSE(WaitForABox(3));
+
+        if (c == Landed) {
+            ASSERT_NO_FATAL_FAILURE(LetTheHeldCommitLand(relay, stored));
+        }
+        ServerBack();
+        ASSERT_TRUE(WaitForABox(10));
+        if (c == Landed) {
+            EXPECT_EQ(Messages(), QStringList{kStoredMeanwhile});
+            EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+            EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 1));
+        } else {
+            EXPECT_EQ(Messages(), QStringList{c == BackFirst ? kFoundNotStored + kSaveThem : kRenewed});
+            ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+            EXPECT_FALSE(TakeTestEditLock(*OtherUser(), 1));
+            EXPECT_TRUE(Column(*wnd->QuestionsBox(), "qtext").contains("Вопрос без ответа"));
+            relay.Resume();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+            EXPECT_EQ(Scalar(stored), 0);
+            dialogs.calls.clear();
+            ClickOn(*wnd->OkButton());
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+            EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+        }
+        ExpectTheWorkStored(QStringLiteral("Вопрос без ответа"));
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(Scalar(stored), 1);
     }
 }
