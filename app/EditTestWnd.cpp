@@ -28,12 +28,6 @@ long long ConnectionIdOf(TADOConnection& Conn)
     return q.Fields(0)->AsLargeInt();
 }
 
-// Where a session is opened again: where the connection check opens the program's connections.
-QString ReopenString(const TADOConnection& Conn)
-{
-    return DBConnectionString.isEmpty() ? Conn.ConnectionString() : DBConnectionString;
-}
-
 } // namespace
 
 // --- the edit lock -------------------------------------------------------------------------------------
@@ -173,32 +167,16 @@ bool TEditTestSession::Renew(bool Quietly)
     StopLooking();
     FConn.RollbackTrans();
     // The check's probe keeps a connection that still serves; a lost one is opened again.
-    if (Quietly ? !ReopenQuietly() : !CheckConnection(FConn, true))
+    if (Quietly ? !ReopenWithoutPrompts(FConn) : !CheckConnection(FConn, true))
         return false;
     Prepare();
     FLost = false;
     return true;
 }
 
-bool TEditTestSession::ReopenQuietly()
-{
-    try {
-        const TADOConnection::TWithoutWayBack plain(FConn);
-        FConn.Close();
-        FConn.SetConnectionString(ReopenString(FConn));
-        const TSecretSettings& s = SecretSettings();
-        FConn.Open(s.DbUserName, s.DbPassword);
-        return FConn.Connected();
-    } catch (const std::exception& e) {
-        AppendSysErrLog(QStringLiteral("TEditTestSession"), WithoutSecrets(QString::fromUtf8(e.what())));
-        FConn.Close();
-        return false;
-    }
-}
-
 bool TEditTestSession::EndLostSession()
 {
-    if (!ReopenQuietly())
+    if (!ReopenWithoutPrompts(FConn))
         return false;
     FConn.Close();
     return true;
@@ -223,7 +201,7 @@ void TEditTestSession::Look()
     if (ModalDepth() > 0 || FProbe->Running())
         return;
     // The answer comes through the probe, which goes with this session: a session gone hears nothing.
-    FProbe->Start(ReopenString(FConn), TServerProbe::Seconds, [this](bool Answered) {
+    FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this](bool Answered) {
         if (!Answered || !FLook.isActive() || ModalDepth() > 0)
             return;
         FLook.stop();

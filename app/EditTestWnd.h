@@ -133,8 +133,6 @@ public:
 private:
     // The session's settings, its id, a transaction and the keep-alive, on the open connection.
     void Prepare();
-    // The connection opened again without prompts; false when it does not open (logged).
-    bool ReopenQuietly();
     void Look();
 
     TADOConnection FConn;

@@ -13,7 +13,6 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
-#include "platform/system/SysErrLog.h"
 #include "platform/system/WaitPointer.h"
 #include "toolkit/RgnScreen.h"
 
@@ -298,21 +297,9 @@ void TForm1::KeepSessionAlive()
 
 void TForm1::BringBackQuietly()
 {
-    bool open = MainConnection.Connected() && CheckConnection(MainConnection, false);
-    if (!open) {
-        // As the connection check reopens it, without its prompts: a failure is simply left for the next look.
-        const bool afterLoss = MainConnection.SessionLost();
-        MainConnection.Close();
-        MainConnection.SetConnectionString(DBConnectionString);
-        try {
-            const TReopenAfterLoss bound(MainConnection, afterLoss);
-            const TSecretSettings& s = SecretSettings();
-            MainConnection.Open(s.DbUserName, s.DbPassword);
-        } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("TForm1"), WithoutSecrets(QString::fromUtf8(e.what())));
-        }
-        open = MainConnection.Connected() && CheckConnection(MainConnection, false);
-    }
+    // A failure to reopen is simply left for the next look.
+    const bool open = (MainConnection.Connected() && CheckConnection(MainConnection, false))
+                      || (ReopenWithoutPrompts(MainConnection) && CheckConnection(MainConnection, false));
     if (!open)
         return;
     SettleUnknownFinishes();

@@ -28,10 +28,9 @@
 #include <vector>
 
 namespace ortelan {
+namespace {
 
 const QString kSendToCentre = QStringLiteral("\rОтправьте его, пожалуйста, по электронной почте в ЮЛК.");
-
-namespace {
 
 // The client's own limit of attempts: the start refuses the next one.
 constexpr int kLastTry = 3;

@@ -76,9 +76,6 @@ struct TFinishedAttempt {
     QString Path;               // the offline file; empty when none was written
 };
 
-// The sentence that asks the student to send an offline file to the centre, on a line of its own.
-extern const QString kSendToCentre;
-
 // At a sign-in: the offline files of account AccountId in Folder whose attempt the database holds already
 // (every ticked answer stored under the file's link and attempt) are deleted; sealed files only. Gives the
 // sealed files with answers whose attempt the database does not hold, for the student to send. Quiet: a

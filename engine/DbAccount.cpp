@@ -5,6 +5,7 @@
 #include "platform/data/ADOQuery.h"
 #include "platform/system/Dialogs.h"
 #include "platform/system/SecretSettings.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/ErrorText.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ std::vector<std::pair<const TADOConnection*, std::function<void()>>>& AnswerCall
 }
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect);
+void Reopen(TADOConnection& Conn, bool AfterLoss);
 
 // The connect bound of a reopen right after a statement gave up on the server (TReopenAfterLoss).
 constexpr int kReopenAfterLossSeconds = 1;
@@ -141,14 +143,7 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
         // server: then the first reopen only looks for it; one after the user's OK waits the whole bound.
         const bool afterLoss = attempt == 1 && Conn.SessionLost();
         try {
-            Conn.Close();
-            // A server that takes the connection and never answers holds the reopen no longer than a
-            // statement; the command timeout stays, so the reopened session is bounded alike.
-            if (Conn.ConnectionTimeout() <= 0 || Conn.ConnectionTimeout() > DatabaseTimeout())
-                Conn.SetConnectionTimeout(DatabaseTimeout());
-            Conn.SetConnectionString(DBConnectionString);
-            const TReopenAfterLoss bound(Conn, afterLoss);
-            OpenWithSettings(Conn);
+            Reopen(Conn, afterLoss);
             return Conn.Errors().empty();
         } catch (const EDatabaseError& e) {
             if (attempt == 1) {
@@ -168,7 +163,32 @@ bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)
     }
 }
 
+void Reopen(TADOConnection& Conn, bool AfterLoss)
+{
+    Conn.Close();
+    // A server that takes the connection and never answers holds the reopen no longer than a statement;
+    // the command timeout stays, so the reopened session is bounded alike.
+    if (Conn.ConnectionTimeout() <= 0 || Conn.ConnectionTimeout() > DatabaseTimeout())
+        Conn.SetConnectionTimeout(DatabaseTimeout());
+    Conn.SetConnectionString(DBConnectionString);
+    const TReopenAfterLoss bound(Conn, AfterLoss);
+    OpenWithSettings(Conn);
+}
+
 } // namespace
+
+bool ReopenWithoutPrompts(TADOConnection& Conn)
+{
+    try {
+        const TADOConnection::TWithoutWayBack plain(Conn);
+        Reopen(Conn, Conn.SessionLost());
+        return Conn.Connected() && Conn.Errors().empty();
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("CheckConnection"), WithoutSecrets(QString::fromUtf8(e.what())));
+        Conn.Close();
+        return false;
+    }
+}
 
 int LastInsertId(TADOConnection& Conn)
 {

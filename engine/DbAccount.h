@@ -21,6 +21,10 @@ void SetDatabaseTimeout(int Seconds);
 // the server waits a second for the connect only (TReopenAfterLoss), so the first box follows at once.
 // True when the database answers.
 bool CheckConnection(TADOConnection& Conn, bool Reconnect);
+// The connection check's reopen without its prompts (after a look found the server answering, say): Conn
+// is closed and opened again as CheckConnection opens it. True when it is open; a failure goes to the error
+// log.
+bool ReopenWithoutPrompts(TADOConnection& Conn);
 // While it lives, a connect of Conn waits one second at most when Lost: Conn's last session was lost by a
 // statement (Conn.SessionLost(), read before the connection was closed), which has waited its whole bound
 // already, and a server that answers at all answers a connect at once; so the user hears within about one
