@@ -330,10 +330,10 @@ TStaffSave PageSave(const QString& Sql, TKVRDBRecordListBox* List, std::function
     return save;
 }
 
-// The new row's id read back after the insert, for the list to select it.
+// The new row's id, for the list to select it.
 void SelectAdded(TStaffSave& Save, int& Added)
 {
-    Save.AfterExecute = [&Added](TADOConnection& Conn) { Added = LastInsertId(Conn); };
+    Save.Added = [&Added](int Id) { Added = Id; };
     Save.SavedId = [&Added]() { return Added ? QVariant(Added) : QVariant(); };
 }
 

@@ -603,7 +603,7 @@ void TForm1::ApplyAddFaculty(TRgnObject* Sender)
                                   Sender);
     save->Guard = &same;
     int added = 0;
-    save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
+    save->Added = [&added](int Id) { added = Id; };
     save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
     GuardedSave(*this, Sender, *save);
 }
@@ -811,7 +811,7 @@ void TForm1::ApplyAddPosition(TRgnObject* Sender)
         SameRowGuard(kSamePositionSql, save->Fill, QStringLiteral("Такая позиция уже есть в учебном плане."), Sender);
     save->Guard = &same;
     int added = 0;
-    save->AfterExecute = [&added](TADOConnection& Conn) { added = LastInsertId(Conn); };
+    save->Added = [&added](int Id) { added = Id; };
     save->SavedId = [&added]() { return added ? QVariant(added) : QVariant(); };
     GuardedSave(*this, Sender, *save);
 }

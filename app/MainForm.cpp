@@ -268,17 +268,24 @@ bool TForm1::MayLookNow() const
     return !FQuitting && !FSettling && ModalDepth() == 0 && !MainConnection.InTransaction();
 }
 
+void TForm1::LookWhileAnswerAwaited()
+{
+    if (!FLookTimer.isActive())
+        FLookTimer.start(std::max(1, LookSeconds) * 1000);
+}
+
 void TForm1::LookForServer()
 {
-    if (FUnknownFinishes.empty()) {
+    const auto due = [this] { return !FUnknownFinishes.empty() || AnswerAwaited(MainConnection); };
+    if (!due()) {
         FLookTimer.stop();
         return;
     }
     if (!MayLookNow() || FProbe->Running())
         return;
-    FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this](bool Answered) {
+    FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this, due](bool Answered) {
         // What happened meanwhile may have settled them, or a box may be open now: the next tick then.
-        if (Answered && !FUnknownFinishes.empty() && MayLookNow())
+        if (Answered && due() && MayLookNow())
             BringBackQuietly();
     });
 }

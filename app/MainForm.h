@@ -199,6 +199,10 @@ public:
     // While a finish is pending the program looks for the server by itself every LookSeconds, on a
     // thread of its own (TServerProbe), and once it answers opens MainConnection again and settles, quietly.
     static inline int LookSeconds = 30;
+    // The same looks while something waits for MainConnection's next answer (AfterNextAnswer: a list to
+    // show again once the server answers): they start now unless they run; the look that finds the server
+    // brings the connection back, which runs what waits.
+    void LookWhileAnswerAwaited();
     // Seconds of silence after which the server ends MainConnection's session (at every open); a quiet
     // keep-alive every fifth of it keeps the session of a program that runs. Set before the form is made.
     static inline int IdleSeconds = 300;

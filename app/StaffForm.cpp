@@ -139,6 +139,8 @@ void ShowAgainAtNextAnswer(const QPointer<TForm1>& Form, std::function<void()> S
 {
     if (!Form || !ShowAgain)
         return;
+    // Nobody may press anything meanwhile: the program looks for the server by itself until it answers.
+    Form->LookWhileAnswerAwaited();
     AfterNextAnswer(Form->MainConnection, [Form, ShowAgain] {
         if (Form)
             QTimer::singleShot(0, Form.data(), [Form, ShowAgain] {
@@ -211,6 +213,8 @@ enum class TSaveOutcome { Saved, Failed, Lost, GivenUp, Changed, Deleted, Alread
 
 const QString kChangedText = QStringLiteral("Запись изменена другим пользователем.");
 const QString kDeletedText = QStringLiteral("Запись удалена другим пользователем.");
+// What is not stored when the row changed after the user's own earlier save: what he typed since.
+const QString kCorrectionNotSavedText = QStringLiteral("Исправления, внесённые в окно после разрыва связи, не сохранены.");
 
 } // namespace
 
@@ -526,6 +530,12 @@ QString UnknownSaveWithoutWindowText()
                           "Когда связь восстановится, список покажет, сохранены ли они; если нет, повторите команду.");
 }
 
+QString StoredThenChangedText()
+{
+    return QStringLiteral("Данные, отправленные перед разрывом связи, сохранены. После этого запись изменена другим "
+                          "пользователем.");
+}
+
 QString CloseUnknownSaveText()
 {
     return QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли данные этого окна "
@@ -784,8 +794,23 @@ struct TSaveTrace {
     std::vector<TParameter> Sent;  // the statement's parameters as sent
 };
 
+// True when Row holds Input in every column the dialog changed (where Input differs from Loaded, the row as
+// the dialog loaded it; every column when it loaded none): a save of Input stored there, whatever another
+// user changed in the other columns since.
+bool HoldsTheChanges(const TRowValues& Row, const TRowValues& Loaded, const TRowValues& Input)
+{
+    if (!Row || !Input || Row->size() != Input->size())
+        return SameRow(Row, Input);
+    for (qsizetype i = 0; i < Input->size(); ++i) {
+        const bool changed = !(Loaded && i < Loaded->size() && SameValue(Loaded->at(i), Input->at(i)));
+        if (changed && !SameValue(Row->at(i), Input->at(i)))
+            return false;
+    }
+    return true;
+}
+
 // The question whether a save whose COMMIT lost its answer was stored, made of values only (it may be asked
-// after the dialog's handler has returned): the guarded row holds what the dialog stored; else the row an
+// after the dialog's handler has returned): the guarded row holds what the dialog changed; else the row an
 // INSERT made holds what it was sent (an id alone may be another desk's row, after the server restarted
 // say); else a statement that changed nothing stored nothing that could be missing; else (an UPDATE or
 // DELETE without a guard) nothing tells, and storing the same again does no harm.
@@ -796,7 +821,9 @@ std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, cons
         row.Sql = Guard->Sql;
         row.Bind = Guard->Bind; // the row's own ids, by value
         const TRowValues input = Guard->Input();
-        return [row, input](TADOConnection& C) { return SameRow(ReadGuardedRow(C, row), input); };
+        return [row, input, loaded = Guard->Loaded](TADOConnection& C) {
+            return HoldsTheChanges(ReadGuardedRow(C, row), loaded, input);
+        };
     }
     if (const TInsertShape shape = InsertShape(Trace.Insert); !shape.Table.isEmpty() && Trace.NewId > 0) {
         return [sql = StoredRowSql(shape), sent = Trace.Sent, id = Trace.NewId](TADOConnection& C) {
@@ -813,17 +840,39 @@ std::function<bool(TADOConnection&)> StoredQuestion(const TRowGuard* Guard, cons
     return [](TADOConnection&) { return false; };
 }
 
+// The first row Same (an add's SameRowGuard) finds other than the row OwnId; nullopt when there is none.
+TRowValues ReadOtherRow(TADOConnection& Conn, const TRowGuard& Same, int OwnId)
+{
+    TADOQuery query(&Conn);
+    query.SetSQL(Same.Sql);
+    if (Same.Bind)
+        Same.Bind(query.Parameters);
+    query.Open();
+    for (; !query.Eof(); query.Next()) {
+        if (query.Fields(0)->Value().toLongLong() == OwnId)
+            continue;
+        QVariantList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Fields(i)->Value();
+        return values;
+    }
+    return std::nullopt;
+}
+
 // One save of Save: the row checked (with a guard), the statement, the commit, in one transaction that
 // runs again from the guard's read when the server ends it (RunTransaction). Stored: the guarded row as
 // read in the transaction. Error: the failure's text for the user. Unknown and Trace: after a COMMIT whose
 // answer was lost and could not be looked for, the question to ask later and what the save sent (Trace
-// comes in with the add an update stands for, if any, and its row's id).
+// comes in with the add an update stands for, if any, and its row's id). Same: the add's own check of an
+// update that stands for an add (nullptr: none): a row it finds besides the add's own is not stored twice.
 TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Guard, TRowValues& Stored,
-                     QString& Error, TUnknownCommit& Unknown, TSaveTrace& Trace)
+                     QString& Error, TUnknownCommit& Unknown, TSaveTrace& Trace, const TRowGuard* Same = nullptr)
 {
     TSaveOutcome outcome = TSaveOutcome::Saved;
     QString key; // the row lock's, once a run needs it
     int locks = 0;
+    QString sameKey; // the same for the add's check
+    int sameLocks = 0;
     // An INSERT into a table whose new rows can be asked for by id: its id is noted for that question.
     TSaveTrace base = Trace;
     if (base.Insert.isEmpty() && !InsertShape(Save.Sql).Table.isEmpty())
@@ -860,6 +909,21 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
                         return; // nothing stored: the transaction only read
                     }
                 }
+                if (Same) {
+                    // As the add checks its row: under the row lock when none is there yet.
+                    TRowValues other = ReadOtherRow(C, *Same, base.NewId);
+                    if (!other) {
+                        if (sameKey.isEmpty())
+                            sameKey = RowLockKey(C, *Same);
+                        TakeRowLock(C, sameKey);
+                        ++sameLocks;
+                        other = ReadOtherRow(C, *Same, base.NewId);
+                    }
+                    if (other) {
+                        outcome = StoredMeanwhile(*Same, *other) ? TSaveOutcome::AlreadyStored : TSaveOutcome::Exists;
+                        return;
+                    }
+                }
                 Trace = base;
                 TADOCommand command(&C);
                 command.SetCommandText(Save.Sql);
@@ -885,6 +949,7 @@ TSaveOutcome RunSave(TADOConnection& Conn, const TStaffSave& Save, TRowGuard* Gu
             outcome = IsLostConnection(e) ? TSaveOutcome::Lost : TSaveOutcome::Failed;
     }
     ReleaseRowLock(Conn, key, locks);
+    ReleaseRowLock(Conn, sameKey, sameLocks);
     return outcome;
 }
 
@@ -948,6 +1013,8 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     const bool windowless = !WindowOf(Dialog);
     const QString key = windowless ? SaveKey(Save) : QString();
     TRowGuard* guard = Save.Guard ? Save.Guard : RowGuardOf(Dialog);
+    // An add's own check (its SameRowGuard), which its update of the row it stored runs too.
+    const TRowGuard* same = guard && !guard->ExistsText.isEmpty() ? guard : nullptr;
     const QVariant before = Save.List ? SelectedId(Save.List, Save.IdField) : QVariant();
     const QString unknownText = windowless ? UnknownSaveWithoutWindowText() : UnknownSaveText();
     // The save as it runs: an add's dialog whose add was stored stores into its row.
@@ -966,13 +1033,18 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     // An earlier OK whose COMMIT lost its answer: whether it stored is learnt first, on a session opened
     // again (its open ended the one that sent the COMMIT). Stored: the dialog is done, as saved, when it
     // still holds what was sent; else its input is stored over what was.
+    bool earlierStored = false;
     if (TUnknownSave* earlier = UnknownSaveOf(Dialog, key)) {
         const TUnknownSave sent = *earlier;
         TUnknownCommit::TAnswer answer = TUnknownCommit::TAnswer::Unknown;
+        TRowValues now; // the guarded row as it is once the save is found stored
         try {
             // The probe finds a session that died meanwhile too: the prompts then bring a new one.
             if (CheckConnection(conn, true))
                 answer = earlier->Commit.Ask(conn);
+            earlierStored = answer == TUnknownCommit::TAnswer::Stored;
+            if (earlierStored && guard && sent.SentInput)
+                now = ReadGuardedRow(conn, *guard);
             if (answer == TUnknownCommit::TAnswer::Stored && !SendsWhatWasSent(*run, sent)) {
                 StoreOverTheStoredRow(conn, Dialog, guard, sent);
                 overStoredAdd();
@@ -990,10 +1062,15 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         }
         if (answer == TUnknownCommit::TAnswer::Stored) {
             // As a save that stored now: the list on the saved row (a new one by the id it was given).
+            if (sent.NewId > 0 && Save.Added)
+                Save.Added(sent.NewId);
             if (Save.List) {
                 QVariant id = sent.NewId > 0 ? QVariant(sent.NewId) : run->SavedId ? run->SavedId() : before;
                 ReloadList(Form.Screen(), Save.List, Save.IdField, id.isValid() ? id : before);
             }
+            // Another user changed the row after it: the user hears that his data were stored all the same.
+            if (sent.SentInput && !SameRow(now, sent.SentInput))
+                Dialogs().ShowMessage(StoredThenChangedText());
             return true;
         }
     }
@@ -1012,29 +1089,36 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     // same input is stored from the save's first statement.
     TUnknownCommit unknown;
     TSaveTrace trace;
-    if (const TStoredAdd* add = StoredAddOf(Dialog)) {
-        trace.Insert = add->Insert;
-        trace.NewId = add->Id;
+    const TStoredAdd* storedAdd = StoredAddOf(Dialog);
+    if (storedAdd) {
+        trace.Insert = storedAdd->Insert;
+        trace.NewId = storedAdd->Id;
     }
-    const TSaveOutcome outcome = RunSave(conn, *run, guard, stored, error, unknown, trace);
+    const TSaveOutcome outcome = RunSave(conn, *run, guard, stored, error, unknown, trace, storedAdd ? same : nullptr);
     const QString nothingSaved = QStringLiteral("\r") + NothingSavedText();
+    // The update of the row an add stored refused by the add's check: the row keeps what the add stored,
+    // and the dialog its input.
+    const QString refusedOver = storedAdd ? nothingSaved : QString();
     switch (outcome) {
     case TSaveOutcome::Saved:
         break;
     case TSaveOutcome::AlreadyStored:
-        Dialogs().ShowMessage(QStringLiteral("Эти же данные уже сохранены другим пользователем."));
+        Dialogs().ShowMessage(QStringLiteral("Эти же данные уже сохранены другим пользователем.") + refusedOver);
         break;
     case TSaveOutcome::Exists:
-        Dialogs().ShowMessage(guard->ExistsText);
+        Dialogs().ShowMessage((storedAdd ? same->ExistsText : guard->ExistsText) + refusedOver);
         break;
     case TSaveOutcome::Deleted:
         Dialogs().ShowMessage(kDeletedText + nothingSaved);
         break;
-    case TSaveOutcome::Changed:
+    case TSaveOutcome::Changed: {
+        // After an earlier OK found stored, what another user changed came after it, and what is not
+        // stored is the correction.
+        const QString told = earlierStored ? StoredThenChangedText() + QStringLiteral("\r") + kCorrectionNotSavedText
+                                              : kChangedText + nothingSaved;
         if (!guard->Show) {
-            Dialogs().ShowMessage(kChangedText + nothingSaved);
-        } else if (Dialogs().MessageDlg(kChangedText + nothingSaved
-                                            + QStringLiteral("\rЗагрузить в окно значения, сохранённые другим пользователем?"),
+            Dialogs().ShowMessage(told);
+        } else if (Dialogs().MessageDlg(told + QStringLiteral("\rЗагрузить в окно значения, сохранённые другим пользователем?"),
                                         TMsgDlgType::mtConfirmation, mbYes | mbNo)
                    == mrYes) {
             QList<bool> changed;
@@ -1044,6 +1128,7 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
             guard->Loaded = stored;
         }
         break;
+    }
     case TSaveOutcome::Failed:
     case TSaveOutcome::Lost:
         ShowErrorMessage(Save.FailureText + error + nothingSaved);
@@ -1065,10 +1150,12 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
         break;
     }
     }
-    const bool saved =
-        outcome == TSaveOutcome::Saved || outcome == TSaveOutcome::AlreadyStored || outcome == TSaveOutcome::Exists;
+    const bool saved = outcome == TSaveOutcome::Saved
+                       || (!storedAdd && (outcome == TSaveOutcome::AlreadyStored || outcome == TSaveOutcome::Exists));
     if (!saved)
         KeepDialogOpen(Dialog);
+    if (outcome == TSaveOutcome::Saved && trace.NewId > 0 && Save.Added)
+        Save.Added(trace.NewId);
     // With the server gone the lists keep what they showed: asking it again would only prompt again.
     const bool gone = outcome == TSaveOutcome::GivenUp || outcome == TSaveOutcome::Lost || outcome == TSaveOutcome::Unknown;
     if (Save.List && !gone) {

@@ -196,8 +196,11 @@ void NoteHighestId(TADOConnection& Conn, TRgnObject* Dialog, const QString& High
 struct TStaffSave {
     QString Sql;                            // one statement with named parameters
     std::function<void(TParameters&)> Fill; // types and sets the parameters
-    // Runs after the statement, inside the guard, on the same connection (reads a new row's id, say).
+    // Runs after the statement, inside the guard, on the same connection.
     std::function<void(TADOConnection&)> AfterExecute;
+    // An add into a table that numbers its rows: told the id of its row once the row is known stored, by
+    // this OK, by an earlier one whose answer was lost, or corrected since; before List is reloaded.
+    std::function<void(int Id)> Added;
     // The list reloaded afterwards whether the save succeeded or not (nullptr: none), selecting the
     // record whose IdField equals SavedId() (asked after the save, so it may be a new row's id; unset:
     // the record selected before the save).
@@ -225,11 +228,15 @@ struct TStaffSave {
 // (the prompts are never shown twice for one OK), a box says that the data were not saved and the lists
 // keep what they showed. When the connection was lost after the COMMIT went out and the user gave the
 // reconnection up, nobody knows yet whether it was stored: the user is told so, the dialog stays open and
-// keeps the question; its next OK first asks it on a session opened again: stored, the dialog closes as
-// saved when it still holds what was sent (nobody is blamed for the row); when the user changed the input
-// since, the save runs as usual over the row the earlier one stored (an add's dialog then stores into its
-// new row); not stored, the OK saves as usual. Cancel (or the close button) of such a dialog asks first,
-// and the list is shown again once the server answers. A save without a window (Dialog nullptr) keeps its
+// keeps the question; its next OK first asks it on a session opened again (with a row guard: whether the
+// row holds what the dialog changed, whatever another user changed in its other columns since): stored, the
+// dialog closes as saved when it still holds what was sent (nobody is blamed for the row; when another user
+// changed the row after it, the user hears that his data were stored all the same), and an add ends as
+// one that stored now (Added, the list on its row); when the user changed the input since, the save runs as
+// usual over the row the earlier one stored (an add's dialog then stores into its new row, refused as the
+// add is when its own check finds another row of that input, and the dialog then stays open); not stored,
+// the OK saves as usual. Cancel (or the close button) of such a dialog asks first, and the list is shown
+// again once the server answers: the program looks for the server by itself meanwhile. A save without a window (Dialog nullptr) keeps its
 // question with the statement and its parameters: the same save asks it first; its list is shown again
 // once the server answers.
 // With a row guard: a row another user changed meanwhile stores nothing and the user may load the stored
@@ -246,6 +253,9 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 [[nodiscard]] QString UnknownSaveText();
 // The same for a save without a window (a command of a list): the list tells once the server answers.
 [[nodiscard]] QString UnknownSaveWithoutWindowText();
+// What the next OK says when the save whose answer was lost was stored and another user changed the row
+// after it.
+[[nodiscard]] QString StoredThenChangedText();
 // What Cancel of a dialog whose save is unknown asks before the dialog closes.
 [[nodiscard]] QString CloseUnknownSaveText();
 

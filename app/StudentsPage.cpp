@@ -293,7 +293,7 @@ void TForm1::ApplyAddGroup(TRgnObject* Sender)
     save.Sql = QStringLiteral(R"(INSERT INTO groups(gname, id_faculty, cdate)
 values(:gname, :id_faculty, STR_TO_DATE(:cdate,'%d.%m.%Y')))");
     save.Fill = [Sender](TParameters& P) { SetGroupStatement(P, Sender); };
-    save.AfterExecute = [&newId](TADOConnection& Conn) { newId = LastInsertId(Conn); };
+    save.Added = [&newId](int Id) { newId = Id; };
     save.Where = kWhere;
     save.Reload = [this] { ReloadGroupsCombo(); };
     if (!GuardedSave(*this, Sender, save))

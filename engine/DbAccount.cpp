@@ -115,6 +115,11 @@ void AfterNextAnswer(TADOConnection& Conn, std::function<void()> Call)
     AnswerCalls().emplace_back(&Conn, std::move(Call));
 }
 
+bool AnswerAwaited(const TADOConnection& Conn)
+{
+    return std::ranges::any_of(AnswerCalls(), [&](const auto& c) { return c.first == &Conn; });
+}
+
 namespace {
 
 bool ProbeOrReconnect(TADOConnection& Conn, bool Reconnect)

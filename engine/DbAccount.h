@@ -48,6 +48,8 @@ void SetConnectionCheckObserver(TConnectionCheckObserver Observer);
 // Call runs once, after the observer, at the next CheckConnection of Conn that finds the database
 // answering (what a list should show again once the server answers, say). Call guards what it uses.
 void AfterNextAnswer(TADOConnection& Conn, std::function<void()> Call);
+// True while a call of AfterNextAnswer waits for Conn's next answer.
+[[nodiscard]] bool AnswerAwaited(const TADOConnection& Conn);
 
 // The id of the row last inserted on Conn; failures throw to the caller.
 [[nodiscard]] int LastInsertId(TADOConnection& Conn);

@@ -557,6 +557,37 @@ const QString kChanged = QStringLiteral("Запись изменена друг�
 const QString kDeleted = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
 const QString kAlreadyStored = QStringLiteral("Эти же данные уже сохранены другим пользователем.");
 
+// A difference added while the server goes: its COMMIT is held and given up on, and it lands. With the server
+// back the user renames it in the window to the speciality's difference that is there already: the update of
+// the row the add stored is refused in the add's words, the window stays open, the row the add stored is the
+// one selected, and no name is stored twice.
+TEST_F(AcadDif, AnAddCorrectedAfterItsLostSaveLandedIsRefusedAsTheAddIs)
+{
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    OpenPage();
+    ClickTool(Difs(), "Добавить разницу");
+    auto& w = Top<TKVRAcadDifWnd>();
+    Choose(*w.SpecialityCombo(), "Юриспруденция");
+    TypeInto(*w.NameEdit(), "Разница ЮР-27", kWhole);
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*w.OkButton()); }, kUnknownDialogSave);
+    HeldCommitLands(relay, "select count(*) from acad_dif_list where adname='Разница ЮР-27'", "1");
+
+    ServerBack();
+    TypeInto(*w.NameEdit(), "Разница учебных планов ЮР-26", kWhole);
+    dialogs.calls.clear();
+    ClickOn(*w.OkButton());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Такая академическая разница уже есть у этой специальности.\rДанные не сохранены."});
+    EXPECT_FALSE(Closed(w));
+    EXPECT_EQ(Rows("select id_faculty, adname from acad_dif_list order by id"),
+              "5|Разница учебных планов ЮР-26;5|Разница ЮР-27");
+    EXPECT_EQ(Current(Difs(), "id"), "2");
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    form.reset(); // before the relay goes
+}
+
 TEST_F(AcadDif, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
 {
     OpenPage();

@@ -1309,6 +1309,53 @@ TEST_F(CurriculumDesks, AnAddOfWhatIsAlreadyThereSaysSo)
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
+// A faculty added while the server goes: its COMMIT is held and given up on, and it lands. With the server
+// back the user renames it in the window to a faculty that is there already (a speciality likewise, under
+// its faculty): the update of the row the add stored is refused in the add's words, the window stays open
+// with its input, and no name is stored twice.
+TEST_F(CurriculumDesks, AnAddCorrectedAfterItsLostSaveLandedIsRefusedAsTheAddIs)
+{
+    const struct {
+        const char* name;
+        const char* parent; // nullptr: a faculty
+        const char* existing;
+        const char* told;
+    } cases[] = {
+        {"Исторический факультет", nullptr, "Экономический факультет", "Такой факультет уже есть."},
+        {"Уголовное право", "Юридический факультет", "Юриспруденция", "Такая специальность уже есть на этом факультете."},
+    };
+    const QString count = QStringLiteral("select count(*) from faculties where fname='%1'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testdb::TcpRelay relay(server_.port);
+        WriteIniThrough(relay.Port(), kCurriculumDb);
+        const ShortDatabaseTimeout bound;
+        SignIn(kAdmin);
+        ShowPage(kFaculties);
+        ClickOn(*Work().FacultiesList.get()->ToolBar()->GetButton(0));
+        TKVRWindow& add = Top<TKVRWindow>();
+        TRgnEdit& name = *dynamic_cast<TRgnEdit*>(add.FindObject("FName"));
+        TypeInto(name, c.name);
+        if (c.parent)
+            Choose(*dynamic_cast<TRgnComboBox*>(add.FindObject("IDParent")), c.parent);
+        CommitHeldAndGivenUp(relay, [&] { ClickOn(*add.OkButton()); }, kUnknownDialogSave);
+        HeldCommitLands(relay, count.arg(c.name), "1");
+
+        ServerBack();
+        TypeInto(name, c.existing, kWhole);
+        dialogs.calls.clear();
+        ClickOn(*add.OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.told) + "\rДанные не сохранены."});
+        EXPECT_FALSE(Closed(add));
+        EXPECT_EQ(name.GetText(), c.existing);
+        EXPECT_EQ(Scalar(count.arg(c.existing)), 1);
+        EXPECT_EQ(Scalar(count.arg(c.name)), 1);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+        form.reset(); // before the relay goes
+        admin_->Execute(QStringLiteral("delete from faculties where fname='%1'").arg(c.name));
+    }
+}
+
 // The server is lost with a window open and the user gives the reconnection up; once the server answers
 // again, one OK stores what the window holds, for the record it was opened for, and the lists under it
 // show that record.

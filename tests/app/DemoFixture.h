@@ -3,6 +3,7 @@
 // the demo accounts, and the main screen's windows and pages.
 #include "FormFixture.h"
 #include "tests/engine/EngineDb.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include "engine/kvr_objects.h"
 #include "platform/data/ADODB.h"
@@ -31,6 +32,11 @@ inline const DemoAccount kKuznetsova{QStringLiteral("kuznetsova"), QStringLitera
 inline const QString kChangedMeanwhile = QStringLiteral("Запись изменена другим пользователем.\rДанные не сохранены."
                                                         "\rЗагрузить в окно значения, сохранённые другим пользователем?");
 inline const QString kDeletedMeanwhile = QStringLiteral("Запись удалена другим пользователем.\rДанные не сохранены.");
+// What a staff dialog says when its COMMIT went out and the answer was lost.
+inline const QString kUnknownDialogSave = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, "
+                                                         "успели ли данные сохраниться.\rОкно осталось открытым: когда "
+                                                         "связь восстановится, нажмите ОК ещё раз. Программа проверит, "
+                                                         "сохранены ли данные, и сохранит их, если нет.");
 // A cancelled reconnection under a staff dialog's save, as the boxes say it: the prompts once, and no
 // box of the save after them.
 inline bool ToldNoServer(const QStringList& Texts)
@@ -281,6 +287,28 @@ protected:
                     && texts[2] == QStringLiteral("Данные не сохранены."))
             << texts.join(" | ").toStdString();
         EXPECT_FALSE(Closed(Dialog));
+    }
+    // Press with the COMMIT held on Relay's link while no new connection reaches the server, the user giving
+    // up at the prompts: the two prompts, then Told; the COMMIT stays held.
+    void CommitHeldAndGivenUp(testdb::TcpRelay& Relay, const std::function<void()>& Press, const QString& Told)
+    {
+        const int held = Relay.Held();
+        Relay.StallOnSend(QByteArray("\x03" "commit", 7));
+        NoNewConnectionsAndGiveUp();
+        dialogs.calls.clear();
+        Press();
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+        EXPECT_EQ(texts[2], Told);
+        EXPECT_EQ(Relay.Held(), held + 1);
+    }
+    // What the link held lands: Stored (one select of one row) reads Expected then.
+    void HeldCommitLands(testdb::TcpRelay& Relay, const QString& Stored, const QString& Expected)
+    {
+        Relay.Resume();
+        Eventually([&] { return Rows(Stored) == Expected; });
+        ASSERT_EQ(Rows(Stored), Expected);
     }
     // The server back: one OK stores without a word and closes the dialog.
     void OkWithTheServerBack(const TKVRWindow& Dialog)

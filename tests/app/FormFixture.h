@@ -13,6 +13,7 @@
 #include "tests/toolkit/ScreenCheck.h"
 #include "toolkit/RgnCtrls.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,6 +41,19 @@ public:
 
 private:
     int programs_ = DatabaseTimeout();
+};
+
+// A setting of the program (a static of its form) changed for as long as it lives.
+class ProgramSetting {
+public:
+    ProgramSetting(int& Setting, int Value) : setting_(Setting), was_(Setting) { Setting = Value; }
+    ~ProgramSetting() { setting_ = was_; }
+    ProgramSetting(const ProgramSetting&) = delete;
+    ProgramSetting& operator=(const ProgramSetting&) = delete;
+
+private:
+    int& setting_;
+    int was_;
 };
 
 // A bound long enough to tell a reopen that looks for the server for a second from one that waits the
@@ -301,6 +315,15 @@ protected:
             if (Done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Done();
+    }
+    // Runs the program's events (its timers, what its threads hand back) until Done holds, 20 s at most.
+    static bool EventuallyRunning(const std::function<bool()>& Done)
+    {
+        for (int i = 0; i < 400 && !Done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Done();
     }

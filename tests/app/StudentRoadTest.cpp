@@ -107,19 +107,6 @@ private:
     bool hadConfig_;
 };
 
-// A setting of the program (a static of its form) changed for as long as it lives.
-class ProgramSetting {
-public:
-    ProgramSetting(int& Setting, int Value) : setting_(Setting), was_(Setting) { Setting = Value; }
-    ~ProgramSetting() { setting_ = was_; }
-    ProgramSetting(const ProgramSetting&) = delete;
-    ProgramSetting& operator=(const ProgramSetting&) = delete;
-
-private:
-    int& setting_;
-    int was_;
-};
-
 class StudentRoad : public DemoForm {
 protected:
     // The tables the road writes, kept as loaded and put back before every test.
@@ -233,15 +220,6 @@ protected:
         EXPECT_EQ(Rows("select count(*), min(mark) from marks where id_account=6 and id_discipline_to=4"), "1|5");
         EXPECT_EQ(Rows("select id_answer from test_answers_from where id_account=6 and try_num=2 order by id"),
                   "23;28;29");
-    }
-    // Runs the program's events (its timers, what its threads hand back) until Done holds, 20 s at most.
-    static bool EventuallyRunning(const std::function<bool()>& Done)
-    {
-        for (int i = 0; i < 400 && !Done(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return Done();
     }
     TRgnButton& QuitButton() { return *dynamic_cast<TRgnButton*>(HeaderWnd.get()->Object(4)); }
     static inline const QString kSettled = QStringLiteral(

@@ -33,10 +33,6 @@ const QString kNewPassword = QStringLiteral("Сменить пароль");
 const QString kMove = QStringLiteral("Перенести студента в другую\n\rгруппу");
 const QString kImport = QStringLiteral("Импорт списка студентов");
 const QString kSaveError = QStringLiteral("Ошибка при сохранении данных:\r");
-const QString kUnknownSave = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели ли "
-                                            "данные сохраниться.\rОкно осталось открытым: когда связь восстановится, "
-                                            "нажмите ОК ещё раз. Программа проверит, сохранены ли данные, и сохранит их, "
-                                            "если нет.");
 const QString kUnknownListSave = QStringLiteral("Связь с сервером прервалась во время сохранения, и неизвестно, успели "
                                                 "ли данные сохраниться.\rКогда связь восстановится, список покажет, "
                                                 "сохранены ли они; если нет, повторите команду.");
@@ -115,28 +111,6 @@ protected:
         Retype(*add.GroupNameEdit(), Name);
         Retype(*add.StartDateEdit(), "1.9.2008");
         return add;
-    }
-    // Press with the COMMIT held on Relay's link while no new connection reaches the server, the user giving
-    // up at the prompts: the two prompts, then Told; the COMMIT stays held.
-    void CommitHeldAndGivenUp(testdb::TcpRelay& Relay, const std::function<void()>& Press, const QString& Told)
-    {
-        const int held = Relay.Held();
-        Relay.StallOnSend(QByteArray("\x03" "commit", 7));
-        NoNewConnectionsAndGiveUp();
-        dialogs.calls.clear();
-        Press();
-        const QStringList texts = dialogs.texts();
-        ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
-        EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
-        EXPECT_EQ(texts[2], Told);
-        EXPECT_EQ(Relay.Held(), held + 1);
-    }
-    // What the link held lands: Stored (one select) reads Expected then.
-    void HeldCommitLands(testdb::TcpRelay& Relay, const QString& Stored, const QString& Expected)
-    {
-        Relay.Resume();
-        Eventually([&] { return Db(Stored) == Expected; });
-        ASSERT_EQ(Db(Stored), Expected);
     }
     // The server's id of the program's session.
     int SessionId()
@@ -765,7 +739,8 @@ TEST_F(StudentsGroups, ASaveStalledBetweenItsStatementsIsStoredOnceAndLeavesNoth
 // Its next OK, with the server back, first learns whether that save landed: when it did (the held COMMIT
 // landed meanwhile), the dialog closes as saved and nobody is blamed; when not (the new session came first
 // and ended the old one, so the held COMMIT never lands), it saves. Either way the row is stored once: an
-// update with a row guard (personal data) and an insert without one (a new group), one order each.
+// update with a row guard (personal data) and an insert without one (a new group, in both orders), and a
+// new group ends as a new group does, chosen in the groups combo.
 TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNextOk)
 {
     struct Case {
@@ -774,7 +749,8 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
         bool group; // a new group, else Петрова's phone
     };
     const Case cases[] = {{"personal data, the held COMMIT lands first", true, false},
-                          {"a new group, the program is back first", false, true}};
+                          {"a new group, the program is back first", false, true},
+                          {"a new group, the held COMMIT lands first", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -826,6 +802,8 @@ TEST_F(StudentsGroups, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntAtTheNe
         EXPECT_EQ(Db(stored), "1");
         if (c.group) {
             EXPECT_EQ(Db("select count(*) from groups where gname like 'ФК-2%'"), "2");
+            EXPECT_TRUE(Items(Groups()).contains("ФК-29"));
+            EXPECT_EQ(Groups().GetText(), "ФК-29");
         }
         form.reset(); // before the relay goes
     }
@@ -861,7 +839,7 @@ TEST_F(StudentsGroups, AnInputCorrectedAfterAnUnknownSaveIsStoredOverWhatTheFirs
         }
         const QString stored = group ? QStringLiteral("select group_concat(gname order by gname) from groups where gname like 'ФК-__'")
                                      : QStringLiteral("select phones from accounts_info where id_account = 7");
-        CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd->OkButton()); }, kUnknownSave);
+        CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd->OkButton()); }, kUnknownDialogSave);
         EXPECT_FALSE(Closed(*wnd));
         HeldCommitLands(relay, stored, group ? "ФК-25,ФК-29" : first);
 
@@ -873,7 +851,10 @@ TEST_F(StudentsGroups, AnInputCorrectedAfterAnUnknownSaveIsStoredOverWhatTheFirs
         EXPECT_TRUE(Closed(*wnd));
         EXPECT_EQ(Db(stored), group ? "ФК-25,ФК-30" : corrected);
         EXPECT_EQ(Scalar("select count(*) from groups"), groups + (group ? 1 : 0));
-        if (!group) {
+        if (group) {
+            EXPECT_TRUE(Items(Groups()).contains(corrected));
+            EXPECT_EQ(Groups().GetText(), corrected);
+        } else {
             EXPECT_TRUE(Column(Students(), "phones").contains(corrected));
         }
         form.reset(); // before the relay goes
@@ -892,7 +873,7 @@ TEST_F(StudentsGroups, AnAddWhoseIdAnotherDesksRowTookIsStoredAtTheNextOk)
     const int session = SessionId();
     const int id = Scalar("select auto_increment from information_schema.tables "
                           "where table_schema = database() and table_name = 'groups'");
-    CommitHeldAndGivenUp(relay, [&] { ClickOn(*add.OkButton()); }, kUnknownSave);
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*add.OkButton()); }, kUnknownDialogSave);
     RootSql(QStringLiteral("KILL CONNECTION %1").arg(session));
     Eventually([&] { return Db(QStringLiteral("select count(*) from information_schema.processlist where id=%1").arg(session)) == "0"; });
     RootSql(QStringLiteral("insert into `groups`(id, gname, id_faculty, cdate) "
@@ -919,7 +900,7 @@ TEST_F(StudentsGroups, CancelOfADialogWhoseSaveIsUnknownAsksAndItsListShowsTheSa
     const ShortDatabaseTimeout bound;
     TKVRWindow& wnd = PetrovasNewPhoneTyped();
     const QString phone = "+7 900 123-45-67";
-    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownSave);
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownDialogSave);
     HeldCommitLands(relay, "select phones from accounts_info where id_account = 7", phone);
     EXPECT_FALSE(Column(Students(), "phones").contains(phone));
 
@@ -943,6 +924,86 @@ TEST_F(StudentsGroups, CancelOfADialogWhoseSaveIsUnknownAsksAndItsListShowsTheSa
     form.reset(); // before the relay goes
 }
 
+// A dialog whose save is unknown closed with "Да": its list shows what the held COMMIT stored once the server
+// answers again, as the question promised, with nobody pressing anything: the program looks by itself,
+// without a box.
+TEST_F(StudentsGroups, AClosedDialogsListShowsItsLandedSaveByItselfOnceTheServerAnswers)
+{
+    const ProgramSetting look(TForm1::LookSeconds, 1);
+    testdb::TcpRelay relay(server_.port);
+    WriteIniThrough(relay.Port(), kDb);
+    const ShortDatabaseTimeout bound;
+    TKVRWindow& wnd = PetrovasNewPhoneTyped();
+    const QString phone = "+7 900 123-45-67";
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownDialogSave);
+    HeldCommitLands(relay, "select phones from accounts_info where id_account = 7", phone);
+    dialogs.calls.clear();
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd.CancelButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kCloseUnknown});
+    ASSERT_TRUE(Closed(wnd));
+
+    dialogs.calls.clear();
+    EXPECT_FALSE(Column(Students(), "phones").contains(phone));
+    ServerBack();
+    EXPECT_TRUE(EventuallyRunning([&] { return Column(Students(), "phones").contains(phone); }));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    form.reset(); // before the relay goes
+}
+
+// Петрова's phone: its COMMIT is held and given up on and lands, and then another desk changes her address.
+// The next OK tells the user that his data were stored and that another user changed the record after
+// them, and the window closes; his own phone is never offered as another user's value. With the phone
+// corrected since, the correction is not stored over the other desk's address: the box says what was stored
+// and what was not, and offers the address alone; the OK after it stores the correction.
+TEST_F(StudentsGroups, AnOwnSaveFoundStoredUnderAnotherDesksChangeIsToldAsStored)
+{
+    const QString storedThenChanged = QStringLiteral("Данные, отправленные перед разрывом связи, сохранены. После "
+                                                     "этого запись изменена другим пользователем.");
+    const QString row = QStringLiteral("select phones, home_address from accounts_info where id_account = 7");
+    const QString first = "+7 900 123-45-67", corrected = "+7 900 765-43-21", address = "г. Тверь, ул. Новая, 1";
+    for (const bool correct : {false, true}) {
+        SCOPED_TRACE(correct ? "the phone corrected since" : "the window as it was sent");
+        SetUp();
+        testdb::TcpRelay relay(server_.port);
+        WriteIniThrough(relay.Port(), kDb);
+        const ShortDatabaseTimeout bound;
+        TKVRWindow& wnd = PetrovasNewPhoneTyped();
+        CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownDialogSave);
+        HeldCommitLands(relay, "select phones from accounts_info where id_account = 7", first);
+        admin_->Execute(QStringLiteral("update accounts_info set home_address = '%1' where id_account = 7").arg(address));
+
+        ServerBack();
+        if (correct)
+            Retype(Named<TRgnEdit>(wnd, "Phones"), corrected);
+        dialogs.calls.clear();
+        dialogs.answers = {mrYes};
+        ClickOn(*wnd.OkButton());
+        if (!correct) {
+            EXPECT_EQ(dialogs.texts(), QStringList{storedThenChanged});
+            EXPECT_TRUE(Closed(wnd));
+            EXPECT_EQ(Db(row), first + "|" + address);
+            EXPECT_TRUE(Column(Students(), "phones").contains(first));
+        } else {
+            EXPECT_EQ(dialogs.texts(),
+                      QStringList{storedThenChanged + "\rИсправления, внесённые в окно после разрыва связи, не "
+                                                      "сохранены.\rЗагрузить в окно значения, сохранённые другим "
+                                                      "пользователем?"});
+            EXPECT_FALSE(Closed(wnd));
+            EXPECT_EQ(Named<TRgnEdit>(wnd, "Phones").GetText(), corrected);
+            EXPECT_EQ(Named<TRgnEdit>(wnd, "Home_address").GetText(), address);
+            EXPECT_EQ(Db(row), first + "|" + address);
+            dialogs.calls.clear();
+            ClickOn(*wnd.OkButton());
+            EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+            EXPECT_TRUE(Closed(wnd));
+            EXPECT_EQ(Db(row), corrected + "|" + address);
+        }
+        relay.Resume();
+        form.reset(); // before the relay goes
+    }
+}
+
 // The lock window and the unlock command, each with its COMMIT held and given up on and the held COMMIT
 // landing. The window's next OK finds its own lock and closes without blaming anybody. The unlock has no
 // window: its words name none, and the same command pressed again finds its own unlock stored, without a
@@ -959,7 +1020,7 @@ TEST_F(StudentsGroups, TheLockWindowAndTheUnlockKnowTheirOwnSaveAfterAnUnknownCo
     Press(kLock);
     TKVRWindow& wnd = Top();
     Choose(Named<TRgnComboBox>(wnd, "lock_cause"), "Нарушение правил тестирования");
-    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownSave);
+    CommitHeldAndGivenUp(relay, [&] { ClickOn(*wnd.OkButton()); }, kUnknownDialogSave);
     HeldCommitLands(relay, state, "0|Нарушение правил тестирования");
     ServerBack();
     dialogs.calls.clear();
