@@ -1351,6 +1351,7 @@ TEST_F(CurriculumDesks, AnAddCorrectedAfterItsLostSaveLandedIsRefusedAsTheAddIs)
         EXPECT_EQ(Scalar(count.arg(c.existing)), 1);
         EXPECT_EQ(Scalar(count.arg(c.name)), 1);
         EXPECT_FALSE(form->MainConnection.InTransaction());
+        dialogs.calls.clear();
         form.reset(); // before the relay goes
         admin_->Execute(QStringLiteral("delete from faculties where fname='%1'").arg(c.name));
     }

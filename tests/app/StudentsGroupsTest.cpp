@@ -1000,6 +1000,7 @@ TEST_F(StudentsGroups, AnOwnSaveFoundStoredUnderAnotherDesksChangeIsToldAsStored
             EXPECT_EQ(Db(row), corrected + "|" + address);
         }
         relay.Resume();
+        dialogs.calls.clear();
         form.reset(); // before the relay goes
     }
 }
