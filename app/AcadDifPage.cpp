@@ -16,6 +16,7 @@
 #include "platform/data/DbError.h"
 #include "platform/data/Transaction.h"
 #include "platform/system/Dialogs.h"
+#include "platform/system/SysErrLog.h"
 #include "toolkit/RgnCtrls.h"
 
 #include <functional>
@@ -274,6 +275,17 @@ bool DisciplineChosen()
 
 const QString kWhere = QStringLiteral("TForm1.AcadDif");
 
+// What students' marks keep from being deleted: the marks of a difference belong to its test links, and
+// the server refuses the delete of a link that holds them, with its discipline and difference.
+const QString kDifferenceHasMarks =
+    QStringLiteral("Данную академическую разницу невозможно удалить, т.к. по ней уже есть оценки студентов.");
+const QString kDisciplineHasMarks = QStringLiteral(
+    "Данную дисциплину академической разницы невозможно удалить, т.к. по ней уже есть оценки студентов.");
+const QString kTestLinkHasMarks = QStringLiteral(
+    "Данный тест невозможно убрать из дисциплины академической разницы, т.к. по нему уже есть оценки студентов.");
+// A test the discipline has already (the server refuses a second link).
+const QString kTestLinkedAlready = QStringLiteral("Этот тест уже привязан к дисциплине академической разницы.");
+
 // One statement in a transaction of its own, and After (a read-back of the new id) before the commit;
 // the whole runs again when the server ends it (RunTransaction). A failure rolls the transaction back and
 // goes on to the caller.
@@ -291,16 +303,28 @@ void RunInTransaction(TADOConnection& Conn, const QString& Sql, const std::funct
 }
 
 // Deletes the current row of Box after the user confirmed Question, and reloads Box; false when the
-// user said no. A failure goes on to the standard error box with the transaction rolled back.
-bool DeleteCurrentRow(TADOConnection& Conn, TKVRDBRecordListBox& Box, const QString& Question, const QString& Sql)
+// user said no or the row stays. A row the server keeps because students' marks refer to it (1451) is
+// explained with HasMarks, when given, and Box is reloaded. Any other failure goes on to the standard
+// error box with the transaction rolled back.
+bool DeleteCurrentRow(TADOConnection& Conn, TKVRDBRecordListBox& Box, const QString& Question, const QString& Sql,
+                      const QString& HasMarks = {})
 {
     if (Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
         return false;
     const QVariant id = RowValue(Box, QStringLiteral("id"));
-    RunInTransaction(Conn, Sql, [&](TParameters& p) { p.ParamByName(QStringLiteral("id")).Value = id; });
+    bool deleted = true;
+    try {
+        RunInTransaction(Conn, Sql, [&](TParameters& p) { p.ParamByName(QStringLiteral("id")).Value = id; });
+    } catch (const EDatabaseError& e) {
+        if (HasMarks.isEmpty() || e.NativeError() != 1451)
+            throw;
+        AppendSysErrLog(kWhere, e.Message());
+        Dialogs().ShowMessage(HasMarks);
+        deleted = false;
+    }
     if (TRgnScreen* screen = Box.GetScreen())
         ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
-    return true;
+    return deleted;
 }
 
 // An integer parameter Name of a combo's statement, set to Value (NULL when Value is).
@@ -545,7 +569,10 @@ void TForm1::DeleteAcadDif(TRgnObject* /*Sender*/)
     TKVRDBRecordListBox* difs = AcadDifBox();
     if (!RowChosen(difs, kChooseAcadDif))
         return;
-    if (DeleteCurrentRow(MainConnection, *difs, QStringLiteral("Удалить текущую позицию?"), kDeleteAcadDifSql))
+    // The server refuses it in the delete itself while its tests hold marks, so a mark another desk stores
+    // meanwhile is never left without its difference.
+    if (DeleteCurrentRow(MainConnection, *difs, QStringLiteral("Удалить текущую позицию?"), kDeleteAcadDifSql,
+                         kDifferenceHasMarks))
         ReloadDisciplines();
 }
 
@@ -649,7 +676,8 @@ void TForm1::DeleteAcadDifDiscipline(TRgnObject* /*Sender*/)
     TKVRDBRecordListBox* rows = DisciplinesBox();
     if (!DifferenceChosen() || !RowChosen(rows, kChooseAcadDifDiscipline))
         return;
-    if (DeleteCurrentRow(MainConnection, *rows, QStringLiteral("Удалить выбранную дисциплину?"), kDeleteDisciplineSql))
+    if (DeleteCurrentRow(MainConnection, *rows, QStringLiteral("Удалить выбранную дисциплину?"), kDeleteDisciplineSql,
+                         kDisciplineHasMarks))
         ReloadTestsQuietly();
 }
 
@@ -679,20 +707,33 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
         return;
     const QVariant discipline = RowValue(*rows, QStringLiteral("id"));
     const QVariant test = ChosenTest(*window);
-    // A failure leaves the window open and goes on to the standard error box.
+    // A failure leaves the window open and goes on to the standard error box. The server takes a test once
+    // per discipline (a second link, from this desk or another, is refused by its key): the link the user
+    // asked for is there, and the window closes as after a link.
     int added = 0;
-    RunInTransaction(MainConnection, kAddTestSql, [&](TParameters& p) {
-        p.ParamByName(QStringLiteral("id_adc")).Value = discipline;
-        p.ParamByName(QStringLiteral("id_test")).Value = test;
-    }, [&added](TADOConnection& Conn) { added = LastInsertId(Conn); });
-    ReloadList(Screen(), tests, QStringLiteral("id"), added);
+    try {
+        RunInTransaction(MainConnection, kAddTestSql, [&](TParameters& p) {
+            p.ParamByName(QStringLiteral("id_adc")).Value = discipline;
+            p.ParamByName(QStringLiteral("id_test")).Value = test;
+        }, [&added](TADOConnection& Conn) { added = LastInsertId(Conn); });
+    } catch (const EDatabaseError& e) {
+        if (e.NativeError() != 1062)
+            throw;
+        AppendSysErrLog(kWhere, e.Message());
+        Dialogs().ShowMessage(kTestLinkedAlready);
+    }
+    if (added)
+        ReloadList(Screen(), tests, QStringLiteral("id"), added);
+    else
+        ReloadListKeeping(Screen(), tests, QStringLiteral("id"));
     window->Close();
 }
 
 void TForm1::DeleteAcadDifTest(TRgnObject* /*Sender*/)
 {
     if (TKVRDBRecordListBox* tests = TestsBox(); DisciplineChosen() && RowChosen(tests, kChooseTest))
-        DeleteCurrentRow(MainConnection, *tests, QStringLiteral("Удалить тест из списка?"), kDeleteTestSql);
+        DeleteCurrentRow(MainConnection, *tests, QStringLiteral("Удалить тест из списка?"), kDeleteTestSql,
+                         kTestLinkHasMarks);
 }
 
 // --- students of a difference ---

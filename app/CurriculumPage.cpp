@@ -170,6 +170,11 @@ const QString kFacultySaveFailed = QStringLiteral("Ошибка при сохр�
 const QString kWhere = QStringLiteral("TForm1.Curriculum");
 // The copy window's OK on a position of the other curriculum that has no files to copy.
 const QString kNoFilesToCopy = QStringLiteral("У выбранной дисциплины нет файлов.");
+// A position that students have marks on: the marks hold it (the server refuses its delete).
+const QString kPositionHasMarks =
+    QStringLiteral("Данную позицию учебного плана невозможно удалить, т.к. по ней уже есть оценки студентов.");
+// A test the position has already (the server refuses a second link).
+const QString kTestLinkedAlready = QStringLiteral("Этот тест уже привязан к дисциплине учебного плана.");
 
 // What a statement needs besides the file itself: the text, the other parameters and the packet's own
 // framing. A file that leaves less than this under the server's packet limit is refused before sending.
@@ -255,20 +260,29 @@ bool Confirmed(const QString& Question)
     return Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk;
 }
 
-// Asks Question; on OK runs the delete Sql with ":id" = Id in a transaction and reloads List keeping its
-// row. A failure is rolled back and goes on to the standard exception box, the list not reloaded.
+// Asks Question; on OK runs the delete Sql with ":id" = the id of List's selected row in a transaction and
+// reloads List keeping its row. A row the server keeps because others still refer to it (1451) is explained with InUse, when
+// given: the row stays, and the list is reloaded. Any other failure is rolled back and goes on to the
+// standard exception box, the list not reloaded.
 void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, TKVRDBRecordListBox* List,
-                     const QString& IdField = QStringLiteral("id"))
+                     const QString& InUse = {})
 {
     if (!Confirmed(Question))
         return;
-    const int id = RowInt(List, IdField);
-    RunTransaction(Form.MainConnection, [&](TADOConnection& C) {
-        TADOCommand cmd(&C);
-        cmd.SetCommandText(Sql);
-        cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
-        cmd.Execute();
-    });
+    const int id = RowInt(List, QStringLiteral("id"));
+    try {
+        RunTransaction(Form.MainConnection, [&](TADOConnection& C) {
+            TADOCommand cmd(&C);
+            cmd.SetCommandText(Sql);
+            cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
+            cmd.Execute();
+        });
+    } catch (const EDatabaseError& e) {
+        if (InUse.isEmpty() || e.NativeError() != 1451)
+            throw;
+        AppendSysErrLog(kWhere, e.Message());
+        Dialogs().ShowMessage(InUse);
+    }
     ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
@@ -834,8 +848,10 @@ void TForm1::DeletePosition(TRgnObject* /*Sender*/)
 {
     if (!RowChosen(Work().PositionsList.get(), kChoosePosition))
         return;
+    // A position that holds marks is refused by the server in the delete itself, so a mark another desk
+    // stores meanwhile is never left without its position.
     ConfirmedDelete(*this, QStringLiteral("Удалить текущую позицию?"),
-                    kDeletePositionSql, Work().PositionsList.get());
+                    kDeletePositionSql, Work().PositionsList.get(), kPositionHasMarks);
 }
 
 // --- attachments ----------------------------------------------------------------------------------------
@@ -991,15 +1007,27 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
     int added = 0;
     const int position = RowInt(work.PositionsList.get(), QStringLiteral("id"));
     const int test = ChosenTest(*wnd);
-    RunTransaction(MainConnection, [&](TADOConnection& C) {
-        TADOCommand cmd(&C);
-        cmd.SetCommandText(kLinkTestSql);
-        cmd.Parameters.ParamByName(QStringLiteral("id_dis_to")).SetInteger(position);
-        cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
-        cmd.Execute();
-        added = LastInsertId(C);
-    });
-    ReloadList(Screen(), work.PositionTestsList.get(), QStringLiteral("id"), added);
+    // The server takes a test once per position (a second link, from this desk or another, is refused
+    // by its key): the link the user asked for is there, and the window closes as after a link.
+    try {
+        RunTransaction(MainConnection, [&](TADOConnection& C) {
+            TADOCommand cmd(&C);
+            cmd.SetCommandText(kLinkTestSql);
+            cmd.Parameters.ParamByName(QStringLiteral("id_dis_to")).SetInteger(position);
+            cmd.Parameters.ParamByName(QStringLiteral("id_test")).SetInteger(test);
+            cmd.Execute();
+            added = LastInsertId(C);
+        });
+    } catch (const EDatabaseError& e) {
+        if (e.NativeError() != 1062)
+            throw;
+        AppendSysErrLog(kWhere, e.Message());
+        Dialogs().ShowMessage(kTestLinkedAlready);
+    }
+    if (added)
+        ReloadList(Screen(), work.PositionTestsList.get(), QStringLiteral("id"), added);
+    else
+        ReloadListKeeping(Screen(), work.PositionTestsList.get(), QStringLiteral("id"));
     wnd->Close();
     Screen().Render(false);
     Screen().Present();

@@ -14,7 +14,9 @@
 -- * test_quests_to has a row id, so the variants of an attempt can be read in the order drawn.
 -- * marks and marks_ad are unique per account and position / test link: a second plain insert
 --   fails (error 1062), while INSERT ... ON DUPLICATE KEY UPDATE replaces the mark. An emptied mark
---   is NULL and keeps its row.
+--   is NULL and keeps its row. A mark holds its position / test link by a foreign key.
+-- * A test is linked to a position, and to an academic-difference discipline, once: a second link
+--   fails (error 1062), which the pages explain.
 -- * The client writes 0 for "nothing chosen" (a group without a speciality, a move to no group, an
 --   unknown control form...) and NULL for an empty value (no course project, no mark, no start
 --   date). So a column that the client fills from a choice has no foreign key; foreign keys stay on
@@ -31,9 +33,11 @@
 --   pictures hold their question by no key; a test's delete takes them by its trigger at the end,
 --   and its questions by their key. Rows that only describe their parent go with it, by the
 --   triggers at the end: the files and test links of a curriculum position, the disciplines and
---   students of an academic difference, the test links of such a discipline. A faculty or
---   speciality that groups, positions, academic differences or specialities still use, and a group
---   that still has students, refuse their delete with error 1451, which the client reports.
+--   students of an academic difference, the test links of such a discipline, and the emptied
+--   (NULL) marks of a position or a test link. A faculty or speciality that groups, positions,
+--   academic differences or specialities still use, a group that still has students, and a
+--   position or an academic-difference test link (with its discipline and difference) that holds
+--   marks refuse their delete with error 1451, which the client reports.
 -- * An empty start-date text of a group is stored as NULL (STR_TO_DATE makes a zero date of "").
 
 SET NAMES utf8mb4;
@@ -165,7 +169,8 @@ CREATE TABLE marks (
   id_discipline_to  INT NOT NULL,
   UNIQUE KEY uq_marks (id_account, id_discipline_to),
   KEY ix_marks_discipline_to (id_discipline_to),
-  CONSTRAINT fk_marks_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
+  CONSTRAINT fk_marks_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
+  CONSTRAINT fk_marks_discipline_to FOREIGN KEY (id_discipline_to) REFERENCES discipline_to (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE acad_dif_list (
@@ -252,7 +257,7 @@ CREATE TABLE test_to (
   id                INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_discipline_to  INT NOT NULL,
   id_test           INT NOT NULL,
-  KEY ix_test_to_discipline_to (id_discipline_to),
+  UNIQUE KEY uq_test_to (id_discipline_to, id_test),
   KEY ix_test_to_test (id_test),
   CONSTRAINT fk_test_to_test FOREIGN KEY (id_test) REFERENCES tests (id)
 ) ENGINE=InnoDB;
@@ -261,7 +266,7 @@ CREATE TABLE test_to_ad (
   id                   INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_acad_dif_content  INT NOT NULL,
   id_test              INT NOT NULL,
-  KEY ix_test_to_ad_content (id_acad_dif_content),
+  UNIQUE KEY uq_test_to_ad (id_acad_dif_content, id_test),
   KEY ix_test_to_ad_test (id_test),
   CONSTRAINT fk_test_to_ad_test FOREIGN KEY (id_test) REFERENCES tests (id)
 ) ENGINE=InnoDB;
@@ -272,7 +277,8 @@ CREATE TABLE marks_ad (
   id_test_to_ad  INT NOT NULL,
   UNIQUE KEY uq_marks_ad (id_account, id_test_to_ad),
   KEY ix_marks_ad_test_to_ad (id_test_to_ad),
-  CONSTRAINT fk_marks_ad_account FOREIGN KEY (id_account) REFERENCES accounts_list (id)
+  CONSTRAINT fk_marks_ad_account FOREIGN KEY (id_account) REFERENCES accounts_list (id),
+  CONSTRAINT fk_marks_ad_test_to_ad FOREIGN KEY (id_test_to_ad) REFERENCES test_to_ad (id)
 ) ENGINE=InnoDB;
 
 CREATE TABLE test_quests_to (
@@ -413,6 +419,14 @@ BEGIN
   END IF;
 END //
 
+-- A position that holds marks refuses its delete by the marks' key (1451), which the curriculum page
+-- explains: the marks would otherwise point at nothing. A mark row that staff emptied holds no mark
+-- and goes with its position, before that key is looked at.
+CREATE TRIGGER discipline_to_empty_marks BEFORE DELETE ON discipline_to FOR EACH ROW
+BEGIN
+  DELETE FROM marks WHERE id_discipline_to = OLD.id AND mark IS NULL;
+END //
+
 -- The files and test links of a curriculum position go with it.
 CREATE TRIGGER discipline_to_parts AFTER DELETE ON discipline_to FOR EACH ROW
 BEGIN
@@ -431,6 +445,14 @@ END //
 CREATE TRIGGER acad_dif_content_parts AFTER DELETE ON acad_dif_content FOR EACH ROW
 BEGIN
   DELETE FROM test_to_ad WHERE id_acad_dif_content = OLD.id;
+END //
+
+-- A test link of an academic difference that holds marks refuses its delete by the marks' key (1451),
+-- and so does the discipline or the difference it would go with: the academic-difference page explains
+-- it. An emptied mark row goes with its link, as a position's does.
+CREATE TRIGGER test_to_ad_empty_marks BEFORE DELETE ON test_to_ad FOR EACH ROW
+BEGIN
+  DELETE FROM marks_ad WHERE id_test_to_ad = OLD.id AND mark IS NULL;
 END //
 
 -- A test that a student has attempted refuses its delete: the variants drawn from its questions

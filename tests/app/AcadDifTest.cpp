@@ -18,6 +18,14 @@ const QString kAcadDif = QStringLiteral("Академическая разниц
 const QString kRefresh = QStringLiteral("Обновить список");
 const QString kLaw = QStringLiteral("Разница учебных планов ЮР-26");
 const QString kSaveFailed = QStringLiteral("Ошибка при сохранении данных:\r");
+const QString kDifferenceHasMarks =
+    QStringLiteral("Данную академическую разницу невозможно удалить, т.к. по ней уже есть оценки студентов.");
+const QString kTestLinkedAlready = QStringLiteral("Этот тест уже привязан к дисциплине академической разницы.");
+// The rows of the demo difference: itself, its disciplines, its test links, its students, their marks.
+const QString kDifferenceRows = QStringLiteral("select (select count(*) from acad_dif_list), "
+                                               "(select count(*) from acad_dif_content), (select count(*) from "
+                                               "test_to_ad), (select count(*) from acad_dif_to), "
+                                               "(select count(*) from marks_ad)");
 
 class AcadDif : public DemoForm {
 protected:
@@ -437,6 +445,101 @@ TEST_F(AcadDif, RefusedChangesAreShownAndRolledBack)
     EXPECT_FALSE(form->MainConnection.InTransaction());
     ClickOn(*choice.CancelButton());
     EXPECT_EQ(OpenTestChoice(), nullptr);
+}
+
+// Kuznetsova's mark from the test of the difference's informatics belongs to that test link: neither the
+// link, nor its discipline, nor the difference is deleted from under it. Once staff emptied the mark, the
+// difference goes with all of it, the empty mark row too.
+TEST_F(AcadDif, ADifferenceHoldingMarksIsNotDeletedFromUnderThem)
+{
+    admin_->Execute("insert into marks_ad(mark, id_account, id_test_to_ad) values (3, 9, 1)");
+    OpenPage();
+    ClickRow(Difs(), 1);
+    ClickRow(Disciplines(), 1); // "Информатика", with the test
+    ASSERT_EQ(Column(Tests(), "test_name"), QStringList{"Основы геометрии в информатике"});
+    const struct {
+        TKVRDBRecordListBox* list;
+        const char* button;
+        const char* question;
+        QString refusal;
+    } cases[] = {
+        {&Tests(), "Убрать тест", "Удалить тест из списка?",
+         "Данный тест невозможно убрать из дисциплины академической разницы, т.к. по нему уже есть оценки студентов."},
+        {&Disciplines(), "Удалить дисциплину", "Удалить выбранную дисциплину?",
+         "Данную дисциплину академической разницы невозможно удалить, т.к. по ней уже есть оценки студентов."},
+        {&Difs(), "Удалить текущую разницу", "Удалить текущую позицию?", kDifferenceHasMarks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        dialogs.calls.clear();
+        ClickTool(*c.list, c.button);
+        EXPECT_EQ(dialogs.texts(), QStringList({c.question, c.refusal}));
+        EXPECT_TRUE(dialogs.calls.size() < 2 || dialogs.calls[1].kind == ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_EQ(Rows(kDifferenceRows), "1|2|1|1|1");
+        EXPECT_EQ(Column(Difs(), "adname"), QStringList{kLaw});
+        EXPECT_EQ(Column(Disciplines(), "dname"), QStringList({"Информатика", "Статистика"}));
+        EXPECT_EQ(Column(Tests(), "test_name"), QStringList{"Основы геометрии в информатике"});
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+
+    admin_->Execute("update marks_ad set mark=null");
+    dialogs.calls.clear();
+    ClickTool(Difs(), "Удалить текущую разницу");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Удалить текущую позицию?"});
+    EXPECT_EQ(Rows(kDifferenceRows), "0|0|0|0|0");
+    EXPECT_TRUE(Column(Difs(), "adname").isEmpty());
+    EXPECT_TRUE(Column(Tests(), "test_name").isEmpty());
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// Another desk stores a mark from the difference's test while this desk deletes the difference: the
+// delete waits for that mark and is then refused; the difference and the mark stay.
+TEST_F(AcadDif, AMarkAnotherDeskStoresWhileTheDifferenceIsDeletedKeepsIt)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    dialogs.calls.clear();
+    const bool waited = WhileAnotherDeskStores(kDb,
+                                               "insert into marks_ad(mark, id_account, id_test_to_ad) values (3, 9, 1)",
+                                               [&] { ClickTool(Difs(), "Удалить текущую разницу"); });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить текущую позицию?", kDifferenceHasMarks}));
+    EXPECT_EQ(Rows(kDifferenceRows), "1|2|1|1|1");
+    EXPECT_EQ(Column(Difs(), "adname"), QStringList{kLaw});
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// A test is linked to a discipline of a difference once, whether the link was there before the window
+// opened or another desk made it meanwhile: the students' marks would otherwise show it twice.
+TEST_F(AcadDif, ATestIsLinkedToADisciplineOnce)
+{
+    OpenPage();
+    ClickRow(Difs(), 1);
+    const struct {
+        const char* name;
+        bool meanwhile; // the link made by another desk while the window is open, else there before
+    } cases[] = {{"linked before", false}, {"linked by another desk meanwhile", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.meanwhile)
+            admin_->Execute("delete from test_to_ad where id_acad_dif_content=1");
+        ClickRow(Disciplines(), 1); // "Информатика"
+        ClickTool(Tests(), "Добавить тест");
+        auto& choice = Top<TKVRAddTestWnd>();
+        Choose(*choice.TestCombo(), "Основы геометрии в информатике");
+        dialogs.calls.clear();
+        if (c.meanwhile)
+            EXPECT_TRUE(WhileAnotherDeskStores(kDb, "insert into test_to_ad(id_acad_dif_content, id_test) values (1, 2)",
+                                               [&] { ClickOn(*choice.OkButton()); }));
+        else
+            ClickOn(*choice.OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{kTestLinkedAlready});
+        EXPECT_TRUE(dialogs.calls.empty() || dialogs.calls[0].kind == ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_TRUE(Closed(choice));
+        EXPECT_EQ(Rows("select id_test from test_to_ad where id_acad_dif_content=1"), "2");
+        EXPECT_EQ(Column(Tests(), "test_name"), QStringList{"Основы геометрии в информатике"});
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
 }
 
 // What the dialogs take: a refused input is named, stored nowhere, and the window stays open with it.

@@ -28,6 +28,9 @@ const QString kFaculties = QStringLiteral("Факультеты и специа�
 const QString kSaveFailed = QStringLiteral("Ошибка при сохранении данных:\r");
 const QString kInUse = QStringLiteral("Данный элемент невозможно удалить, т.к. он используется. Замените данную "
                                       "специальность в группах и повторите попытку.");
+const QString kPositionHasMarks =
+    QStringLiteral("Данную позицию учебного плана невозможно удалить, т.к. по ней уже есть оценки студентов.");
+const QString kTestLinkedAlready = QStringLiteral("Этот тест уже привязан к дисциплине учебного плана.");
 
 // The demo specialities in the selector's order (newest first).
 const QString kLaw = QStringLiteral("Юриспруденция");
@@ -730,8 +733,9 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     EXPECT_EQ(OpenTestChoice(), nullptr);
 
     // A position of the discipline itself offers its own tests; OK with no test chosen is refused and
-    // links nothing (a link to test 0 would list a blank test), and the same test may be linked twice.
-    ClickRow(positions, 1); // "Высшая математика"
+    // links nothing (a link to test 0 would list a blank test), and a test the position has already is
+    // not linked twice: the list and every student's marks would show it twice.
+    ClickRow(positions, 1); // "Высшая математика", linked to "Пределы и производные"
     ClickOn(*bar.GetButton(0));
     choice = &Top<TKVRAddTestWnd>();
     ASSERT_NE(choice, nullptr);
@@ -744,16 +748,13 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     dialogs.calls.clear();
     Choose(*choice->TestCombo(), "Пределы и производные");
     ClickOn(*choice->OkButton());
+    ASSERT_EQ(dialogs.texts(), QStringList{kTestLinkedAlready});
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::ShowMessage);
     EXPECT_TRUE(Closed(*choice));
-    ClickOn(*bar.GetButton(0));
-    choice = &Top<TKVRAddTestWnd>();
-    ASSERT_NE(choice, nullptr);
-    Choose(*choice->TestCombo(), "Пределы и производные");
-    ClickOn(*choice->OkButton());
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1;1");
-    EXPECT_EQ(Column(tests, "test_name"),
-              QStringList({"Пределы и производные", "Пределы и производные", "Пределы и производные"}));
-    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1");
+    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные"}));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+    dialogs.calls.clear();
 
     // A refused link: the standard exception box, the window stays open, nothing is left open.
     testdb::RootSql(server_, kCurriculumDb,
@@ -780,14 +781,14 @@ TEST_F(Curriculum, ATestIsLinkedAndUnlinked)
     // Unlinked after the question.
     dialogs.calls.clear();
     ClickRow(positions, 1);
-    ClickRow(tests, 2);
+    ClickRow(tests, 1);
     dialogs.answers = {mrCancel};
     ClickOn(*bar.GetButton(1));
-    EXPECT_EQ(Column(tests, "test_name").size(), 3);
+    EXPECT_EQ(Column(tests, "test_name").size(), 1);
     ClickOn(*bar.GetButton(1));
     EXPECT_EQ(dialogs.texts(), QStringList({"Удалить тест из списка?", "Удалить тест из списка?"}));
-    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=1 order by id"), "1;1");
-    EXPECT_EQ(Column(tests, "test_name"), QStringList({"Пределы и производные", "Пределы и производные"}));
+    EXPECT_EQ(Rows("select count(*) from test_to where id_discipline_to=1"), "0");
+    EXPECT_TRUE(Column(tests, "test_name").isEmpty());
     EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
@@ -1160,6 +1161,7 @@ TEST_F(CurriculumDesks, AnEditStoresOnlyOverTheRowAsItsWindowLoadedIt)
     // Deleted meanwhile: told, and nothing comes back.
     ClickOn(*positions.ToolBar()->GetButton(1));
     wnd = &Top<TKVRDisOnSesWnd>();
+    admin_->Execute("delete from marks where id_discipline_to=3");
     admin_->Execute("delete from discipline_to where id=3");
     const int count = Scalar("select count(*) from discipline_to");
     dialogs.calls.clear();
@@ -1355,6 +1357,89 @@ TEST_F(CurriculumDesks, AnAddCorrectedAfterItsLostSaveLandedIsRefusedAsTheAddIs)
         form.reset(); // before the relay goes
         admin_->Execute(QStringLiteral("delete from faculties where fname='%1'").arg(c.name));
     }
+}
+
+// Marks are what the centre keeps: a position that holds a student's mark is not deleted from under it
+// (the mark would be left pointing at nothing, gone from every list and report), while a position whose
+// only mark row was emptied by staff goes, the empty row with it.
+TEST_F(CurriculumDesks, APositionHoldingMarksIsNotDeletedFromUnderThem)
+{
+    // Kuznetsova's 3 on the civil law of her speciality, which has a file and a test; an emptied mark of
+    // hers on its economic theory.
+    admin_->Execute("insert into marks(mark, id_account, id_discipline_to) values (3, 9, 9), (null, 9, 10)");
+    admin_->Execute("insert into discipline_attach(id_discipline_to, attach_fname) values (9, 'a.txt')");
+    admin_->Execute("insert into test_to(id_discipline_to, id_test) values (9, 1)");
+    const QString parts = "select (select count(*) from discipline_to where id=%1), "
+                          "(select count(*) from discipline_attach where id_discipline_to=%1), "
+                          "(select count(*) from test_to where id_discipline_to=%1), "
+                          "(select group_concat(ifnull(mark, 'NULL')) from marks where id_discipline_to=%1)";
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    const struct {
+        const char* position;
+        int id;
+        QStringList told;
+        const char* left; // the position, its files, its test links and its marks afterwards
+    } cases[] = {
+        {"Гражданское право", 9, {"Удалить текущую позицию?", kPositionHasMarks}, "1|1|1|3"},
+        {"Экономическая теория", 10, {"Удалить текущую позицию?"}, "0|0|0|NULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        ClickOn(RowOf(positions, "dname", c.position));
+        dialogs.calls.clear();
+        ClickTool(positions, "Удалить текущую дисциплину");
+        EXPECT_EQ(dialogs.texts(), c.told);
+        EXPECT_TRUE(dialogs.calls.size() < 2 || dialogs.calls[1].kind == ScriptedDialogs::Kind::ShowMessage);
+        EXPECT_EQ(Rows(parts.arg(c.id)), c.left);
+        EXPECT_EQ(Column(positions, "dname").contains(c.position), c.told.size() > 1);
+        EXPECT_FALSE(form->MainConnection.InTransaction());
+    }
+    // Nor is a mark stored afterwards onto the position that went: it would point at nothing.
+    EXPECT_THROW(admin_->Execute("insert into marks(mark, id_account, id_discipline_to) values (4, 9, 10)"),
+                 EDatabaseError);
+}
+
+// Another desk stores a mark on the position while this desk deletes it: the delete waits for that mark
+// and is then refused; the position and the mark stay.
+TEST_F(CurriculumDesks, AMarkAnotherDeskStoresWhileThePositionIsDeletedKeepsIt)
+{
+    OpenPage();
+    TKVRDBRecordListBox& positions = Positions();
+    Choose(Specialities(), kAccounting);
+    ClickOn(RowOf(positions, "dname", "Статистика")); // no marks yet
+    dialogs.calls.clear();
+    const bool waited = WhileAnotherDeskStores(kCurriculumDb,
+                                               "insert into marks(mark, id_account, id_discipline_to) values (4, 7, 5) "
+                                               "on duplicate key update mark=4",
+                                               [&] { ClickTool(positions, "Удалить текущую дисциплину"); });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(dialogs.texts(), QStringList({"Удалить текущую позицию?", kPositionHasMarks}));
+    EXPECT_EQ(Rows("select id, (select mark from marks where id_discipline_to=5) from discipline_to where id=5"), "5|4");
+    EXPECT_TRUE(Column(positions, "dname").contains("Статистика"));
+    EXPECT_FALSE(form->MainConnection.InTransaction());
+}
+
+// Another desk links the same test to the same position while this desk's choice is open: the test is
+// linked once, and this desk is told that it is there.
+TEST_F(CurriculumDesks, ATestAnotherDeskLinksMeanwhileIsLinkedOnce)
+{
+    OpenPage();
+    Choose(Specialities(), kAccounting);
+    ClickOn(RowOf(Positions(), "dname", "Статистика")); // no test yet
+    ClickTool(Tests(), "Добавить тест");
+    auto& choice = Top<TKVRAddTestWnd>();
+    Choose(*choice.TestCombo(), "Основы геометрии в информатике");
+    dialogs.calls.clear();
+    const bool waited =
+        WhileAnotherDeskStores(kCurriculumDb, "insert into test_to(id_discipline_to, id_test) values (5, 2)",
+                               [&] { ClickOn(*choice.OkButton()); });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(dialogs.texts(), QStringList{kTestLinkedAlready});
+    EXPECT_TRUE(Closed(choice));
+    EXPECT_EQ(Rows("select id_test from test_to where id_discipline_to=5"), "2");
+    EXPECT_EQ(Column(Tests(), "test_name"), QStringList{"Основы геометрии в информатике"});
+    EXPECT_FALSE(form->MainConnection.InTransaction());
 }
 
 // The server is lost with a window open and the user gives the reconnection up; once the server answers

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace ortelan::apptest {
@@ -364,6 +365,31 @@ protected:
         for (const TRgnButton* b : Bar.Buttons())
             hints << b->Hint();
         return hints;
+    }
+    // Another desk (a connection of its own to database Db) runs Sql in a transaction that it leaves open
+    // while Act runs, and commits once a statement of this desk waits for that transaction's locks (or
+    // after about ten seconds, when none does). True when this desk waited; a failure of the other desk's
+    // commit fails the test.
+    static bool WhileAnotherDeskStores(const QString& Db, const QString& Sql, const std::function<void()>& Act)
+    {
+        std::unique_ptr<TADOConnection> other;
+        testdb::Connect(server_, Db, other);
+        other->BeginTrans();
+        other->Execute(Sql);
+        bool waited = false;
+        QString failed;
+        std::thread desk([&] {
+            waited = testdb::UntilALockWaits(server_);
+            try {
+                other->CommitTrans();
+            } catch (const std::exception& e) {
+                failed = QString::fromUtf8(e.what());
+            }
+        });
+        Act();
+        desk.join();
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        return waited;
     }
 
     static inline const QString kDb = QStringLiteral("app_demo");

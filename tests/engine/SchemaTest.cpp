@@ -231,6 +231,66 @@ TEST_F(Schema, ATestGoesWithItsQuestionsUnlessItIsLinkedOrAttempted)
     }
 }
 
+// A mark holds its curriculum position or academic-difference test link: their delete is refused with
+// error 1451 and keeps the mark, while a mark row that staff emptied goes with them.
+TEST_F(Schema, AMarkKeepsItsPositionOrTestLinkFromBeingDeleted)
+{
+    const struct {
+        const char* what;
+        const char* mark;   // %1 the position, %2 the test link
+        const char* remove; // the same
+        int error;
+    } cases[] = {
+        {"a mark on a position", "insert into marks(mark, id_account, id_discipline_to) values (3,10,%1)",
+         "delete from discipline_to where id=%1", 1451},
+        {"an emptied mark on a position", "insert into marks(mark, id_account, id_discipline_to) values (null,10,%1)",
+         "delete from discipline_to where id=%1", 0},
+        {"a mark from a test link", "insert into marks_ad(mark, id_account, id_test_to_ad) values (3,10,%2)",
+         "delete from test_to_ad where id=%2", 1451},
+        {"an emptied mark from a test link", "insert into marks_ad(mark, id_account, id_test_to_ad) values (null,10,%2)",
+         "delete from test_to_ad where id=%2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn_->BeginTrans();
+        const int position = Insert("insert into discipline_to(id_faculty, id_discipline) values (2,1)");
+        const int link = Insert("insert into test_to_ad(id_acad_dif_content, id_test) values (9,1)");
+        const auto filled = [&](const char* sql) { return QString::fromUtf8(sql).arg(position).arg(link); };
+        conn_->Execute(filled(c.mark));
+        int error = 0;
+        try {
+            conn_->Execute(filled(c.remove));
+        } catch (const EDatabaseError& e) {
+            error = e.NativeError();
+        }
+        EXPECT_EQ(error, c.error);
+        const QString left = QStringLiteral("select (select count(*) from discipline_to where id=%1) "
+                                            "+ (select count(*) from test_to_ad where id=%2) "
+                                            "+ (select count(*) from marks where id_discipline_to=%1) "
+                                            "+ (select count(*) from marks_ad where id_test_to_ad=%2)");
+        EXPECT_EQ(testdb::ScalarInt(*conn_, left.arg(position).arg(link)), c.error ? 3 : 1);
+        conn_->RollbackTrans();
+    }
+}
+
+// A test is linked to a curriculum position, and to an academic-difference discipline, once.
+TEST_F(Schema, ASecondLinkOfATestIsRefused)
+{
+    for (const char* sql : {"insert into test_to(id_discipline_to, id_test) values (1,1)",
+                            "insert into test_to_ad(id_acad_dif_content, id_test) values (1,1)"}) {
+        SCOPED_TRACE(sql);
+        conn_->BeginTrans();
+        conn_->Execute(QString::fromUtf8(sql));
+        try {
+            conn_->Execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "a second link was stored";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.NativeError(), 1062);
+        }
+        conn_->RollbackTrans();
+    }
+}
+
 // A test link must name a test that exists: "nothing chosen" (0) is refused.
 TEST_F(Schema, ATestLinkToNoTestIsRefused)
 {

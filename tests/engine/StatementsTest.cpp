@@ -116,6 +116,11 @@ protected:
                  "insert into tests(id, test_name, qcount, test_time) values (1,'Тест',1,1)",
                  "insert into test_quests(id, id_test, qtext, gr_num, next_release) values (1,1,'Вопрос',1,null)",
                  "insert into tq_answers(id, id_quest, atext, is_true) values (1,1,'Ответ',1)",
+                 // What marks hold: a curriculum position and an academic-difference test link, the link of
+                 // another discipline and test than the statements' own (a test is linked once).
+                 "insert into discipline_to(id, id_faculty, id_discipline) values (1,1,1)",
+                 "insert into tests(id, test_name, qcount, test_time) values (2,'Тест 2',1,1)",
+                 "insert into test_to_ad(id, id_acad_dif_content, id_test) values (1,2,2)",
              })
             conn_->Execute(QString::fromUtf8(sql));
     }
