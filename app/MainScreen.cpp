@@ -74,8 +74,9 @@ void TForm1::BuildMainScreen(const QString& Role)
 {
     // The offline files an earlier run left for this account, whose results the database holds by now,
     // go; the others are named to the student once the screen is built.
-    const QStringList unsent =
-        MainConnection.Connected() ? RemoveStoredOfflineResults(MainConnection, UserId, ResDir) : QStringList();
+    const TKeptOfflineResults kept = MainConnection.Connected()
+                                         ? RemoveStoredOfflineResults(MainConnection, UserId, ResDir)
+                                         : TKeptOfflineResults{};
     TRgnScreen& screen = Screen();
     const int fw = width();
     const int fh = height();
@@ -183,8 +184,10 @@ void TForm1::BuildMainScreen(const QString& Role)
     screen.Render(false);
     screen.Present();
     // Once per sign-in, over the screen the student works in.
-    if (!unsent.isEmpty())
-        ShowErrorMessage(UnsentOfflineResultsText(unsent));
+    if (!kept.Unsent.isEmpty())
+        ShowErrorMessage(UnsentOfflineResultsText(kept.Unsent));
+    if (!kept.Unknown.isEmpty())
+        ShowErrorMessage(UnknownOfflineResultsText(kept.Unknown));
 }
 
 void TForm1::QuitButtonClick(TRgnObject* /*Sender*/)

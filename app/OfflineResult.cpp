@@ -92,4 +92,40 @@ std::optional<TOfflineResult> ReadOfflineResult(const QString& Path)
     return r;
 }
 
+QString OfflineSessionPath(const QString& ResultPath)
+{
+    return ResultPath + QStringLiteral(".session");
+}
+
+void WriteOfflineSession(const QString& ResultPath, const QString& Lock)
+{
+    QSaveFile file(OfflineSessionPath(ResultPath));
+    const QByteArray bytes = Lock.toLatin1() + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+QString ReadOfflineSession(const QString& ResultPath)
+{
+    if (ResultPath.isEmpty())
+        return {};
+    QFile file(OfflineSessionPath(ResultPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = file.read(256).trimmed();
+    // A lock's name as the program makes it: letters, digits and dots.
+    for (const char c : line)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'))
+            return {};
+    return QString::fromLatin1(line);
+}
+
+bool RemoveOfflineSession(const QString& ResultPath)
+{
+    if (ResultPath.isEmpty())
+        return true;
+    const QString path = OfflineSessionPath(ResultPath);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
 } // namespace ortelan

@@ -255,6 +255,20 @@ bool SentStored(TADOConnection& Conn, const TFinishedAttempt& A)
     return !q.IsEmpty();
 }
 
+// Before a run of a finish sends anything: the session that runs it is named beside its offline file, so
+// that a sign-in after the program was quit, killed or switched off mid-save ends that session before it
+// asks whether the result is stored. A name that cannot be written goes to the error log.
+void NameSessionBeside(const QString& Path, const TADOConnection& Conn)
+{
+    if (Path.isEmpty() || Conn.SessionLock().isEmpty())
+        return;
+    try {
+        WriteOfflineSession(Path, Conn.SessionLock());
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
+    }
+}
+
 // Where a finished attempt's result went. Unknown: the connection was lost after the COMMIT went out, and
 // no session could look yet whether it was stored.
 enum class TKept { Database, NoConnection, Refused, Unknown };
@@ -291,6 +305,7 @@ struct TFinishStore {
                 Conn,
                 [&](TADOConnection& C) {
                     A.Sent.reset();
+                    NameSessionBeside(A.Path, C);
                     const int tryNum = AttemptNumberNow(C, A.LogId, A.TryNum);
                     const int before = LastAnswerRow(C, A.AccountId);
                     markFailed = A.Mark >= 3;
@@ -394,11 +409,16 @@ void ReloadStudentLists(bool AcadDif)
     }
 }
 
-// The offline file once the database holds its result; none (Path empty) is nothing to do.
+// The offline file once the database holds its result, with the session named beside it; none (Path
+// empty) is nothing to do.
 void RemoveOfflineFile(const QString& Path)
 {
-    if (!Path.isEmpty() && QFile::exists(Path) && !QFile::remove(Path))
+    if (Path.isEmpty())
+        return;
+    if (QFile::exists(Path) && !QFile::remove(Path))
         AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + Path);
+    else if (!RemoveOfflineSession(Path))
+        AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QStringLiteral("cannot remove ") + OfflineSessionPath(Path));
 }
 
 QString UnknownFinishText(const QString& Path)
@@ -574,19 +594,22 @@ void TForm1::FinishTest(TRgnObject*)
 
     TRgnScreen& screen = Screen();
     const QString saving = mark >= 3 ? QStringLiteral("Сохранение результата...") : QStringLiteral("Сохранение ответов...");
-    // The result is kept before anything waits for the student, who may walk away from a box or switch the
-    // machine off: in the database when it answers at once, else in the offline file.
+    // The result is kept before anything waits for the server or the student: the program may be killed
+    // or the machine switched off while the server is slow to answer, or the student walk away from a
+    // box. The offline file is written first and goes once the database is known to hold the result; the
+    // session that sends it is named beside it meanwhile (NameSessionBeside).
     WeakRef<TRgnInfoWnd> info = ShowProgressWindow(screen, 240, 80, saving);
-    TKept kept = CheckConnection(MainConnection, false) ? store.Run(true) : TKept::NoConnection;
     QString path; // the offline file, empty when it could not be written
-    if (kept != TKept::Database) {
-        const TOfflineResult result{attempt->AccountId, attempt->AnswerLinkId, acadDif, tryNum, attempt->Answers};
-        try {
-            path = WriteOfflineResult(result, ResDir);
-        } catch (const std::exception& e) {
-            AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), QString::fromUtf8(e.what()));
-        }
+    QString fileFailure;
+    try {
+        path = WriteOfflineResult({attempt->AccountId, attempt->AnswerLinkId, acadDif, tryNum, attempt->Answers}, ResDir);
+    } catch (const std::exception& e) {
+        fileFailure = QString::fromUtf8(e.what());
     }
+    attempt->Path = path;
+    TKept kept = CheckConnection(MainConnection, false) ? store.Run(true) : TKept::NoConnection;
+    if (kept == TKept::Database)
+        RemoveOfflineFile(path);
     Close(info);
 
     if (mark < 3) {
@@ -606,6 +629,12 @@ void TForm1::FinishTest(TRgnObject*)
                 RemoveOfflineFile(path);
         }
     }
+    if (kept == TKept::Refused || kept == TKept::NoConnection) {
+        // Nothing of it can land any more: the file stays to be sent, with no session to end.
+        RemoveOfflineSession(path);
+    }
+    if (kept != TKept::Database && !fileFailure.isEmpty())
+        AppendSysErrLog(QStringLiteral("TForm1.FinishTest"), fileFailure);
     if (kept == TKept::Refused && store.MarkError)
         ShowErrorMessage(QStringLiteral("Ошибка при сохранении оценки:\r") + *store.MarkError);
     if (kept == TKept::Database) {
@@ -617,7 +646,6 @@ void TForm1::FinishTest(TRgnObject*)
     } else if (kept == TKept::Unknown) {
         // Neither stored nor not: the file holds the answers until a session of the main connection has
         // looked (SettleUnknownFinishes), and nothing tells the student to send it meanwhile.
-        attempt->Path = path;
         FUnknownFinishes.push_back(std::move(attempt));
         // The program looks for the server by itself from now on, as the box promises.
         if (!FLookTimer.isActive())
@@ -744,9 +772,9 @@ void TForm1::QueueSettleUnknownFinishes()
     QTimer::singleShot(0, this, [this] { SettleUnknownFinishes(); });
 }
 
-QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder)
+TKeptOfflineResults RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder)
 {
-    QStringList unsent;
+    TKeptOfflineResults kept;
     const QDir dir(Folder);
     const QStringList names =
         dir.entryList({QString::number(AccountId) + QStringLiteral("_*.kvrres")}, QDir::Files, QDir::Name);
@@ -756,15 +784,30 @@ QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, cons
             const std::optional<TOfflineResult> result = ReadOfflineResult(path);
             if (!result || result->AccountId != AccountId || result->AnswerIds.empty())
                 continue;
+            // The session that sent the finish may still hold its COMMIT on the way: it is ended first, so
+            // that what the database answers below stays true. One that cannot be ended leaves the answer
+            // for the next sign-in.
+            bool ended = false;
+            try {
+                ended = Conn.EndSessionHolding(ReadOfflineSession(path));
+            } catch (const std::exception& e) {
+                AppendSysErrLog(QStringLiteral("TForm1.BuildMainScreen"),
+                                WithoutSecrets(QString::fromUtf8(e.what())));
+            }
+            if (!ended) {
+                kept.Unknown << path;
+                continue;
+            }
+            // Under the file's attempt number, or 0: giving the attempts back for a retake renumbers them.
             TADOQuery q(&Conn);
             q.SetSQL(result->AcadDif ? QStringLiteral(R"(
                 select id_answer
                 from test_answers_from
-                where id_account=:id_account and id_test_to_ad=:id_link and try_num=:try_num)")
+                where id_account=:id_account and id_test_to_ad=:id_link and (try_num=:try_num or try_num=0))")
                                      : QStringLiteral(R"(
                 select id_answer
                 from test_answers_from
-                where id_account=:id_account and id_test_to=:id_link and try_num=:try_num)"));
+                where id_account=:id_account and id_test_to=:id_link and (try_num=:try_num or try_num=0))"));
             SetInt(q.Parameters, QStringLiteral("id_account"), AccountId);
             SetInt(q.Parameters, QStringLiteral("id_link"), result->LinkId);
             SetInt(q.Parameters, QStringLiteral("try_num"), result->TryNum);
@@ -774,17 +817,20 @@ QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, cons
                 held.insert(q.FieldByName(QStringLiteral("id_answer"))->AsInteger());
             // Every ticked answer of the file is there, each as often as the file names it.
             std::multiset<int> ticked(result->AnswerIds.begin(), result->AnswerIds.end());
-            if (std::includes(held.begin(), held.end(), ticked.begin(), ticked.end()))
+            if (std::includes(held.begin(), held.end(), ticked.begin(), ticked.end())) {
                 RemoveOfflineFile(path);
-            else
-                unsent << path;
+            } else {
+                // Its session is gone: nothing of it can land any more.
+                RemoveOfflineSession(path);
+                kept.Unsent << path;
+            }
         } catch (const std::exception& e) {
             // The file stays; the database is asked again at the next sign-in.
             AppendSysErrLog(QStringLiteral("TForm1.BuildMainScreen"), WithoutSecrets(QString::fromUtf8(e.what())));
-            return unsent;
+            return kept;
         }
     }
-    return unsent;
+    return kept;
 }
 
 QString UnsentOfflineResultsText(const QStringList& Paths)
@@ -794,6 +840,15 @@ QString UnsentOfflineResultsText(const QStringList& Paths)
                + kSendToCentre;
     return QStringLiteral("Результаты тестов не сохранены в БД. Ответы сохранены в файлы:\r") + Paths.join(QLatin1Char('\r'))
            + QStringLiteral("\rОтправьте их, пожалуйста, по электронной почте в ЮЛК.");
+}
+
+QString UnknownOfflineResultsText(const QStringList& Paths)
+{
+    if (Paths.size() == 1)
+        return QStringLiteral("Сохранён ли результат теста в БД, пока не известно. Ответы сохранены в файл ")
+               + Paths.front() + QStringLiteral(".\rПрограмма проверит это при следующем входе.");
+    return QStringLiteral("Сохранены ли результаты тестов в БД, пока не известно. Ответы сохранены в файлы:\r")
+           + Paths.join(QLatin1Char('\r')) + QStringLiteral("\rПрограмма проверит это при следующем входе.");
 }
 
 } // namespace ortelan

@@ -77,11 +77,20 @@ struct TFinishedAttempt {
 };
 
 // At a sign-in: the offline files of account AccountId in Folder whose attempt the database holds already
-// (every ticked answer stored under the file's link and attempt) are deleted; sealed files only. Gives the
-// sealed files with answers whose attempt the database does not hold, for the student to send. Quiet: a
-// failure leaves the files, goes to the error log and gives what was found so far.
-[[nodiscard]] QStringList RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder);
-// What a sign-in says of the files RemoveStoredOfflineResults gave: where they are, and to send them.
+// (every ticked answer stored under the file's link and its attempt number, or 0 once the attempts were
+// given back) are deleted; sealed files only. The session named beside a file (its finish's, which may
+// still hold the COMMIT on its way) is ended on the server first, so that the answer is final. Gives the
+// sealed files with answers whose attempt the database does not hold, for the student to send, and those
+// whose session could not be ended, for the next sign-in. Quiet: a failure leaves the files, goes to the
+// error log and gives what was found so far.
+struct TKeptOfflineResults {
+    QStringList Unsent;
+    QStringList Unknown;
+};
+[[nodiscard]] TKeptOfflineResults RemoveStoredOfflineResults(TADOConnection& Conn, int AccountId, const QString& Folder);
+// What a sign-in says of the files RemoveStoredOfflineResults gave: where they are, and to send them; or
+// that whether they are stored is not known yet.
 [[nodiscard]] QString UnsentOfflineResultsText(const QStringList& Paths);
+[[nodiscard]] QString UnknownOfflineResultsText(const QStringList& Paths);
 
 } // namespace ortelan

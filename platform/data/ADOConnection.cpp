@@ -149,12 +149,22 @@ void TADOConnection::EndLostSession()
 {
     if (lostSessionLock_.isEmpty())
         return;
+    if (!EndSessionHolding(lostSessionLock_))
+        throw EDatabaseError(QStringLiteral("[ortelan] The session lost before could not be ended on the server"),
+                             QStringLiteral("08S01"), 2013);
+    lostSessionLock_.clear();
+}
+
+bool TADOConnection::EndSessionHolding(const QString& Lock)
+{
+    if (Lock.isEmpty() || Lock == sessionLock_)
+        return true;
     const TWithoutWayBack plain(*this);
     auto holder = [&] {
         TADOQuery q(this);
         q.SetSQL(QStringLiteral(R"(
             select IS_USED_LOCK(:session_lock) as id)"));
-        q.Parameters.ParamByName(QStringLiteral("session_lock")).SetString(lostSessionLock_);
+        q.Parameters.ParamByName(QStringLiteral("session_lock")).SetString(Lock);
         q.Open();
         TField* id = q.FieldByName(QStringLiteral("id"));
         return id->IsNull() ? 0LL : id->AsLargeInt();
@@ -175,11 +185,10 @@ void TADOConnection::EndLostSession()
             killed = true;
         }
         if (std::chrono::steady_clock::now() > until)
-            throw EDatabaseError(QStringLiteral("[ortelan] The session lost before could not be ended on the server"),
-                                 QStringLiteral("08S01"), 2013);
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    lostSessionLock_.clear();
+    return true;
 }
 
 void TADOConnection::MarkSession()

@@ -79,6 +79,15 @@ public:
     // The last session ended because a statement found the server lost (gone, or not answering within
     // the bound); false again once the connection is opened or closed by its owner.
     [[nodiscard]] bool SessionLost() const { return sessionLost_; }
+    // The name of the lock by which the server knows the open session; empty when closed (or when the
+    // server refused the lock). Whoever keeps it can end that session later, from another session.
+    [[nodiscard]] const QString& SessionLock() const { return sessionLock_; }
+    // Ends on the server the session that holds the lock named Lock, when one does (by this program's
+    // database user), and waits until it is gone, within the connect bound: its open transaction is
+    // rolled back, and nothing it was sent can land any more. True when no session holds it now (nor
+    // ever did; this connection's own session is never ended); false when it is still held at the bound.
+    // Throws EDatabaseError when a statement fails or the server refuses to end that session.
+    bool EndSessionHolding(const QString& Lock);
 
     // Transactions: one level, as the driver offers. BeginTrans throws when one is running.
     int BeginTrans();

@@ -3,7 +3,10 @@
 // same curriculum position's test loaded; behind a barrier they are told together to press
 // "Завершить тест". Every mark and every ticked answer must then be stored exactly once, with no box
 // but the result message and no offline result file. The finish is the program's own handler
-// (TForm1::FinishTest): the storing of a result is reachable only through it.
+// (TForm1::FinishTest): the storing of a result is reachable only through it. And a copy killed while
+// its finish waits for the server leaves the answers in the database or in its file.
+#include "app/OfflineResult.h"
+#include "app/TestRun.h"
 #include "app/uTest.h"
 
 #include "engine/kvr_objects.h"
@@ -12,6 +15,7 @@
 #include "platform/system/SecretSettings.h"
 #include "platform/system/SysErrLog.h"
 #include "tests/engine/EngineDb.h"
+#include "tests/platform/data/TcpRelay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ortelan::apptest {
@@ -112,14 +118,11 @@ TEST(LabStudentCopy, FinishesTheLoadedTestWhenTold)
 
 class LabFinish : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = testdb::SharedServer();
-        ASSERT_TRUE(testdb::FreshDatabase(server_, kDb));
-    }
+    static void SetUpTestSuite() { server_ = testdb::SharedServer(); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(testdb::FreshDatabase(server_, kDb));
         conn_.SetConnectionString(testdb::ConnectionString(server_, kDb));
         conn_.Open(kDb, testdb::Password());
         Fill();
@@ -165,6 +168,23 @@ protected:
 
     std::string Rows(const QString& Sql) { return testdb::Rows(conn_, Sql).toStdString(); }
 
+    // A copy of the program for student Account, reaching the database by Connection.
+    std::unique_ptr<QProcess> StartCopy(int Account, const QString& Connection)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORTELAN_LAB_DIR"), dir_.path());
+        env.insert(QStringLiteral("ORTELAN_LAB_CONNECTION"), Connection);
+        env.insert(QString::fromLatin1(kChildEnv), QString::number(Account));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=LabStudentCopy.FinishesTheLoadedTestWhenTold")});
+        return process;
+    }
+    // The offline result folder of student Account's copy.
+    QString ResFolder(int Account) const { return dir_.path() + QStringLiteral("/student%1/Res").arg(Account); }
+
     static inline testdb::Server server_;
     TADOConnection conn_;
     QTemporaryDir dir_;
@@ -195,19 +215,11 @@ struct Copy {
 
 TEST_F(LabFinish, EveryFinishOfALabAtOnceIsStoredOnce)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORTELAN_LAB_DIR"), dir_.path());
-    env.insert(QStringLiteral("ORTELAN_LAB_CONNECTION"), testdb::ConnectionString(server_, kDb));
     std::vector<Copy> lab(kStudents);
     for (int i = 0; i < kStudents; ++i) {
         Copy& c = lab[static_cast<std::size_t>(i)];
         c.account = kFirstStudent + i;
-        env.insert(QString::fromLatin1(kChildEnv), QString::number(c.account));
-        c.process = std::make_unique<QProcess>();
-        c.process->setProcessEnvironment(env);
-        c.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        c.process->start(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--gtest_filter=LabStudentCopy.FinishesTheLoadedTestWhenTold")});
+        c.process = StartCopy(c.account, testdb::ConnectionString(server_, kDb));
     }
     // The barrier: every copy has its attempt loaded before anyone finishes.
     for (Copy& c : lab) {
@@ -244,7 +256,7 @@ TEST_F(LabFinish, EveryFinishOfALabAtOnceIsStoredOnce)
                            .arg(c.account)
                            .arg(kLink)),
                   sorted.join(QLatin1Char(';')).toStdString());
-        EXPECT_TRUE(QDir(dir_.path() + QStringLiteral("/student%1/Res").arg(c.account)).isEmpty());
+        EXPECT_TRUE(QDir(ResFolder(c.account)).isEmpty());
     }
     EXPECT_EQ(Rows(QStringLiteral("select count(*), count(distinct id_account) from marks where id_discipline_to=%1")
                        .arg(kPosition)),
@@ -253,6 +265,99 @@ TEST_F(LabFinish, EveryFinishOfALabAtOnceIsStoredOnce)
                        .arg(kFirstStudent)
                        .arg(kFirstStudent + kStudents - 1)),
               "0");
+}
+
+// Copies killed while their finish waits for the answer to its COMMIT, which the link holds on its way (a
+// network that stalled, a server that paused): each has its answers in its offline file by then, byte for
+// byte, and the session that sends them named beside it, a session the server still holds. The next
+// sign-in ends that session before it asks the database: a COMMIT that landed before is found, and the
+// file goes; one still held can land no more, so the file named to be sent stays true.
+TEST_F(LabFinish, ACopyKilledWhileItsFinishWaitsLeavesItsAnswersInTheDatabaseOrItsFile)
+{
+    struct Case {
+        const char* name;
+        bool landsFirst; // the link moves again, and the COMMIT lands, before the sign-in
+    };
+    const Case cases[] = {{"the COMMIT lands before the sign-in", true}, {"the COMMIT still held at the sign-in", false}};
+    // Sealed as the copies seal their files, for this test alone.
+    const struct DefaultKey {
+        TSecretSettings was = SecretSettings();
+        DefaultKey()
+        {
+            TSecretSettings s = was;
+            s.DigestKey = TSecretSettings::DefaultDigestKey();
+            SetSecretSettings(s);
+        }
+        ~DefaultKey() { SetSecretSettings(was); }
+    } key;
+    struct Run {
+        std::unique_ptr<testdb::TcpRelay> relay;
+        Copy copy;
+    };
+    std::vector<Run> runs(std::size(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run& r = runs[i];
+        r.relay = std::make_unique<testdb::TcpRelay>(server_.port);
+        testdb::Server through = server_;
+        through.port = r.relay->Port();
+        r.copy.account = kFirstStudent + static_cast<int>(i);
+        r.copy.process = StartCopy(r.copy.account, testdb::ConnectionString(through, kDb));
+    }
+    for (Run& r : runs) {
+        const QString line = r.copy.ReadLine();
+        ASSERT_TRUE(line.startsWith(QLatin1String("ready "))) << r.copy.account << ": " << line.toStdString();
+        r.copy.ticked = line.mid(6).split(QLatin1Char(','));
+        r.relay->StallOnSend(QByteArray("\x03" "commit", 7)); // the statement COMMIT itself
+        r.copy.process->write("finish\n");
+        r.copy.process->waitForBytesWritten(10000);
+    }
+
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& r = runs[i];
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 1000 && r.relay->Held() == 0; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(r.relay->Held(), 1) << "the finish never sent its COMMIT";
+
+        // While the finish waits: the file, and the session that holds the COMMIT named beside it.
+        TOfflineResult result{r.copy.account, kLink, false, 1, {}};
+        for (const QString& id : r.copy.ticked)
+            result.AnswerIds.push_back(id.toInt());
+        const QString path = ResFolder(r.copy.account) + QLatin1Char('/') + OfflineResultFileName(result);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.readAll(), OfflineResultBytes(result));
+        file.close();
+        const QString lock = ReadOfflineSession(path);
+        ASSERT_FALSE(lock.isEmpty());
+        EXPECT_EQ(Rows(QStringLiteral("select IS_USED_LOCK('%1') is not null").arg(lock)), "1");
+
+        // Killed as a program that does not answer is killed, or as the power goes.
+        r.copy.process->kill();
+        r.copy.process->waitForFinished(10000);
+        const QString marks = QStringLiteral("select count(*) from marks where id_account=%1").arg(r.copy.account);
+        const QString answers =
+            QStringLiteral("select count(*) from test_answers_from where id_account=%1").arg(r.copy.account);
+        if (c.landsFirst) {
+            r.relay->Resume();
+            for (int k = 0; k < 500 && Rows(marks) == "0"; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(Rows(marks), "1");
+        }
+
+        const TKeptOfflineResults kept = RemoveStoredOfflineResults(conn_, r.copy.account, ResFolder(r.copy.account));
+        EXPECT_TRUE(kept.Unknown.isEmpty()) << kept.Unknown.join(" | ").toStdString();
+        EXPECT_EQ(kept.Unsent, c.landsFirst ? QStringList() : QStringList{path});
+        EXPECT_EQ(QFile::exists(path), !c.landsFirst);
+        EXPECT_FALSE(QFile::exists(OfflineSessionPath(path)));
+        // The session is gone: what the link still held lands nowhere.
+        EXPECT_EQ(Rows(QStringLiteral("select IS_USED_LOCK('%1') is null").arg(lock)), "1");
+        r.relay->Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Rows(marks), c.landsFirst ? "1" : "0");
+        EXPECT_EQ(Rows(answers), c.landsFirst ? std::to_string(r.copy.ticked.size()) : "0");
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageAuthenticationCode>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -878,6 +879,39 @@ TEST_F(StudentRoad, AFailedPassStoresNoMarkButItsAnswers)
     EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), "0");
 }
 
+// The result folder cannot be written (a plain file stands in its place): a finish the database takes says
+// nothing of the file it needed no more; one the database does not take says that the file could not be
+// written, as ever.
+TEST_F(StudentRoad, AnOfflineFileThatCannotBeWrittenIsToldOnlyWhenTheDatabaseDidNotTakeTheResult)
+{
+    for (const bool serverGone : {false, true}) {
+        SCOPED_TRACE(serverGone ? "the server gone" : "the server answers");
+        SetUp();
+        dialogs.calls.clear();
+        QFile blocker(dir.filePath(QStringLiteral("Res")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        IvanovOnInformatics();
+        StartSessionTest();
+        for (int id : {23, 28, 29})
+            Tick(id);
+        if (serverGone)
+            LoseTheServer();
+        dialogs.calls.clear();
+        Finish();
+
+        const QStringList texts = dialogs.texts();
+        ASSERT_EQ(texts.size(), serverGone ? 4 : 1) << texts.join("|").toStdString();
+        if (serverGone) {
+            EXPECT_TRUE(ToldNoServer(texts.mid(0, 2)));
+            EXPECT_EQ(texts[2], "Ошибка при сохранении результата в файл.");
+        }
+        EXPECT_TRUE(texts.back().startsWith("Тестирование завершено в 9:05:07.\rВам удалось набрать 100 баллов"));
+        EXPECT_EQ(Rows("select count(*) from marks where id_account=6 and id_discipline_to=4"), serverGone ? "0" : "1");
+        QFile::remove(dir.filePath(QStringLiteral("Res")));
+    }
+}
+
 // Another desk works on the range of the rows a finish stores while it stores them: the finish waits, and
 // when the server ends it as the lighter deadlock victim it runs again; either way the mark and every
 // answer are stored once, the student sees the result alone and no offline file is written.
@@ -1406,6 +1440,103 @@ TEST_F(StudentRoad, ASignInDeletesTheStudentsOfflineFilesWhoseAttemptTheDatabase
               QStringList{"Результат теста не сохранён в БД. Ответы сохранены в файл " + notHeld + kSendIt});
 }
 
+// A session of the server's root user that holds the lock Name for as long as it lives: no session of the
+// program's own database user may end it.
+class RootHoldsLock {
+public:
+    RootHoldsLock(const testdb::Server& Server, const QString& Name)
+    {
+        client_.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + Server.socket,
+                                                  QStringLiteral("--user=root"), QStringLiteral("--batch"),
+                                                  QStringLiteral("--unbuffered"), QStringLiteral("--skip-column-names")});
+        client_.write(QStringLiteral("select get_lock('%1', 0);\n").arg(Name).toLatin1());
+        while (!client_.canReadLine() && client_.waitForReadyRead(10000)) {
+        }
+        held_ = client_.readLine().trimmed() == "1";
+    }
+    ~RootHoldsLock() { Release(); }
+    RootHoldsLock(const RootHoldsLock&) = delete;
+    RootHoldsLock& operator=(const RootHoldsLock&) = delete;
+
+    [[nodiscard]] bool Held() const { return held_; }
+    // The session ends, and the lock with it.
+    void Release()
+    {
+        if (client_.state() == QProcess::NotRunning)
+            return;
+        client_.closeWriteChannel();
+        client_.waitForFinished(10000);
+    }
+
+private:
+    QProcess client_;
+    bool held_ = false;
+};
+
+// What a sign-in says of a kept offline file stays true. A file whose attempt was given back since (its rows
+// renumbered 0) is found stored and goes. A file whose finish's session is gone is named to be sent, and the
+// name of that session goes. A file whose session the program cannot end is not called "не сохранён": whether
+// it is stored is not known yet, and the file waits for the next sign-in, which names it once that session
+// is gone.
+TEST_F(StudentRoad, ASignInSaysOfAKeptFileOnlyWhatStaysTrue)
+{
+    const QString unsent = QStringLiteral("Результат теста не сохранён в БД. Ответы сохранены в файл ");
+    const QString unknown = QStringLiteral("Сохранён ли результат теста в БД, пока не известно. Ответы сохранены в файл ");
+    const QString nextTime = QStringLiteral(".\rПрограмма проверит это при следующем входе.");
+    const QString heldLock = QStringLiteral("ortelan.session.heldbyroot");
+    struct Case {
+        const char* name;
+        const char* rows;  // the attempt's rows in the database, if any
+        const char* lock;  // the session named beside the file, if any
+        bool held;         // that session is root's: the program cannot end it
+        bool deleted;      // the sign-in deletes the file without a word
+        bool known;        // the sign-in names the file to be sent, else says that it is not known yet
+    };
+    const Case cases[] = {
+        {"the attempts given back since", "(23, 0, 6, 3), (28, 0, 6, 3), (29, 0, 6, 3)", nullptr, false, true, true},
+        {"given back, and its session gone", "(23, 0, 6, 3), (28, 0, 6, 3), (29, 0, 6, 3)", "ortelan.session.0badc0de",
+         false, true, true},
+        {"not stored, its session gone", nullptr, "ortelan.session.0badc0de", false, false, true},
+        {"not stored, its session where the program cannot end it", nullptr, "ortelan.session.heldbyroot", true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QDir(ResDir).removeRecursively();
+        if (c.rows)
+            admin_->Execute(QStringLiteral("insert into test_answers_from(id_answer, try_num, id_account, id_test_to) values ")
+                            + QString::fromLatin1(c.rows));
+        const QString path = WriteOfflineResult({6, 3, false, 2, {23, 28, 29}}, ResDir);
+        if (c.lock)
+            WriteOfflineSession(path, QString::fromLatin1(c.lock));
+        RootHoldsLock root(server_, heldLock);
+        ASSERT_TRUE(root.Held());
+
+        form.reset();
+        dialogs.calls.clear();
+        ShowForm(kLargeWorkArea);
+        SignInAs(kIvanov.login, kIvanov.password);
+        ASSERT_NE(WorkWnd.get(), nullptr);
+        EXPECT_EQ(dialogs.texts(), c.deleted ? QStringList()
+                                   : c.known ? QStringList{unsent + path + kSendIt}
+                                             : QStringList{unknown + path + nextTime});
+        EXPECT_EQ(QFile::exists(path), !c.deleted);
+        EXPECT_EQ(QFile::exists(OfflineSessionPath(path)), !c.known);
+        EXPECT_EQ(Scalar(QStringLiteral("select IS_USED_LOCK('%1') is not null").arg(heldLock)), 1);
+        if (c.known)
+            continue;
+        // Root's session gone, the next sign-in knows.
+        root.Release();
+        form.reset();
+        dialogs.calls.clear();
+        ShowForm(kLargeWorkArea);
+        SignInAs(kIvanov.login, kIvanov.password);
+        EXPECT_EQ(dialogs.texts(), QStringList{unsent + path + kSendIt});
+        EXPECT_FALSE(QFile::exists(OfflineSessionPath(path)));
+    }
+}
+
 // While attempt 2's finish is not known, attempt 3 of the same test is stored at another desk (a failed one:
 // answers, no mark). The question asks for attempt 2's own rows, does not find them, and stores attempt 2
 // once the program is back; the COMMIT held meanwhile never lands.
@@ -1536,6 +1667,56 @@ TEST_F(StudentRoad, QuittingWithAFinishPendingLosesNothing)
         relay.Resume();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ExpectAttemptTwoStoredOnce();
+        form.reset(); // before the relay goes
+    }
+}
+
+// A finish pending, the student quits (the file named) and starts the program again while the session that
+// sent the finish still holds its COMMIT on the way. The sign-in ends that session before it asks, so what
+// it says stays true: a COMMIT that landed before finds the file deleted without a word; one still held can
+// land no more, and the file is named to be sent.
+TEST_F(StudentRoad, ASignInAfterQuittingWithAFinishPendingSaysWhatStaysTrue)
+{
+    const QString marks = QStringLiteral("select count(*) from marks where id_account=6 and id_discipline_to=4");
+    for (const bool landsFirst : {true, false}) {
+        SCOPED_TRACE(landsFirst ? "the held COMMIT lands before the sign-in" : "the COMMIT still held at the sign-in");
+        SetUp();
+        dialogs.calls.clear();
+        testdb::TcpRelay relay(server_.port);
+        const ShortDatabaseTimeout bound;
+        AFinishNotKnownToBeStored(relay);
+        // The session that holds the COMMIT is named beside the file, and the server still has it.
+        const QString lock = ReadOfflineSession(PendingFile());
+        ASSERT_FALSE(lock.isEmpty());
+        EXPECT_EQ(Scalar(QStringLiteral("select IS_USED_LOCK('%1') is not null").arg(lock)), 1);
+        ClickOn(QuitButton());
+        ASSERT_FALSE(form->isVisible()) << dialogs.texts().join(" | ").toStdString();
+        form.reset();
+        ASSERT_TRUE(QFile::exists(PendingFile()));
+        if (landsFirst) {
+            relay.Resume();
+            Eventually([&] { return Rows(marks) == "1"; });
+            ASSERT_EQ(Rows(marks), "1");
+        }
+
+        dialogs.calls.clear();
+        dialogs.onShow = nullptr;
+        ShowForm(kLargeWorkArea);
+        SignInAs(kIvanov.login, kIvanov.password);
+        ASSERT_NE(WorkWnd.get(), nullptr);
+        EXPECT_EQ(dialogs.texts(),
+                  landsFirst ? QStringList()
+                             : QStringList{"Результат теста не сохранён в БД. Ответы сохранены в файл " + PendingFile()
+                                           + kSendIt});
+        EXPECT_EQ(QFile::exists(PendingFile()), !landsFirst);
+        EXPECT_FALSE(QFile::exists(OfflineSessionPath(PendingFile())));
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        if (landsFirst)
+            ExpectAttemptTwoStoredOnce();
+        else
+            EXPECT_EQ(Rows(marks), "0");
+        EXPECT_EQ(Scalar("select count(*) from test_answers_from where id_account=6 and try_num=2"), landsFirst ? 3 : 0);
         form.reset(); // before the relay goes
     }
 }
