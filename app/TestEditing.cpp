@@ -8,7 +8,9 @@
 // work over to a new session, runs the step or OK again there, and names what another user's changes
 // meanwhile left out; a server that does not come back leaves the work in the open window, which looks
 // for the server by itself and carries the work over once it answers. A save whose answer was lost closes
-// the window as saved only when the window holds nothing newer than what it stored.
+// the window as saved only when the window holds nothing newer than what it stored and the user asked for
+// nothing more in it. A question window stays in front of its test window, and a question not stored is
+// closed away neither by the test's "Сохранить" nor, without asking, by its own window's Cancel.
 #include "AppState.h"
 #include "EditTestWnd.h"
 #include "InputChecks.h"
@@ -85,8 +87,8 @@ const QString kQuestionInWordInWindowText = QStringLiteral(
 // The test's edit lock still held by the session of the user's own window of it, closed while its save's
 // answer was lost, which could not be ended yet.
 const QString kOwnEarlierWindowText = QStringLiteral(
-    "Тест ещё занят прежним окном его изменения: связь с сервером прервалась во время сохранения теста.\rПовторите "
-    "попытку, когда связь восстановится.");
+    "Тест ещё занят вашим прежним окном изменения этого теста, закрытым, когда не было известно, сохранён ли тест."
+    "\rПовторите попытку немного позже.");
 const QString kQuestionChangedText =
     QStringLiteral("Вопрос изменён или удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 const QString kBusyText = QStringLiteral(
@@ -542,9 +544,6 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         screen.UpdateObject(open);
         return;
     }
-    // A window of this test closed just now while its save's answer was lost may still hold the test on the
-    // server: that session is the user's own and goes first.
-    const bool earlierEnded = EndEarlierSessions(*this, testId);
     TProgressScope progress(screen, QStringLiteral("Загрузка теста..."));
 
     std::unique_ptr<TEditTestSession> session;
@@ -558,6 +557,9 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     // Given up at the connection check's prompts, which have said that there is no server.
     if (!session)
         return;
+    // A window of this test closed just now while its save's answer was lost may still hold the test on the
+    // server: that session is the user's own and goes first, now that the server answers.
+    const bool earlierEnded = EndEarlierSessions(*this, testId);
     // The edit lock first, then the settings as they are stored now: the tests list may be older.
     std::optional<TTestSettings> settings;
     try {
