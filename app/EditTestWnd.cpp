@@ -16,6 +16,8 @@
 #include "toolkit/RgnComboBox.h"
 #include "toolkit/RgnScreen.h"
 
+#include <optional>
+
 namespace ortelan {
 namespace {
 
@@ -282,18 +284,30 @@ QStringList TEditTestWnd::SettingsInput() const
     return input;
 }
 
-bool TEditTestWnd::HoldsInputSince() const
+std::vector<TQuestionWnd*> TEditTestWnd::QuestionWnds() const
 {
-    if (SettingsInput() != FSentInput)
-        return true;
     // A question window closed already (its question stored, or cancelled) only waits for its release.
     const auto open = [](const TQuestionWnd& W) {
         return W.HasParent() && !(W.ParentScreen() && W.ParentScreen()->IsQueued(&W));
     };
+    std::vector<TQuestionWnd*> out;
     for (const WeakRef<TQuestionWnd>& w : FQuestionWnds)
-        if (TQuestionWnd* wnd = w.get(); wnd && open(*wnd) && wnd->HoldsInput())
-            return true;
-    return false;
+        if (TQuestionWnd* wnd = w.get(); wnd && open(*wnd))
+            out.push_back(wnd);
+    return out;
+}
+
+TQuestionWnd* TEditTestWnd::QuestionWndWithInput() const
+{
+    for (TQuestionWnd* wnd : QuestionWnds())
+        if (wnd->HoldsInput())
+            return wnd;
+    return nullptr;
+}
+
+bool TEditTestWnd::HoldsInputSince() const
+{
+    return SettingsInput() != FSentInput || QuestionWndWithInput() != nullptr;
 }
 
 void TEditTestWnd::KeepUnknownCommit(const TTestSettings& Sent, const QStringList& Input,
@@ -312,7 +326,7 @@ void TEditTestWnd::CloseQuestionWnds()
     FQuestionWnds.clear();
 }
 
-TRenewal TEditTestWnd::Renew(bool Quietly)
+TRenewal TEditTestWnd::Renew(bool Quietly, bool GoOn)
 {
     TRenewal out;
     if (FRenewing || !FSession) {
@@ -326,7 +340,7 @@ TRenewal TEditTestWnd::Renew(bool Quietly)
     } done{FRenewing};
     out.Reconnected = !FSession->Conn().Connected();
     // The save whose answer was lost stored the work, and the window went on over it.
-    bool storedEarlier = false;
+    std::optional<TRenewal::TOutcome> storedEarlier;
     // A connection lost again while the journal goes again is renewed again, a few times at most.
     for (int run = 1;; ++run) {
         try {
@@ -340,17 +354,19 @@ TRenewal TEditTestWnd::Renew(bool Quietly)
             // The open ended the session that sent the COMMIT: what the database answers is final.
             const bool asked = FUnknownCommit.Pending();
             switch (FUnknownCommit.Ask(conn)) {
-            case TUnknownCommit::TAnswer::Stored:
-                if (!HoldsInputSince()) {
+            case TUnknownCommit::TAnswer::Stored: {
+                const bool newer = HoldsInputSince();
+                if (!newer && !GoOn) {
                     out.Outcome = TRenewal::Stored;
                     return out;
                 }
-                // What the user did since is not lost: the window goes on over the stored test, whose
-                // settings are now the row it loaded, and nothing of the journal is stored again.
-                storedEarlier = true;
+                // What the user did since, or asks for now, is not lost: the window goes on over the stored
+                // test, whose settings are now the row it loaded, and nothing of the journal is stored again.
+                storedEarlier = newer ? TRenewal::StoredEarlier : TRenewal::StoredGoesOn;
                 Loaded = FSent;
                 FJournal = TEditJournal();
                 break;
+            }
             case TUnknownCommit::TAnswer::NotStored:
                 out.FoundNotStored = out.FoundNotStored || asked;
                 break;
@@ -370,7 +386,7 @@ TRenewal TEditTestWnd::Renew(bool Quietly)
                 return out;
             }
             TEditJournal::TReplay replay = FJournal.Replay(conn, TestId);
-            out.Outcome = storedEarlier ? TRenewal::StoredEarlier : TRenewal::Kept;
+            out.Outcome = storedEarlier.value_or(TRenewal::Kept);
             out.NotKept = std::move(replay.NotKept);
             out.NewIds = std::move(replay.NewIds);
             for (const WeakRef<TQuestionWnd>& w : FQuestionWnds)

@@ -153,6 +153,9 @@ struct TRenewal {
         // The commit whose answer was lost had stored the work, but the window holds input made since (its
         // settings, or a question window's): on a new transaction over what was stored, the journal empty
         StoredEarlier,
+        // The commit whose answer was lost had stored it all, and the window goes on over it, as StoredEarlier,
+        // for the step the user asked for (Renew's GoOn)
+        StoredGoesOn,
         NoServer, // the user gave the reconnection up
         Taken,    // another copy holds the test's edit lock
         Deleted,  // another user deleted the test
@@ -198,17 +201,23 @@ public:
     // The question windows opened from this one; they close with it.
     void AddQuestionWnd(TQuestionWnd* Wnd);
     void CloseQuestionWnds();
+    // The open question windows of this one, in the order they opened.
+    [[nodiscard]] std::vector<TQuestionWnd*> QuestionWnds() const;
+    // The first open question window that holds a question of its own (TQuestionWnd::HoldsInput); nullptr
+    // when none does.
+    [[nodiscard]] TQuestionWnd* QuestionWndWithInput() const;
     // What the window stored in its transaction, step by step.
     [[nodiscard]] TEditJournal& Journal() { return FJournal; }
     // After the session was found lost: a new one (TEditTestSession::Renew) with the test's edit lock
     // and the journal stored again in its transaction; the question windows' questions follow their new
     // ids. After a COMMIT whose answer was lost (KeepUnknownCommit) every renewal first asks, on the new
     // session, whether it was stored, until one has the answer: stored, nothing is stored again, and when
-    // the window holds nothing newer (HoldsInputSince) the caller closes it as saved (Stored); otherwise
-    // the window goes on over what was stored (StoredEarlier). Not stored, the journal goes over. A
-    // renewal never runs inside another. Quietly: without the prompts (TEditTestSession::Renew). A
-    // renewal given up leaves the session looking for the server (TEditTestSession::KeepLooking).
-    TRenewal Renew(bool Quietly = false);
+    // the window holds nothing newer (HoldsInputSince) the caller closes it as saved (Stored), unless it
+    // goes on with a step the user asked for in the window (GoOn: StoredGoesOn); otherwise the window goes
+    // on over what was stored (StoredEarlier). Not stored, the journal goes over. A renewal never runs
+    // inside another. Quietly: without the prompts (TEditTestSession::Renew). A renewal given up leaves
+    // the session looking for the server (TEditTestSession::KeepLooking).
+    TRenewal Renew(bool Quietly = false, bool GoOn = false);
     // A "Сохранить" whose COMMIT lost its answer: it sent Sent as the test's settings, taken from Input
     // (SettingsInput); WasStored tells, on a later session, whether it stored the window's work. Kept
     // until a session has answered it.

@@ -4,6 +4,7 @@
 
 #include "engine/TestWidgets.h"
 #include "toolkit/RgnScreen.h"
+#include "platform/system/Dialogs.h"
 #include "platform/system/SysErrLog.h"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ std::optional<TQuestionRows> RowsOf(const TKVRQuestion* Q)
     }
 }
 
+const QString kCloseChangedText = QStringLiteral("Изменения вопроса не сохранены.\rЗакрыть окно без сохранения?");
+const QString kCloseInWordText =
+    QStringLiteral("Вопрос правится в Word, изменения из Word не приняты.\rЗакрыть окно без сохранения?");
+
 } // namespace
 
 void TQuestionWnd::Init()
@@ -54,6 +59,18 @@ void TQuestionWnd::Init()
         if (TNotifyEvent handler = OnOk)
             handler(this);
     };
+    // A question not stored is not dropped without a word, as an editor's unsaved text is not.
+    const auto cancel = [this](TRgnObject*) {
+        const TUnsaved unsaved = Unsaved();
+        if (unsaved == TUnsaved::None
+            || Dialogs().MessageDlg(unsaved == TUnsaved::InWord ? kCloseInWordText : kCloseChangedText,
+                                    TMsgDlgType::mtConfirmation, mbYes | mbNo)
+                   == mrYes)
+            CancelClick(this);
+    };
+    CancelButton()->OnClick = cancel;
+    if (TRgnButton* close = CloseButton())
+        close->OnClick = cancel;
 
     ObjectPtr<TRgnButton> word = Make<TRgnButton>(ok.Width() + 32, ok.Height(), 6, 14);
     word->SetTop(ok.Top());
@@ -79,6 +96,7 @@ void TQuestionWnd::Init()
 void TQuestionWnd::SetEditTestWnd(TEditTestWnd* Wnd)
 {
     FEditTestWnd = Wnd;
+    SetOwnerWindow(Wnd);
 }
 
 void TQuestionWnd::ReplaceQuestion(ObjectPtr<TKVRQuestion> Q)
@@ -105,12 +123,17 @@ void TQuestionWnd::MarkShown()
     FShown = RowsOf(FQuestion.get());
 }
 
+TQuestionWnd::TUnsaved TQuestionWnd::Unsaved() const
+{
+    if (WordApp)
+        return TUnsaved::InWord;
+    const std::optional<TQuestionRows> now = RowsOf(FQuestion.get());
+    return !now || !FShown || !SameQuestion(*now, *FShown) ? TUnsaved::Changed : TUnsaved::None;
+}
+
 bool TQuestionWnd::HoldsInput() const
 {
-    if (Saving)
-        return true;
-    const std::optional<TQuestionRows> now = RowsOf(FQuestion.get());
-    return !now || !FShown || !SameQuestion(*now, *FShown);
+    return Saving || Unsaved() != TUnsaved::None;
 }
 
 void TQuestionWnd::QuitWord()

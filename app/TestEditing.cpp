@@ -8,7 +8,9 @@
 // work over to a new session, runs the step or OK again there, and names what another user's changes
 // meanwhile left out; a server that does not come back leaves the work in the open window, which looks
 // for the server by itself and carries the work over once it answers. A save whose answer was lost closes
-// the window as saved only when the window holds nothing newer than what it stored.
+// the window as saved only when the window holds nothing newer than what it stored and the user asked for
+// nothing more in it. A question window stays in front of its test window, and a question not stored is
+// closed away neither by the test's "Сохранить" nor, without asking, by its own window's Cancel.
 #include "AppState.h"
 #include "EditTestWnd.h"
 #include "InputChecks.h"
@@ -75,6 +77,18 @@ const QString kCancelUnknownText =
 const QString kRenewFailedText =
     kInterrupted + QStringLiteral("Ошибка при переносе изменений теста и его вопросов на новое соединение:\r%1\r"
                                   "Изменения остаются в окне: повторите попытку позже.");
+// The test's "Сохранить" while a question window holds a question that its own "Сохранить" has not stored.
+const QString kQuestionChangedInWindowText = QStringLiteral(
+    "Изменения вопроса в открытом окне не сохранены.\rНичего не сохранено: сохраните вопрос или закройте его окно, "
+    "затем нажмите \"Сохранить\" снова.");
+const QString kQuestionInWordInWindowText = QStringLiteral(
+    "Вопрос в открытом окне правится в Word, изменения из Word не приняты.\rНичего не сохранено: примите их и "
+    "сохраните вопрос или закройте его окно, затем нажмите \"Сохранить\" снова.");
+// The test's edit lock still held by the session of the user's own window of it, closed while its save's
+// answer was lost, which could not be ended yet.
+const QString kOwnEarlierWindowText = QStringLiteral(
+    "Тест ещё занят вашим прежним окном изменения этого теста, закрытым, когда не было известно, сохранён ли тест."
+    "\rПовторите попытку немного позже.");
 const QString kQuestionChangedText =
     QStringLiteral("Вопрос изменён или удалён другим пользователем, пока окно было открыто.\rНичего не сохранено.");
 const QString kBusyText = QStringLiteral(
@@ -199,17 +213,19 @@ void CloseAsSaved(TEditTestWnd& Wnd)
     Wnd.Close();
 }
 
-// Who asked for a renewal: a step of the window (a question's add, change, save or deletion, the
-// keep-alive), the window's own "Сохранить", which stores the work right after, or the window's look for
-// the server after the user gave it up, which has no prompts and says nothing while the server is gone.
-enum class TAsker { Step, Save, Look };
+// Who asked for a renewal: a step the user asked for in the window (a question's add, opening, save or
+// deletion), which goes on in the window whatever a lost save stored; the keep-alive; the window's own
+// "Сохранить", which stores the work right after (SaveAfterUnknown: pressed again after the user was told
+// that an earlier save's answer was lost, whose fate it tells in that save's words); or the window's look
+// for the server after the user gave it up, which has no prompts and says nothing while the server is gone.
+enum class TAsker { Step, KeepAlive, Save, SaveAfterUnknown, Look };
 
 // Tells the user what became of Wnd's work on its new session (R) and shows the question list again. A
 // COMMIT found stored closes the window as saved.
 void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R, TAsker Asker)
 {
     // What the window holds is stored by the save under way; otherwise it waits for the user's.
-    const QString saveThem = Asker == TAsker::Save ? QString() : kSaveThemText;
+    const QString saveThem = Asker == TAsker::Save || Asker == TAsker::SaveAfterUnknown ? QString() : kSaveThemText;
     switch (R.Outcome) {
     case TRenewal::Running:
         return;
@@ -218,10 +234,12 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R, TAsker Asker)
         Dialogs().ShowMessage(kStoredMeanwhileText);
         return;
     case TRenewal::StoredEarlier:
+    case TRenewal::StoredGoesOn:
         if (TRgnScreen* screen = Wnd.GetScreen())
             ReloadTests(*screen, Wnd.TestId);
         ReloadQuestions(Wnd, SelectedQuestion(Wnd));
-        Dialogs().ShowMessage(kStoredEarlierText + saveThem);
+        Dialogs().ShowMessage(R.Outcome == TRenewal::StoredGoesOn ? kStoredMeanwhileText
+                                                                  : kStoredEarlierText + saveThem);
         return;
     case TRenewal::Kept: {
         const int selected = SelectedQuestion(Wnd);
@@ -230,6 +248,7 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R, TAsker Asker)
         // A transaction the server ended on a connection that still serves lost nothing worth a word.
         if (!R.NotKept.isEmpty())
             Dialogs().ShowMessage(kPartlyKeptText.arg(R.NotKept.join(QStringLiteral(";\r"))));
+        // A save that lost its answer under this very press and is stored again at once says nothing of it.
         else if (R.FoundNotStored && Asker != TAsker::Save)
             Dialogs().ShowMessage(kFoundNotStoredText + saveThem);
         else if (R.Reconnected)
@@ -257,7 +276,7 @@ void TellRenewal(TEditTestWnd& Wnd, const TRenewal& R, TAsker Asker)
 // told at once what became of it.
 TRenewal RenewEditing(TEditTestWnd& Wnd, TAsker Asker = TAsker::Step)
 {
-    const TRenewal renewal = Wnd.Renew(Asker == TAsker::Look);
+    const TRenewal renewal = Wnd.Renew(Asker == TAsker::Look, Asker == TAsker::Step);
     TellRenewal(Wnd, renewal, Asker);
     return renewal;
 }
@@ -265,7 +284,7 @@ TRenewal RenewEditing(TEditTestWnd& Wnd, TAsker Asker = TAsker::Step)
 // The window holds its work on a live session again (its own, or over what a lost save stored).
 bool GoesOn(const TRenewal& R)
 {
-    return R.Outcome == TRenewal::Kept || R.Outcome == TRenewal::StoredEarlier;
+    return R.Outcome == TRenewal::Kept || R.Outcome == TRenewal::StoredEarlier || R.Outcome == TRenewal::StoredGoesOn;
 }
 
 // After Wnd's session was found lost: true when a new one holds the window's work now (the user told);
@@ -344,12 +363,36 @@ ObjectPtr<TQuestionWnd> MakeQuestionWnd(TForm1& Form, TEditTestWnd& Owner, const
     return wnd;
 }
 
+// Centred on the screen, or, where another question window stands already, moved on by a caption band down
+// and to the right, so that every one of them shows.
+void PlaceQuestionWnd(TRgnScreen& Screen, TQuestionWnd& Wnd)
+{
+    constexpr int kStep = 32;
+    Wnd.CenterOnScreen();
+    const auto taken = [&](int Left, int Top) {
+        for (const ObjectPtr<TRgnObject>& w : Screen.GetWindows())
+            if (auto* other = dynamic_cast<TQuestionWnd*>(w.get());
+                other && other != &Wnd && other->Left() == Left && other->Top() == Top)
+                return true;
+        return false;
+    };
+    int left = Wnd.Left();
+    int top = Wnd.Top();
+    while (taken(left, top) && left + kStep + Wnd.Width() <= Screen.Width()
+           && top + kStep + Wnd.Height() <= Screen.Height()) {
+        left += kStep;
+        top += kStep;
+    }
+    Wnd.SetLeft(left);
+    Wnd.SetTop(top);
+}
+
 TQuestionWnd& ShowQuestionWnd(TRgnScreen& Screen, TEditTestWnd& Owner, ObjectPtr<TQuestionWnd> Wnd)
 {
     TQuestionWnd& ref = *Wnd;
     Owner.AddQuestionWnd(&ref);
     Screen.AddWindow(ObjectPtr<TRgnObject>(std::move(Wnd)));
-    ref.CenterOnScreen();
+    PlaceQuestionWnd(Screen, ref);
     ref.Question()->Paint();
     ref.MarkShown();
     Screen.UpdateObject(&ref);
@@ -428,22 +471,33 @@ void SaveQuestionOf(TRgnObject* Sender, bool Replaces)
 class TLostSaveWatch final : public QObject {
 public:
     TLostSaveWatch(TForm1& Form, std::shared_ptr<TEditTestSession> Session, int TestId)
-        : QObject(&Form), FSession(std::move(Session))
+        : QObject(&Form), FForm(Form), FSession(std::move(Session)), FTestId(TestId)
     {
-        FSession->OnServerBack = [this, &Form, TestId] {
-            if (!FSession->EndLostSession()) {
+        FSession->OnServerBack = [this] {
+            if (!End())
                 FSession->KeepLooking();
-                return;
-            }
-            FSession->OnServerBack = nullptr;
-            deleteLater();
-            try {
-                ReloadTests(Form.Screen(), TestId);
-            } catch (const std::exception& e) {
-                AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
-            }
         };
         FSession->KeepLooking();
+    }
+    [[nodiscard]] int TestId() const { return FTestId; }
+    // Ends the lost session now, without prompts (TEditTestSession::EndLostSession); the tests list then
+    // shows what the database holds. True once ended; false while the server does not answer.
+    bool End()
+    {
+        if (FEnded)
+            return true;
+        if (!FSession->EndLostSession())
+            return false;
+        FEnded = true;
+        FSession->StopLooking();
+        FSession->OnServerBack = nullptr;
+        deleteLater();
+        try {
+            ReloadTests(FForm.Screen(), FTestId);
+        } catch (const std::exception& e) {
+            AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
+        }
+        return true;
     }
     ~TLostSaveWatch() override
     {
@@ -454,8 +508,23 @@ public:
     TLostSaveWatch& operator=(const TLostSaveWatch&) = delete;
 
 private:
+    TForm1& FForm;
     std::shared_ptr<TEditTestSession> FSession;
+    int FTestId = 0;
+    bool FEnded = false;
 };
+
+// The sessions of the test's windows closed while their save's answer was lost, that still wait for the
+// server, are the user's own: ended now, so that they hold the test's edit lock no longer. False when one
+// could not be ended (the server does not answer it).
+bool EndEarlierSessions(TForm1& Form, int TestId)
+{
+    bool ended = true;
+    for (QObject* child : Form.children())
+        if (auto* watch = dynamic_cast<TLostSaveWatch*>(child); watch && watch->TestId() == TestId)
+            ended = watch->End() && ended;
+    return ended;
+}
 
 } // namespace
 
@@ -488,12 +557,15 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
     // Given up at the connection check's prompts, which have said that there is no server.
     if (!session)
         return;
+    // A window of this test closed just now while its save's answer was lost may still hold the test on the
+    // server: that session is the user's own and goes first, now that the server answers.
+    const bool earlierEnded = EndEarlierSessions(*this, testId);
     // The edit lock first, then the settings as they are stored now: the tests list may be older.
     std::optional<TTestSettings> settings;
     try {
         if (!session->LockTest(testId)) {
             session->Finish();
-            Dialogs().ShowMessage(kEditedElsewhereText);
+            Dialogs().ShowMessage(earlierEnded ? kEditedElsewhereText : kOwnEarlierWindowText);
             return;
         }
         settings = ReadTestSettings(session->Conn(), testId, false);
@@ -537,7 +609,7 @@ void TForm1::ShowEditTest(TRgnObject* Sender, int /*RecNo*/)
         if (!w)
             return;
         try {
-            (void)RenewEditing(*w);
+            (void)RenewEditing(*w, TAsker::KeepAlive);
         } catch (const std::exception& e) {
             AppendSysErrLog(QStringLiteral("TEditTestWnd"), WithoutSecrets(QString::fromUtf8(e.what())));
         }
@@ -659,10 +731,20 @@ void TForm1::ApplyEditTest(TRgnObject* Sender)
     auto* combo = dynamic_cast<TRgnComboBox*>(wnd->FindObject(QStringLiteral("CBDis")));
     if (!panel)
         return;
+    // A question window's question that its own "Сохранить" has not stored is never closed away with this
+    // window: the user stores it or closes its window first.
+    if (TQuestionWnd* held = wnd->QuestionWndWithInput()) {
+        Screen().AddWindow(held);
+        Screen().UpdateObject(held);
+        Dialogs().ShowMessage(held->Unsaved() == TQuestionWnd::TUnsaved::InWord ? kQuestionInWordInWindowText
+                                                                                 : kQuestionChangedInWindowText);
+        return;
+    }
     // A save goes on at once only over the whole work: what another user's change left out is seen in the
     // window before anything is stored.
     const auto carriedOver = [](const TRenewal& R) { return GoesOn(R) && R.NotKept.isEmpty(); };
-    if (!wnd->Session().Alive() && !carriedOver(RenewEditing(*wnd, TAsker::Save)))
+    if (!wnd->Session().Alive()
+        && !carriedOver(RenewEditing(*wnd, wnd->CommitUnknown() ? TAsker::SaveAfterUnknown : TAsker::Save)))
         return;
     TTestSettings typed;
     QStringList input;
@@ -797,6 +879,13 @@ void TForm1::ShowEditQuestion(TRgnObject* Sender, int RecNo)
     if (RecNo > 0 && RecNo != ds->RecNo())
         ds->SetRecNo(RecNo);
     int questionId = ds->FieldByName(QStringLiteral("id"))->AsInteger();
+    // A question open already comes forward: a second window of it would store over the first one's release.
+    for (TQuestionWnd* open : owner->QuestionWnds())
+        if (open->Question() && open->Question()->QuestionId == questionId) {
+            Screen().AddWindow(open);
+            Screen().UpdateObject(open);
+            return;
+        }
     if (!CheckAlive(*owner, {&questionId}))
         return;
 

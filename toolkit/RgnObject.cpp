@@ -268,6 +268,8 @@ void TRgnObject::SetIndex(int I)
         displaced->Paint();
     if (self)
         Paint();
+    if (self && FParentScreen)
+        FParentScreen->RaiseOwnedWindows(this);
 }
 
 bool TRgnObject::IsShowing() const

@@ -180,7 +180,8 @@ public:
     // Position in the parent's list (screen Windows or container Objects); 0 without parent.
     [[nodiscard]] int GetIndex() const;
     [[nodiscard]] int GetMaxIndex() const;
-    // Moves the widget in its parent's list (z-order); fixed windows never move.
+    // Moves the widget in its parent's list (z-order); fixed windows never move. A window keeps the
+    // windows it owns above it (TRgnWindow::OwnerWindow).
     void SetIndex(int I);
     // True when this widget and every ancestor up to the top-level entry are visible.
     [[nodiscard]] bool IsShowing() const;

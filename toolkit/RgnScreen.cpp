@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 namespace ortelan {
 
@@ -160,8 +161,28 @@ int TRgnScreen::AddWindow(ObjectPtr<TRgnObject> W)
     FWindows.push_back(std::move(W));
     if (FWindows.size() > 1)
         FWindows[FWindows.size() - 2]->Paint(); // drawn as inactive now
+    RaiseOwnedWindows(obj);
     WindowChanged();
     return IndexOfWindow(obj);
+}
+
+void TRgnScreen::RaiseOwnedWindows(const TRgnObject* Owner)
+{
+    const auto owner =
+        std::find_if(FWindows.begin(), FWindows.end(), [Owner](const auto& p) { return p.get() == Owner; });
+    if (owner == FWindows.end())
+        return;
+    const auto owned = [Owner](const ObjectPtr<TRgnObject>& p) {
+        const auto* w = dynamic_cast<const TRgnWindow*>(p.get());
+        return w && w->OwnerWindow() == Owner;
+    };
+    if (std::none_of(FWindows.begin(), owner, owned))
+        return;
+    const auto firstOwned = std::stable_partition(FWindows.begin(), owner + 1, std::not_fn(owned));
+    // The owner is drawn as inactive now, the owned window on top of the screen as the active one.
+    for (auto it = firstOwned - 1; it != FWindows.end(); ++it)
+        (*it)->Paint();
+    WindowChanged();
 }
 
 TRgnWindow* TRgnScreen::GetActiveWindow() const

@@ -46,7 +46,8 @@ public:
     [[nodiscard]] host::HostWidget* Host() const { return FHost; }
 
     // --- windows ---
-    // Puts W on top (a modal window gets its shade first, directly below it); nothing is composed.
+    // Puts W on top (a modal window gets its shade first, directly below it) with the windows it owns
+    // above it; nothing is composed.
     int AddWindow(ObjectPtr<TRgnObject> W);
     // The same for a widget that a container or this screen already holds; -1 when held by no list.
     int AddWindow(TRgnObject* W);
@@ -174,6 +175,9 @@ private:
     void WindowChanged();
     // Takes W out of Windows or the release list; nullptr when neither holds it.
     ObjectPtr<TRgnObject> TakeEntry(const TRgnObject* W);
+    // The windows that Owner owns (TRgnWindow::OwnerWindow) and that stand below it come directly above
+    // it, in their order: raising a window never hides the windows it owns.
+    void RaiseOwnedWindows(const TRgnObject* Owner);
     bool Wheel(bool Down, TShiftState Shift, TPoint MousePos);
     [[nodiscard]] TRgnObject* TopmostAt(QPoint P, const TRgnContainer* Container) const;
 

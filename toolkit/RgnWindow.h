@@ -40,6 +40,10 @@ public:
     void SetFocusedObject(TRgnInputObject* Obj);
     // The shade below a modal window.
     [[nodiscard]] TRgnWindow* Shade() const { return FShade.get(); }
+    // The window this one belongs to: on the screen it stays above its owner, however the owner is raised
+    // (a press, AddWindow). None by default.
+    [[nodiscard]] TRgnWindow* OwnerWindow() const { return FOwnerWindow.get(); }
+    void SetOwnerWindow(TRgnWindow* Owner) { FOwnerWindow = Owner; }
 
     // Fires OnClose, closes the shade, takes the window out of the screen or its container and queues it
     // for release. Nothing is repainted.
@@ -73,6 +77,7 @@ private:
     bool FCloseable = false;
     TRgnWindowKind FKind = wkNormal;
     WeakRef<TRgnWindow> FShade;
+    WeakRef<TRgnWindow> FOwnerWindow;
     // CreateRounded's arguments, applied after Init.
     int FInitRoundX = 0;
     int FInitRoundY = 0;

@@ -56,6 +56,17 @@ const QString kCancelUnknown =
     kSaveInterrupted + QStringLiteral("Сохранены ли изменения теста и его вопросов, ещё не известно: они могли "
                                       "сохраниться. Список тестов покажет это, когда связь восстановится.\rЗакрыть "
                                       "окно, не дожидаясь связи?");
+// A question window that holds what its question window's "Сохранить" has not stored: asked when it closes,
+// named when the test's "Сохранить" would close it.
+const QString kCloseChangedQuestion = QStringLiteral("Изменения вопроса не сохранены.\rЗакрыть окно без сохранения?");
+const QString kCloseQuestionInWord =
+    QStringLiteral("Вопрос правится в Word, изменения из Word не приняты.\rЗакрыть окно без сохранения?");
+const QString kQuestionChangedInWindow = QStringLiteral(
+    "Изменения вопроса в открытом окне не сохранены.\rНичего не сохранено: сохраните вопрос или закройте его окно, "
+    "затем нажмите \"Сохранить\" снова.");
+const QString kQuestionInWordInWindow = QStringLiteral(
+    "Вопрос в открытом окне правится в Word, изменения из Word не приняты.\rНичего не сохранено: примите их и "
+    "сохраните вопрос или закройте его окно, затем нажмите \"Сохранить\" снова.");
 const QString kTaken = kInterrupted + QStringLiteral("За это время тест открыл для изменения другой пользователь; "
                                                      "изменения теста и его вопросов остаются в окне.\rПовторите "
                                                      "попытку, когда он закроет окно изменения теста.");
@@ -150,16 +161,25 @@ protected:
         TRgnDBRecordItem* row = RowOf(*Tests().List(), QStringLiteral("id"), TestId);
         if (!row)
             throw std::runtime_error("no row of that test");
-        const int x = row->GetAbsLeft() + 20;
-        const int y = row->GetAbsTop() + row->Height() / 2;
+        DoubleClickNearLeft(*row);
+    }
+    // A click (or a double click) near the left end of Row, out of the way of a window over the middle
+    // of its list.
+    void ClickNearLeft(const TRgnObject& Row, bool Double = false)
+    {
+        const int x = Row.GetAbsLeft() + 20;
+        const int y = Row.GetAbsTop() + Row.Height() / 2;
         Screen().MouseMove(0, x, y);
         Screen().MouseDown(mbLeft, ssLeft, x, y);
         Screen().Click();
         Screen().MouseUp(mbLeft, 0, x, y);
+        if (!Double)
+            return;
         Screen().DblClick();
         Screen().MouseDown(mbLeft, ssLeft | ssDouble, x, y);
         Screen().MouseUp(mbLeft, 0, x, y);
     }
+    void DoubleClickNearLeft(const TRgnObject& Row) { ClickNearLeft(Row, true); }
     // The double click that opens the test's edit window.
     TEditTestWnd& OpenTest(int TestId)
     {
@@ -889,9 +909,9 @@ TEST_F(TestEditing, OpeningATestWithTheServerGoneOffersThePromptsAndSaysItOnce)
 // "Сохранить" whose COMMIT is held on a stalled link while no new connection reaches the server, given up at
 // the prompts: the window keeps its work and says that it is not known whether it was saved. The question stays
 // with the window until a new session has answered it, whichever step comes next: when the held COMMIT landed
-// meanwhile, adding a question (its first step on a new session) finds the work stored, and the window closes
-// as saved with the test's edit lock given back; when the new session came first, "Сохранить" carries the
-// work over and stores it. Nothing is stored twice.
+// meanwhile, adding a question (its first step on a new session) finds the work stored, says so and opens the
+// question window over what was stored (Cancel then gives the test's edit lock back); when the new session came
+// first, "Сохранить" says that the work was not stored, carries it over and stores it. Nothing is stored twice.
 TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnythingGoesAgain)
 {
     const ShortDatabaseTimeout bound;
@@ -911,12 +931,16 @@ TEST_F(TestEditing, ASaveWhoseCommitIsHeldWhileTheServerIsGoneIsLearntBeforeAnyt
         ServerBack();
         dialogs.calls.clear();
         if (landsFirst) {
+            // The question window opens all the same, on a new session over what was stored.
             ClickOn(ListButton(wnd, 0));
             EXPECT_EQ(Messages(), QStringList{kStoredMeanwhile});
-            EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+            ASSERT_EQ(Windows<TQuestionWnd>().size(), 1u);
+            ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+            ClickOn(*Topmost<TQuestionWnd>().CancelButton());
+            ClickOn(*wnd.CancelButton());
         } else {
             ClickOn(*wnd.OkButton());
-            EXPECT_EQ(Messages(), QStringList{kRenewed});
+            EXPECT_EQ(Messages(), QStringList{kFoundNotStored});
         }
         EXPECT_TRUE(Windows<TEditTestWnd>().empty());
         ExpectTheWorkStored(QStringLiteral("Вопрос перед обрывом"));
@@ -1592,6 +1616,289 @@ TEST_F(TestEditing, TheExtendingLoadersSaveRunAgainOnANewSessionHoldsTheTestsEdi
     EXPECT_TRUE(TakeTestEditLock(*OtherUser(), 2));
     relay.Resume();
     form.reset(); // before the relay goes
+}
+
+// --- question windows and their test window ---
+
+// The ticks of a question window's answers, as Rows gives a release's tq_answers.is_true in their order.
+QString Ticks(const TQuestionWnd& Q)
+{
+    QStringList ticks;
+    for (const TKVRAnswer* a : Q.Question()->GetAnswerList())
+        ticks << (a->GetChecked() ? "1" : "0");
+    return ticks.join(';');
+}
+
+// The test window's "Сохранить" never closes a question window away with what it holds: an answer ticked
+// since it opened, or its question out in Word with "Принять из Word" pending. Nothing is stored, the user
+// is told what the window holds, and it stays in front; once the question is saved (or its window closed),
+// the same "Сохранить" stores it all. An untouched question window beside it closes with the test window.
+TEST_F(TestEditing, TheTestsSaveLeavesAQuestionWindowThatHoldsInputOpenAndSaysSo)
+{
+    for (const bool inWord : {false, true}) {
+        SCOPED_TRACE(inWord ? "out in Word" : "an answer ticked");
+        RestoreTestTables(*admin_);
+        const QString before = Snapshot();
+        TEditTestWnd& wnd = OpenTest(1);
+        DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 2));
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
+        ASSERT_EQ(q.Question()->QuestionId, 2);
+        if (inWord) {
+            ClickOn(*q.WordEditButton());
+            ASSERT_EQ(q.WordEditButton()->Caption(), QStringLiteral("Принять из Word"));
+        } else {
+            ClickOn(*q.Question()->GetAnswerList().at(0)->CheckBox());
+        }
+        const QString ticks = Ticks(q);
+        DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 3));
+        TQuestionWnd& untouched = Topmost<TQuestionWnd>();
+        ASSERT_NE(&untouched, &q);
+
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        EXPECT_EQ(dialogs.texts(), QStringList{inWord ? kQuestionInWordInWindow : kQuestionChangedInWindow});
+        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        ASSERT_FALSE(Closed(q));
+        EXPECT_EQ(Screen().GetActiveWindow(), &q);
+        EXPECT_EQ(Ticks(q), ticks);
+        EXPECT_EQ(Snapshot(), before);
+
+        dialogs.calls.clear();
+        if (inWord) {
+            dialogs.answers = {mrYes};
+            ClickOn(*q.CloseButton());
+        } else {
+            ClickOn(*q.OkButton());
+        }
+        ASSERT_TRUE(Closed(q));
+        dialogs.calls.clear();
+        ClickOn(*wnd.OkButton());
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+        EXPECT_TRUE(Windows<TQuestionWnd>().empty());
+        if (inWord)
+            EXPECT_EQ(Snapshot(), before);
+        else
+            EXPECT_EQ(Rows("select a.is_true from test_quests q join tq_answers a on a.id_quest=q.next_release "
+                           "where q.id=2 order by a.id"),
+                      ticks);
+    }
+}
+
+// A save whose answer was lost, found stored at the test window's next "Сохранить" while a question window
+// holds an answer ticked since: nothing says that this input is kept while its window goes. The window is
+// named and stays; its own "Сохранить" stores the question over what was stored, and the test's then stores it.
+TEST_F(TestEditing, ASaveFoundStoredNeverClosesAQuestionWindowWithInputItCalledKept)
+{
+    const ShortDatabaseTimeout bound;
+    testdb::TcpRelay relay(server_.port);
+    TQuestionWnd* question = nullptr;
+    TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос до обрыва"), [&](TEditTestWnd& W) {
+        DoubleClickNearLeft(*RowOf(*W.QuestionsList(), "id", 2));
+        question = &Topmost<TQuestionWnd>();
+    });
+    ASSERT_NE(question, nullptr);
+    TQuestionWnd& q = *question;
+    Screen().AddWindow(&q);
+    ClickOn(*q.Question()->GetAnswerList().at(0)->CheckBox());
+    const QString ticks = Ticks(q);
+    ASSERT_NO_FATAL_FAILURE(
+        LetTheHeldCommitLand(relay, "select count(*) from test_quests where qtext='Вопрос до обрыва'"));
+    ServerBack();
+
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kQuestionChangedInWindow});
+    ASSERT_FALSE(Closed(q));
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+
+    dialogs.calls.clear();
+    ClickOn(*q.OkButton());
+    EXPECT_EQ(dialogs.texts(), QStringList{kStoredEarlier + kSaveThem});
+    EXPECT_TRUE(Closed(q));
+    dialogs.calls.clear();
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    ExpectTheWorkStored(QStringLiteral("Вопрос до обрыва"));
+    EXPECT_EQ(Rows("select a.is_true from test_quests q join tq_answers a on a.id_quest=q.next_release "
+                   "where q.id=2 order by a.id"),
+              ticks);
+    relay.Resume();
+    form.reset(); // before the relay goes
+}
+
+// While a save's answer is lost, a double click on a question opens it: found stored meanwhile, the window
+// says so and goes on over what was stored instead of closing. A question already open comes forward
+// instead of a second window of it, and its change is stored as the question's one new release.
+TEST_F(TestEditing, ADoubleClickOnAQuestionOpensItAfterASaveFoundStoredAndAnOpenOneComesForward)
+{
+    const ShortDatabaseTimeout bound;
+    testdb::TcpRelay relay(server_.port);
+    TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос перед обрывом"));
+    ASSERT_NO_FATAL_FAILURE(
+        LetTheHeldCommitLand(relay, "select count(*) from test_quests where qtext='Вопрос перед обрывом'"));
+    ServerBack();
+
+    dialogs.calls.clear();
+    DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 2));
+    EXPECT_EQ(dialogs.texts(), QStringList{kStoredMeanwhile});
+    ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+    ASSERT_EQ(Windows<TQuestionWnd>().size(), 1u);
+    TQuestionWnd& q = Topmost<TQuestionWnd>();
+    EXPECT_EQ(q.Question()->QuestionId, 2);
+    ExpectTheWorkStored(QStringLiteral("Вопрос перед обрывом"));
+    // The window holds the test again, on a new session over what was stored.
+    EXPECT_FALSE(TakeTestEditLock(*OtherUser(), 1));
+
+    DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 3));
+    ASSERT_EQ(Windows<TQuestionWnd>().size(), 2u);
+    dialogs.calls.clear();
+    DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 2));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(Windows<TQuestionWnd>().size(), 2u);
+    EXPECT_EQ(Screen().GetActiveWindow(), &q);
+
+    ClickOn(*q.Question()->GetAnswerList().at(0)->CheckBox());
+    const QString ticks = Ticks(q);
+    ClickOn(*q.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    ClickOn(*Topmost<TQuestionWnd>().CancelButton());
+    ClickOn(*wnd.OkButton());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    EXPECT_EQ(Rows("select a.is_true from test_quests q join tq_answers a on a.id_quest=q.next_release "
+                   "where q.id=2 order by a.id"),
+              ticks);
+    EXPECT_EQ(Scalar("select count(*) from test_quests n join test_quests q on q.next_release=n.id "
+                     "where q.id=2 and n.next_release is null"),
+              1);
+    relay.Resume();
+    form.reset(); // before the relay goes
+}
+
+// Reopened right after its window was closed with its save's answer lost, before that window's own look
+// found the server, the test opens: the user's own earlier session, which still holds the test's edit lock,
+// is ended first. The window shows what the held COMMIT stored; what it had not sent never lands.
+TEST_F(TestEditing, ATestReopenedRightAfterItsWindowClosedWithItsSaveUnknownOpens)
+{
+    const ShortDatabaseTimeout bound;
+    for (const bool landed : {true, false}) {
+        SCOPED_TRACE(landed ? "the held COMMIT landed" : "the COMMIT still held");
+        RestoreTestTables(*admin_);
+        testdb::TcpRelay relay(server_.port);
+        const QString stored = "select count(*) from test_quests where qtext='Вопрос перед закрытием'";
+        TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос перед закрытием"));
+        dialogs.answers = {mrYes};
+        ClickOn(*wnd.CancelButton());
+        ASSERT_TRUE(Windows<TEditTestWnd>().empty());
+        if (landed) {
+            ASSERT_NO_FATAL_FAILURE(LetTheHeldCommitLand(relay, stored));
+        }
+        ServerBack();
+
+        dialogs.calls.clear();
+        DoubleClickTest(1);
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+        ASSERT_EQ(Windows<TEditTestWnd>().size(), 1u);
+        TEditTestWnd& again = Topmost<TEditTestWnd>();
+        EXPECT_EQ(Panel(again).TimeEdit()->GetText(), landed ? "25" : "20");
+        EXPECT_EQ(ListedMinutes(1), landed ? "25" : "20");
+        EXPECT_EQ(Column(*again.QuestionsBox(), "qtext").contains("Вопрос перед закрытием"), landed);
+        relay.Resume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
+        EXPECT_EQ(Scalar(stored), landed ? 1 : 0);
+        ClickOn(*again.CancelButton());
+        EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+    }
+    form.reset(); // before the relay goes
+}
+
+// A question window stays in front of its test window whatever is clicked there (a row, the delete button
+// answered Cancel, the list's refresh, the settings), and a second one opens beside the first, its caption
+// band in view.
+TEST_F(TestEditing, QuestionWindowsStayInFrontOfTheirTestWindowAndASecondOneOpensBesideTheFirst)
+{
+    TEditTestWnd& wnd = OpenTest(1);
+    DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 2));
+    TQuestionWnd& first = Topmost<TQuestionWnd>();
+    ClickOn(ListButton(wnd, 0));
+    TQuestionWnd& second = Topmost<TQuestionWnd>();
+    ASSERT_NE(&second, &first);
+    EXPECT_GE(second.Left() - first.Left(), 24);
+    EXPECT_GE(second.Top() - first.Top(), 24);
+    // Out of the way of the test window's buttons, one beside the other.
+    DragTo(first, Screen().Width() - first.Width() - 32);
+    DragTo(second, Screen().Width() - second.Width());
+    ASSERT_EQ(Screen().GetActiveWindow(), &second);
+
+    const std::function<void()> clicks[] = {
+        [&] { ClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 4)); },
+        [&] {
+            dialogs.answers = {mrCancel};
+            ClickOn(ListButton(wnd, 2));
+        },
+        [&] { ClickOn(ListButton(wnd, 3)); },
+        [&] { ClickNearLeft(*Panel(wnd).NameEdit()); },
+    };
+    for (const auto& click : clicks) {
+        click();
+        EXPECT_EQ(Screen().GetActiveWindow(), &second);
+        EXPECT_GT(Screen().IndexOfWindow(&first), Screen().IndexOfWindow(&wnd));
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{"Удалить выбранный вопрос?"});
+    EXPECT_EQ(Column(*wnd.QuestionsBox(), "id").size(), 6);
+    ClickOn(*second.CancelButton());
+    ClickOn(*first.CancelButton());
+    ClickOn(*wnd.CancelButton());
+    EXPECT_TRUE(Windows<TEditTestWnd>().empty());
+}
+
+// Closing a question window whose question changed (an answer ticked) or is out in Word ("Принять из Word"
+// pending), by its Cancel or its close button, asks first: "Нет" keeps it with its question, "Да" closes it.
+// An untouched one closes without a word.
+TEST_F(TestEditing, ClosingAQuestionWindowWithUnsavedWorkAsksFirst)
+{
+    const QString before = Snapshot();
+    TEditTestWnd& wnd = OpenTest(1);
+    enum Work { Untouched, Ticked, InWord };
+    const struct {
+        Work work;
+        bool closeButton;
+        QString asked;
+    } cases[] = {
+        {Untouched, false, QString()},     {Untouched, true, QString()},
+        {Ticked, false, kCloseChangedQuestion}, {Ticked, true, kCloseChangedQuestion},
+        {InWord, false, kCloseQuestionInWord},  {InWord, true, kCloseQuestionInWord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.work).arg(c.closeButton).toStdString());
+        DoubleClickNearLeft(*RowOf(*wnd.QuestionsList(), "id", 2));
+        TQuestionWnd& q = Topmost<TQuestionWnd>();
+        if (c.work == Ticked)
+            ClickOn(*q.Question()->GetAnswerList().at(0)->CheckBox());
+        if (c.work == InWord)
+            ClickOn(*q.WordEditButton());
+        const QString ticks = Ticks(q);
+        TRgnButton& close = c.closeButton ? *q.CloseButton() : *q.CancelButton();
+        dialogs.calls.clear();
+        if (!c.asked.isEmpty()) {
+            dialogs.answers = {mrNo};
+            ClickOn(close);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.asked});
+            ASSERT_FALSE(Closed(q));
+            EXPECT_EQ(Ticks(q), ticks);
+            EXPECT_EQ(q.WordEditButton()->Caption(),
+                      c.work == InWord ? QStringLiteral("Принять из Word") : QStringLiteral("Править в Word"));
+            dialogs.calls.clear();
+            dialogs.answers = {mrYes};
+        }
+        ClickOn(close);
+        EXPECT_EQ(dialogs.texts(), c.asked.isEmpty() ? QStringList() : QStringList{c.asked});
+        EXPECT_TRUE(Closed(q));
+    }
+    ClickOn(*wnd.OkButton());
+    EXPECT_EQ(Snapshot(), before);
 }
 
 } // namespace

@@ -118,6 +118,38 @@ TEST_F(MouseRouting, PressInsideAWindowBelowRaisesItBeforeTheButtonGetsThePress)
     EXPECT_EQ(screen->IndexOfWindow(&front), 0);
 }
 
+// Windows that a window owns stay above it, in their order, when the owner is raised by a press on a child,
+// on its own body, or by AddWindow; a window that it does not own is not moved along.
+TEST_F(MouseRouting, OwnedWindowsStayAboveTheirOwnerWhenItIsRaised)
+{
+    TRgnWindow& owner = AddWindow(10, 10, 300, 200);
+    TRgnButton& b = AddButton(owner, 20, 20);
+    TRgnWindow& first = AddWindow(200, 100, 150, 100);
+    TRgnWindow& second = AddWindow(230, 130, 150, 100);
+    TRgnWindow& other = AddWindow(400, 10, 100, 100);
+    first.SetOwnerWindow(&owner);
+    second.SetOwnerWindow(&owner);
+    const auto order = [&] {
+        return std::vector<int>{screen->IndexOfWindow(&owner), screen->IndexOfWindow(&first),
+                                screen->IndexOfWindow(&second), screen->IndexOfWindow(&other)};
+    };
+    int indexAtPress = -1;
+    b.OnMouseDown = [&](TRgnObject*, TMouseButton, TShiftState, int, int) { indexAtPress = screen->IndexOfWindow(&second); };
+    ClickAt(40, 40); // the owner's button
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(indexAtPress, 3);
+    ClickAt(450, 50); // the other window
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3}));
+    ClickAt(100, 150); // the owner's own body
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 0}));
+    ClickAt(220, 110); // the first owned window comes over the second
+    EXPECT_EQ(order(), (std::vector<int>{1, 3, 2, 0}));
+    ClickAt(450, 50);
+    screen->AddWindow(&owner);
+    EXPECT_EQ(order(), (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(screen->GetActiveWindow(), &first);
+}
+
 TEST_F(MouseRouting, PopupClosesOnAPressOutsideAndStaysOnAPressInside)
 {
     TRgnWindow& other = AddWindow(200, 10, 150, 100);
