@@ -1490,6 +1490,31 @@ TEST_F(StudentRoad, AStartWithAFinishPendingSettlesItFirst)
     }
 }
 
+// With a finish pending and the server back but for the COMMIT of the settle, the student's start of the test
+// waits for the settle as for any statement of the student's: the windows show busy while it waits (the
+// waits for the server go through the program's hook), for the program's whole bound, not the shorter one of
+// what the program does by itself; no box shows meanwhile, and then the start is refused as not known yet.
+TEST_F(StudentRoad, AStartThatWaitsForAPendingFinishShowsBusyForTheWholeBound)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound(kTellingBound);
+    AFinishNotKnownToBeStored(relay);
+    ASSERT_FALSE(HasFatalFailure());
+    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    ServerBack();
+    ServerWaits waits;
+    dialogs.onShow = [&](const ScriptedDialogs::Call&) { waits.BoxShown(); };
+    StartSessionTest();
+    EXPECT_EQ(relay.Held(), 2);
+    EXPECT_GE(waits.Longest(), std::chrono::seconds(kTellingBound));
+    EXPECT_FALSE(waits.Waiting());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Сохранён ли результат предыдущего теста в БД, пока не известно: сервер не "
+                                           "ответил.\rПопробуйте ещё раз немного позже."});
+    EXPECT_EQ(form->UnknownFinishCount(), 1u);
+    EXPECT_EQ(LoggedTries(), 2);
+    form.reset(); // before the relay goes
+}
+
 // While a finish is pending the program looks for the server by itself: no box while it is gone; once it
 // answers, the finish is settled as the reconnect button would, without a press.
 TEST_F(StudentRoad, APendingFinishIsSettledByItselfOnceTheServerAnswers)
