@@ -320,9 +320,10 @@ void TForm1::KeepSessionAlive()
 void TForm1::BringBackQuietly(bool Asked)
 {
     // The settle needs MainConnection open, its lost session ended; what the program does by itself waits
-    // for the server no longer than its look did, and asks nobody.
+    // for the server no longer than its look did, and asks nobody: it takes an open MainConnection as it is
+    // (its next statement finds out), where a step of the student makes sure it serves.
     bool reopened = false;
-    if (!MainConnection.Connected()) {
+    if (!MainConnection.Connected() || (Asked && !CheckConnection(MainConnection, false))) {
         const int connectSeconds = MainConnection.ConnectionTimeout();
         if (!Asked)
             MainConnection.SetConnectionTimeout(std::min(connectSeconds, TServerProbe::Seconds));

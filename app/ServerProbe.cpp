@@ -67,10 +67,19 @@ bool TServerProbe::Start(const QString& ConnectionString, int Bound, std::functi
 bool TServerProbe::Look(const QString& ConnectionString, int Bound)
 {
     // The user waits for it: the windows show busy, as at every wait for the server.
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const struct Busy {
+        bool shown = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        Busy()
+        {
+            if (shown)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+        ~Busy()
+        {
+            if (shown)
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } busy;
     QEventLoop loop;
     // A look of the background first ends (its answer goes where it was meant to).
     while (Running())
