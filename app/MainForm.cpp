@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace ortelan {
 namespace {
@@ -276,9 +277,12 @@ void TForm1::LookWhileAnswerAwaited()
 
 void TForm1::LookForServer()
 {
+    // The look that was put off is due now.
+    FLookPutOff = false;
     const auto due = [this] { return !FUnknownFinishes.empty() || AnswerAwaited(MainConnection); };
     if (!due()) {
         FLookTimer.stop();
+        LookedWell();
         return;
     }
     if (!MayLookNow() || FProbe->Running())
@@ -286,8 +290,27 @@ void TForm1::LookForServer()
     FProbe->Start(DBConnectionString, TServerProbe::Seconds, [this, due](bool Answered) {
         // What happened meanwhile may have settled them, or a box may be open now: the next tick then.
         if (Answered && due() && MayLookNow())
-            BringBackQuietly();
+            BringBackQuietly(false);
     });
+}
+
+void TForm1::PutOffLooks()
+{
+    FLookFailures = std::min(FLookFailures + 1, 30);
+    int times = 1;
+    for (int i = 0; i < FLookFailures && times < LookBackOff; ++i)
+        times *= 2;
+    FLookPutOff = true;
+    // From now: the failure itself may have taken a while.
+    FLookTimer.start(std::max(1, LookSeconds) * std::min(times, LookBackOff) * 1000);
+}
+
+void TForm1::LookedWell()
+{
+    FLookFailures = 0;
+    FLookPutOff = false;
+    if (FLookTimer.isActive())
+        FLookTimer.setInterval(std::max(1, LookSeconds) * 1000);
 }
 
 void TForm1::KeepSessionAlive()
@@ -302,15 +325,45 @@ void TForm1::KeepSessionAlive()
     });
 }
 
-void TForm1::BringBackQuietly()
+void TForm1::BringBackQuietly(bool Asked)
 {
-    // A failure to reopen is simply left for the next look.
-    const bool open = (MainConnection.Connected() && CheckConnection(MainConnection, false))
-                      || (ReopenWithoutPrompts(MainConnection) && CheckConnection(MainConnection, false));
-    if (!open)
-        return;
-    SettleUnknownFinishes();
-    FollowStudentPositions();
+    // The settle needs MainConnection open, its lost session ended; what the program does by itself waits
+    // for the server no longer than its look did, and asks nobody: it takes an open MainConnection as it is
+    // (its next statement finds out), where a step of the student makes sure it serves.
+    bool reopened = false;
+    if (!MainConnection.Connected() || (Asked && !CheckConnection(MainConnection, false))) {
+        const int connectSeconds = MainConnection.ConnectionTimeout();
+        if (!Asked)
+            MainConnection.SetConnectionTimeout(std::min(connectSeconds, TServerProbe::Seconds));
+        reopened = ReopenWithoutPrompts(MainConnection);
+        MainConnection.SetConnectionTimeout(connectSeconds);
+        if (!reopened) {
+            // Left for the next look.
+            if (!Asked)
+                PutOffLooks();
+            return;
+        }
+        // The header shows it; what waited for the server to answer runs (a list shown again), quietly
+        // when nobody asked.
+        std::optional<TADOConnection::TWithoutWayBack> plain;
+        if (!Asked)
+            plain.emplace(MainConnection);
+        CheckConnection(MainConnection, false);
+    } else if (!Asked && AnswerAwaited(MainConnection)) {
+        // An open connection whose next answer something waits for: the probe of the check, without its
+        // prompts, runs it.
+        const TADOConnection::TWithoutWayBack plain(MainConnection);
+        if (!CheckConnection(MainConnection, false)) {
+            PutOffLooks();
+            return;
+        }
+    }
+    SettleUnknownFinishes(Asked);
+    if (reopened) {
+        // The reopen closed the lists.
+        const TADOConnection::TWithoutWayBack plain(MainConnection);
+        FollowStudentPositions();
+    }
 }
 
 void TForm1::Timer1Timer()

@@ -182,11 +182,16 @@ public:
     void StartAcadDifTest(TRgnObject* Sender, int RecNo);
     // Ends the running attempt (TestRun.cpp).
     void FinishTest(TRgnObject* Sender);
-    // The finished attempts whose COMMIT lost its answer, looked for on MainConnection once it is open
-    // again: stored, the offline file goes and the lists show the mark; not stored, the result is stored
-    // now (the file goes, or stays when that fails too); the student is told either way. A server lost
-    // again leaves them for the next time. QueueSettleUnknownFinishes runs it after the current input.
-    void SettleUnknownFinishes();
+    // The finished attempts whose COMMIT lost its answer, looked for once MainConnection is open again (its
+    // open ended the session that sent the COMMIT), on a connection of their own whose every open ends the
+    // session it lost in turn: stored, the offline file goes and the lists show the mark; not stored, the
+    // result is stored now (the file goes, or stays when that fails too); the student is told either way.
+    // A server lost again leaves them for the next time, quietly. Asked: a step of the student waits for it
+    // (the program's whole bound, the windows showing busy). Else the program settles by itself: each wait
+    // for the server is bounded as the probe's look (TServerProbe::Seconds), no prompt of the connection
+    // check opens, and a failure puts the next look off. QueueSettleUnknownFinishes settles by itself after
+    // the current input, unless a look of the program failed lately.
+    void SettleUnknownFinishes(bool Asked = false);
     void QueueSettleUnknownFinishes();
     [[nodiscard]] std::size_t UnknownFinishCount() const { return FUnknownFinishes.size(); }
     // Before a step of the student on a connection that answers: the pending finishes are settled first,
@@ -198,11 +203,17 @@ public:
     bool LeavePendingFinishes(bool& ServerAnswered);
     // While a finish is pending the program looks for the server by itself every LookSeconds, on a
     // thread of its own (TServerProbe), and once it answers opens MainConnection again and settles, quietly.
+    // After a look that failed once the server had answered the probe, the next one waits twice as long as
+    // the one before, up to LookBackOff times LookSeconds; a look that settles brings the pace back.
     static inline int LookSeconds = 30;
     // The same looks while something waits for MainConnection's next answer (AfterNextAnswer: a list to
     // show again once the server answers): they start now unless they run; the look that finds the server
     // brings the connection back, which runs what waits.
     void LookWhileAnswerAwaited();
+    static constexpr int LookBackOff = 8;
+    // Seconds between the program's looks now: LookSeconds, or longer after looks that failed (0 while the
+    // program does not look).
+    [[nodiscard]] int LookSecondsNow() const { return FLookTimer.isActive() ? FLookTimer.interval() / 1000 : 0; }
     // Seconds of silence after which the server ends MainConnection's session (at every open); a quiet
     // keep-alive every fifth of it keeps the session of a program that runs. Set before the form is made.
     static inline int IdleSeconds = 300;
@@ -252,9 +263,15 @@ private:
     void LookForServer();
     void KeepSessionAlive();
     [[nodiscard]] bool MayLookNow() const;
-    // Opens MainConnection again without a prompt when it no longer serves, and settles as the reconnect
-    // button does. Only after a probe found the server.
-    void BringBackQuietly();
+    // Opens MainConnection again without a prompt when it is closed, and settles as the reconnect button
+    // does (Asked: for a step of the student, see SettleUnknownFinishes). Only after a probe found the server.
+    void BringBackQuietly(bool Asked);
+    // Opens the connection the pending finishes are settled on, bounded as SettleUnknownFinishes says.
+    bool OpenSettleConnection(bool Asked);
+    // A look of the program failed once the server had answered: the next one later, each time later still.
+    void PutOffLooks();
+    // A look settled what it found: the looks go back to their pace.
+    void LookedWell();
     // MainConnection's way back after a lost connection (see TADOConnection::SetOnConnectionLost),
     // installed with the main screen: the login window has its own way with a missing server.
     bool MainConnectionLost(TADOConnection& Conn);
@@ -274,6 +291,9 @@ private:
     bool FSettleQueued = false;
     bool FSettling = false;
     bool FQuitting = false; // the quit looks for itself: the timers' looks keep out
+    TADOConnection FSettleConnection; // the pending finishes' own
+    int FLookFailures = 0;            // looks failed in a row since the last that settled
+    bool FLookPutOff = false;         // a look failed: nothing settles by itself before the next one
     QTimer FLookTimer;
     QTimer FKeepAliveTimer;
     std::unique_ptr<TServerProbe> FProbe;

@@ -225,7 +225,9 @@ void TForm1::MinimizeButtonClick(TRgnObject* /*Sender*/)
 
 void TForm1::ReconnectButtonClick(TRgnObject* /*Sender*/)
 {
-    // The check shows its result on this button (ShowConnectionState).
+    // The check shows its result on this button (ShowConnectionState). Pressed, it settles what is pending
+    // at once, even after a look of the program failed.
+    FLookPutOff = false;
     if (CheckConnection(MainConnection, true))
         FollowStudentPositions();
 }

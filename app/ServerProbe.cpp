@@ -1,18 +1,23 @@
 #include "ServerProbe.h"
 
 #include "platform/data/ADOConnection.h"
+#include "platform/data/ServerWait.h"
 #include "platform/system/SecretSettings.h"
 
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMetaObject>
 
 namespace ortelan {
 namespace {
 
 // True when a new session on the server of ConnectionString opens within Seconds. Runs off the
-// user-interface thread: it touches nothing but its own connection.
+// user-interface thread: it touches nothing but its own connection, not even the hook of the waits for the
+// server, which the form may be taking away while a look of a window already gone still runs.
 bool Answers(const QString& ConnectionString, const QString& User, const QString& Password, int Seconds)
 {
+    const TWithoutServerWait own;
     try {
         TADOConnection conn;
         conn.SetConnectionString(ConnectionString);
@@ -61,6 +66,20 @@ bool TServerProbe::Start(const QString& ConnectionString, int Bound, std::functi
 
 bool TServerProbe::Look(const QString& ConnectionString, int Bound)
 {
+    // The user waits for it: the windows show busy, as at every wait for the server.
+    const struct Busy {
+        bool shown = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        Busy()
+        {
+            if (shown)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+        ~Busy()
+        {
+            if (shown)
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } busy;
     QEventLoop loop;
     // A look of the background first ends (its answer goes where it was meant to).
     while (Running())

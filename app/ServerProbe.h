@@ -25,8 +25,8 @@ public:
     // thread. False, and nothing starts, while a look runs.
     bool Start(const QString& ConnectionString, int Seconds, std::function<void(bool Answered)> Done);
     [[nodiscard]] bool Running() const { return running_.load(std::memory_order_acquire); }
-    // Looks and waits for the answer: the screen is painted meanwhile, what the user clicks or types is
-    // held back until the answer. A look that runs already is waited for, and then one of its own made.
+    // Looks and waits for the answer: the screen is painted meanwhile and shows the wait pointer, what the
+    // user clicks or types is held back until the answer. A look that runs already is waited for, and then one of its own made.
     bool Look(const QString& ConnectionString, int Seconds);
 
     // The bound of a look, in seconds. 2; tests may change it.

@@ -681,39 +681,53 @@ void TForm1::FinishTest(TRgnObject*)
     }
 }
 
-void TForm1::SettleUnknownFinishes()
+void TForm1::SettleUnknownFinishes(bool Asked)
 {
     FSettleQueued = false;
-    if (FSettling)
+    // After a look that failed, the program settles by itself only when the next look is due.
+    if (FSettling || FUnknownFinishes.empty() || (!Asked && FLookPutOff))
         return;
     // Not under a box or another modal loop: the handler below it may still be using the lists.
     if (ModalDepth() > 0) {
         FSettleQueued = true;
-        QTimer::singleShot(200, this, [this] { SettleUnknownFinishes(); });
+        QTimer::singleShot(200, this, [this, Asked] { SettleUnknownFinishes(Asked); });
         return;
     }
+    // The session that sent a COMMIT of MainConnection is ended by its next open: not asked before.
+    if (!MainConnection.Connected())
+        return;
     FSettling = true;
     const struct Done {
         bool& Flag;
         ~Done() { Flag = false; }
     } done{FSettling};
-    for (std::size_t i = 0; i < FUnknownFinishes.size() && MainConnection.Connected();) {
-        TFinishStore store{MainConnection, *FUnknownFinishes[i], {}};
+    bool failed = !OpenSettleConnection(Asked);
+    for (std::size_t i = 0; !failed && i < FUnknownFinishes.size();) {
+        TFinishStore store{FSettleConnection, *FUnknownFinishes[i], {}};
         // Quiet: a server lost again leaves it (and what the run learnt) for the next time.
         const TKept kept = store.Run(true);
-        if (kept == TKept::NoConnection || kept == TKept::Unknown)
+        if (kept == TKept::NoConnection || kept == TKept::Unknown) {
+            failed = true;
             break;
+        }
         const std::unique_ptr<TFinishedAttempt> settled = std::move(FUnknownFinishes[i]);
         FUnknownFinishes.erase(FUnknownFinishes.begin() + static_cast<std::ptrdiff_t>(i));
         if (kept == TKept::Database) {
             RemoveOfflineFile(settled->Path);
-            // The lists show the mark before the student reads about it.
-            try {
-                ReopenStudentLists();
-            } catch (...) {
-                // Reloaded below, each on its own.
+            {
+                // What the program does by itself never brings the connection check's prompts: a list that
+                // cannot be loaded again shows what it showed.
+                std::optional<TADOConnection::TWithoutWayBack> quiet;
+                if (!Asked)
+                    quiet.emplace(MainConnection);
+                // The lists show the mark before the student reads about it.
+                try {
+                    ReopenStudentLists();
+                } catch (...) {
+                    // Reloaded below, each on its own.
+                }
+                ReloadStudentLists(settled->AcadDif);
             }
-            ReloadStudentLists(settled->AcadDif);
             Dialogs().ShowMessage(
                 QStringLiteral("Связь с сервером восстановлена: результат теста сохранён в БД.")
                 + (settled->Path.isEmpty() ? QString() : QStringLiteral("\rФайл с ответами больше не нужен и удалён.")));
@@ -726,13 +740,40 @@ void TForm1::SettleUnknownFinishes()
                              : QStringLiteral("Результат не удалось сохранить в БД. Ответы сохранены в файл ")
                                    + settled->Path + kSendToCentre);
     }
+    // A session left open would only wait for the next settle; one lost is ended by the next open.
+    FSettleConnection.Close();
+    if (!failed)
+        LookedWell();
+    else if (!Asked)
+        PutOffLooks();
+}
+
+bool TForm1::OpenSettleConnection(bool Asked)
+{
+    // The program's own settle waits for the server no longer than a look at it; a student's step waits as
+    // the student's statements do.
+    const int bound = Asked ? DatabaseTimeout() : TServerProbe::Seconds;
+    FSettleConnection.Close();
+    FSettleConnection.SetConnectionString(DBConnectionString);
+    FSettleConnection.SetConnectionTimeout(Asked ? std::min(ConnectSeconds, bound) : bound);
+    FSettleConnection.SetCommandTimeout(bound);
+    FSettleConnection.SetIdleLimit(IdleSeconds);
+    try {
+        const TSecretSettings& s = SecretSettings();
+        FSettleConnection.Open(s.DbUserName, s.DbPassword);
+        return FSettleConnection.Connected();
+    } catch (const std::exception& e) {
+        AppendSysErrLog(QStringLiteral("TForm1.SettleUnknownFinishes"), WithoutSecrets(QString::fromUtf8(e.what())));
+        FSettleConnection.Close();
+        return false;
+    }
 }
 
 bool TForm1::SettleBeforeStep()
 {
     if (FUnknownFinishes.empty())
         return true;
-    SettleUnknownFinishes();
+    SettleUnknownFinishes(true);
     if (FUnknownFinishes.empty())
         return true;
     // The server was lost again under the question, or did not answer it: the step waits for the answer.
@@ -746,7 +787,7 @@ bool TForm1::LeavePendingFinishes(bool& ServerAnswered)
     FQuitting = true;
     ServerAnswered = FProbe->Look(DBConnectionString, TServerProbe::Seconds);
     if (ServerAnswered)
-        BringBackQuietly();
+        BringBackQuietly(true);
     if (FUnknownFinishes.empty())
         return true;
     if (Dialogs().MessageDlg(QStringLiteral("Сохранён ли результат теста в БД, пока не известно: сервер не отвечает.\r"
@@ -765,7 +806,9 @@ bool TForm1::LeavePendingFinishes(bool& ServerAnswered)
 
 void TForm1::QueueSettleUnknownFinishes()
 {
-    if (FUnknownFinishes.empty() || FSettleQueued)
+    // After a look that failed, the next look settles: a reconnection meanwhile (a list reloaded, the
+    // session kept alive) does not run it again at once.
+    if (FUnknownFinishes.empty() || FSettleQueued || FLookPutOff)
         return;
     FSettleQueued = true;
     // After the input that brought the server back: its own statements finish first.

@@ -28,6 +28,16 @@ TServerWait SetServerWait(TServerWait Wait)
     return std::exchange(Hook(), std::move(Wait));
 }
 
+TWithoutServerWait::TWithoutServerWait()
+{
+    ++t_depth;
+}
+
+TWithoutServerWait::~TWithoutServerWait()
+{
+    --t_depth;
+}
+
 namespace detail {
 
 void RunWaitingForServer(const std::function<void()>& Call)

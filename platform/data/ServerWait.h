@@ -15,7 +15,20 @@ namespace ortelan {
 // runs in turn (the statements of an open) belongs to the same wait.
 using TServerWait = std::function<void(const std::function<void()>& Call)>;
 // Installs the hook (an empty one lets the calls run as they stand) and gives back the one it replaces.
+// Only the user-interface thread installs and asks it: a thread that nobody waits for runs its calls under
+// a TWithoutServerWait.
 TServerWait SetServerWait(TServerWait Wait);
+
+// While it lives, the calls made on this thread run as they stand, never asking the hook: for a thread of its
+// own that nobody waits for (a look at the server with a connection of its own), which would otherwise read
+// the hook while the user-interface thread replaces it.
+class TWithoutServerWait {
+public:
+    TWithoutServerWait();
+    ~TWithoutServerWait();
+    TWithoutServerWait(const TWithoutServerWait&) = delete;
+    TWithoutServerWait& operator=(const TWithoutServerWait&) = delete;
+};
 
 namespace detail {
 void RunWaitingForServer(const std::function<void()>& Call);

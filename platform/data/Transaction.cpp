@@ -147,6 +147,12 @@ void RunTransaction(TADOConnection& Conn, const TTransactionStatements& Statemen
                     // told nothing, so the COMMIT is still neither stored nor not.
                     failed.SetCommitUnknown();
                     throw;
+                } catch (const std::exception& failed) {
+                    // Whatever else kept the question from its answer tells nothing either: the COMMIT's own
+                    // failure goes on, unknown.
+                    AppendSysErrLog(QStringLiteral("RunTransaction"), WithoutSecrets(QString::fromUtf8(failed.what())));
+                    e.SetCommitUnknown();
+                    throw e;
                 }
                 if (stored)
                     return;

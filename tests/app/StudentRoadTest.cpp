@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageAuthenticationCode>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -1597,6 +1599,31 @@ TEST_F(StudentRoad, AStartWithAFinishPendingSettlesItFirst)
     }
 }
 
+// With a finish pending and the server back but for the COMMIT of the settle, the student's start of the test
+// waits for the settle as for any statement of the student's: the windows show busy while it waits (the
+// waits for the server go through the program's hook), for the program's whole bound, not the shorter one of
+// what the program does by itself; no box shows meanwhile, and then the start is refused as not known yet.
+TEST_F(StudentRoad, AStartThatWaitsForAPendingFinishShowsBusyForTheWholeBound)
+{
+    testdb::TcpRelay relay(server_.port);
+    const ShortDatabaseTimeout bound(kTellingBound);
+    AFinishNotKnownToBeStored(relay);
+    ASSERT_FALSE(HasFatalFailure());
+    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    ServerBack();
+    ServerWaits waits;
+    dialogs.onShow = [&](const ScriptedDialogs::Call&) { waits.BoxShown(); };
+    StartSessionTest();
+    EXPECT_EQ(relay.Held(), 2);
+    EXPECT_GE(waits.Longest(), std::chrono::seconds(kTellingBound));
+    EXPECT_FALSE(waits.Waiting());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Сохранён ли результат предыдущего теста в БД, пока не известно: сервер не "
+                                           "ответил.\rПопробуйте ещё раз немного позже."});
+    EXPECT_EQ(form->UnknownFinishCount(), 1u);
+    EXPECT_EQ(LoggedTries(), 2);
+    form.reset(); // before the relay goes
+}
+
 // While a finish is pending the program looks for the server by itself: no box while it is gone; once it
 // answers, the finish is settled as the reconnect button would, without a press.
 TEST_F(StudentRoad, APendingFinishIsSettledByItselfOnceTheServerAnswers)
@@ -1619,6 +1646,90 @@ TEST_F(StudentRoad, APendingFinishIsSettledByItselfOnceTheServerAnswers)
     EXPECT_EQ(InformaticsMark(), "зачтено");
     relay.Resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ExpectAttemptTwoStoredOnce();
+    form.reset(); // before the relay goes
+}
+
+// A server that takes connections and answers the program's look, but not the COMMIT of the settle that
+// follows; new connections stop reaching it meanwhile. Nobody touches the program. Its look gives up on the
+// COMMIT within the look's own bound, though every statement of the program may wait a minute: a click made
+// while it waits is taken right after it. No prompt opens, the finish stays pending, and the next look comes
+// later than the pace. A reconnection meanwhile (a list reloaded on a lost session) settles nothing at once;
+// the look that is due settles, once.
+TEST_F(StudentRoad, ALookWhoseSettleTheServerLeavesWithoutAnswerHoldsNothingAndAsksNobody)
+{
+    const ProgramSetting look(TForm1::LookSeconds, 3);
+    testdb::TcpRelay relay(server_.port);
+    {
+        const ShortDatabaseTimeout bound;
+        AFinishNotKnownToBeStored(relay);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const ShortDatabaseTimeout minute(60);
+    // The bound the program's connection checks give its statements.
+    form->MainConnection.SetCommandTimeout(DatabaseTimeout());
+    relay.StallOnSend(QByteArray("\x03" "commit", 7));
+    ServerBack();
+    dialogs.onShow = [this](const ScriptedDialogs::Call& c) {
+        if (c.text.startsWith(QStringLiteral("А связи так и нет")))
+            dialogs.answers.insert(dialogs.answers.begin(), mrCancel);
+    };
+    const TRgnDBRecordItem& row = RowOf(Box(W().SessionPositionsList), "dname", "Бухгалтерский учёт");
+    const QPointF at(row.GetAbsLeft() + row.Width() / 2, row.GetAbsTop() + row.Height() / 2);
+    // Made here: an input event is made on the program's own thread.
+    std::vector<QMouseEvent*> click;
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        click.push_back(new QMouseEvent(t, at, at, Qt::LeftButton,
+                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> clicked{false};
+    std::thread student([&] {
+        while (!stop && relay.Held() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (stop)
+            return;
+        relay.SetTarget(1);
+        for (QMouseEvent*& e : click)
+            QCoreApplication::postEvent(&form->Host(), std::exchange(e, nullptr));
+        clicked = true;
+    });
+    // Runs the program's events, 20 s at most (a third of what a statement may wait).
+    const auto within = [](const std::function<bool()>& Done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Done() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return Done();
+    };
+    const bool taken = within([&] {
+        return clicked && SelectedField(W().SessionPositionsList, "dname") == "Бухгалтерский учёт";
+    });
+    stop = true;
+    student.join();
+    for (QMouseEvent* e : click)
+        delete e; // never posted
+    EXPECT_EQ(relay.Held(), 2);
+    EXPECT_TRUE(taken) << "the click waited for the settle's COMMIT";
+    EXPECT_TRUE(Column(Box(W().SessionTestsList), "test_name").isEmpty());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(form->UnknownFinishCount(), 1u);
+    EXPECT_TRUE(QFile::exists(PendingFile()));
+    EXPECT_GT(form->LookSecondsNow(), TForm1::LookSeconds);
+
+    // The server is reached again; the student's list reload on a session that was lost reconnects it.
+    relay.SetTarget(server_.port);
+    form->MainConnection.Close();
+    ClickOn(RowOf(Box(W().SessionPositionsList), "dname", "Информатика"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(Box(W().SessionTestsList), "test_name"), QStringList({"Основы геометрии в информатике"}));
+    EXPECT_EQ(form->UnknownFinishCount(), 1u);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.texts().join(" | ").toStdString();
+
+    EXPECT_TRUE(EventuallyRunning([&] { return form->UnknownFinishCount() == 0; }));
+    EXPECT_EQ(dialogs.texts(), QStringList{kSettled});
+    EXPECT_FALSE(QFile::exists(PendingFile()));
+    EXPECT_LE(form->LookSecondsNow(), TForm1::LookSeconds);
+    relay.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // what the link held had its chance to land
     ExpectAttemptTwoStoredOnce();
     form.reset(); // before the relay goes
 }

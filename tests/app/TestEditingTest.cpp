@@ -1047,6 +1047,35 @@ TEST_F(TestEditing, CancelWithASaveWhoseAnswerWasLostAsksAndTheListShowsTheSaveO
     form.reset(); // before the relay goes
 }
 
+// The program quits while the look of an edit-test window closed with its save unknown still opens its
+// connection (the server takes it and answers nothing): the look's thread never asks the hook of the waits
+// for the server, which the main form takes away as it goes.
+TEST_F(TestEditing, AQuitWhileAClosedWindowsLookOpensItsConnectionLeavesTheHookAlone)
+{
+    const ShortDatabaseTimeout bound;
+    const ShortLook look;
+    testdb::TcpRelay relay(server_.port);
+    TEditTestWnd& wnd = SaveWithItsAnswerLost(relay, QStringLiteral("Вопрос перед выходом"));
+    dialogs.answers = {mrYes};
+    ClickOn(*wnd.CloseButton());
+    ASSERT_TRUE(Windows<TEditTestWnd>().empty());
+    relay.Stall(true);
+    ServerBack();
+    const std::thread::id program = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    TServerWait previous = SetServerWait([&](const std::function<void()>& Call) {
+        if (std::this_thread::get_id() != program)
+            ++elsewhere;
+        Call();
+    });
+    // Three ticks of the looks: one of them waits for the server's greeting now.
+    (void)WaitUntil([] { return false; }, 3);
+    form.reset();
+    SetServerWait(std::move(previous));
+    EXPECT_EQ(elsewhere.load(), 0);
+    relay.Stall(false);
+}
+
 // After the user gave the reconnection up, the window looks for the server by itself, without a word while it
 // is gone; once the server answers it opens a new session, learns what became of a save whose answer was lost,
 // takes the test's edit lock again and tells: stored (the held COMMIT landed first: the window closes as

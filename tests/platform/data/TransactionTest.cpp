@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -514,6 +515,35 @@ TEST_F(RunTransactionTest, AQuestionThatMeetsALockLeavesTheCommitUnknown)
     EXPECT_EQ(unknown.Ask(*conn), TUnknownCommit::TAnswer::NotStored);
     EXPECT_EQ(Notes("asked"), 0);
     conn.reset();
+}
+
+// A question "was it stored?" that fails in a way of its own (not the database's) tells nothing either: the
+// COMMIT's failure goes on marked unknown, never as a refusal, and nothing runs again.
+TEST_F(RunTransactionTest, AQuestionThatFailsInAnyOtherWayLeavesTheCommitUnknown)
+{
+    testdb::TcpRelay relay(server_.port);
+    auto conn = Connect(relay.Port());
+    WayBack(*conn, true);
+    int runs = 0;
+    int asked = 0;
+    try {
+        RunTransaction(*conn, [&](TADOConnection& C) {
+            ++runs;
+            Insert(C, QStringLiteral("asked in vain"));
+            // The connection goes while the COMMIT is sent (the server never sees it).
+            relay.CloseOn("commit");
+        }, {.Attempts = 5, .WasStored = [&](TADOConnection&) -> bool {
+            ++asked;
+            throw std::runtime_error("the answer could not be read");
+        }});
+        FAIL() << "a question that told nothing passed the save as stored";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(IsCommitUnknown(e)) << e.what();
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Notes("asked in vain"), 0);
+    conn.reset(); // before the relay goes
 }
 
 TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAroundAMissingRow)
