@@ -312,16 +312,9 @@ bool DeleteCurrentRow(TADOConnection& Conn, TKVRDBRecordListBox& Box, const QStr
     if (Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
         return false;
     const QVariant id = RowValue(Box, QStringLiteral("id"));
-    bool deleted = true;
-    try {
+    const bool deleted = StoredUnlessRefused(1451, kWhere, HasMarks, [&] {
         RunInTransaction(Conn, Sql, [&](TParameters& p) { p.ParamByName(QStringLiteral("id")).Value = id; });
-    } catch (const EDatabaseError& e) {
-        if (HasMarks.isEmpty() || e.NativeError() != 1451)
-            throw;
-        AppendSysErrLog(kWhere, e.Message());
-        Dialogs().ShowMessage(HasMarks);
-        deleted = false;
-    }
+    });
     if (TRgnScreen* screen = Box.GetScreen())
         ReloadListKeeping(*screen, &Box, QStringLiteral("id"));
     return deleted;
@@ -711,17 +704,12 @@ void TForm1::ApplyAddAcadDifTest(TRgnObject* Sender)
     // per discipline (a second link, from this desk or another, is refused by its key): the link the user
     // asked for is there, and the window closes as after a link.
     int added = 0;
-    try {
+    StoredUnlessRefused(1062, kWhere, kTestLinkedAlready, [&] {
         RunInTransaction(MainConnection, kAddTestSql, [&](TParameters& p) {
             p.ParamByName(QStringLiteral("id_adc")).Value = discipline;
             p.ParamByName(QStringLiteral("id_test")).Value = test;
         }, [&added](TADOConnection& Conn) { added = LastInsertId(Conn); });
-    } catch (const EDatabaseError& e) {
-        if (e.NativeError() != 1062)
-            throw;
-        AppendSysErrLog(kWhere, e.Message());
-        Dialogs().ShowMessage(kTestLinkedAlready);
-    }
+    });
     if (added)
         ReloadList(Screen(), tests, QStringLiteral("id"), added);
     else

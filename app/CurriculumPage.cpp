@@ -270,19 +270,14 @@ void ConfirmedDelete(TForm1& Form, const QString& Question, const QString& Sql, 
     if (!Confirmed(Question))
         return;
     const int id = RowInt(List, QStringLiteral("id"));
-    try {
+    StoredUnlessRefused(1451, kWhere, InUse, [&] {
         RunTransaction(Form.MainConnection, [&](TADOConnection& C) {
             TADOCommand cmd(&C);
             cmd.SetCommandText(Sql);
             cmd.Parameters.ParamByName(QStringLiteral("id")).SetInteger(id);
             cmd.Execute();
         });
-    } catch (const EDatabaseError& e) {
-        if (InUse.isEmpty() || e.NativeError() != 1451)
-            throw;
-        AppendSysErrLog(kWhere, e.Message());
-        Dialogs().ShowMessage(InUse);
-    }
+    });
     ReloadListKeeping(Form.Screen(), List, QStringLiteral("id"));
 }
 
@@ -1009,7 +1004,7 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
     const int test = ChosenTest(*wnd);
     // The server takes a test once per position (a second link, from this desk or another, is refused
     // by its key): the link the user asked for is there, and the window closes as after a link.
-    try {
+    StoredUnlessRefused(1062, kWhere, kTestLinkedAlready, [&] {
         RunTransaction(MainConnection, [&](TADOConnection& C) {
             TADOCommand cmd(&C);
             cmd.SetCommandText(kLinkTestSql);
@@ -1018,12 +1013,7 @@ void TForm1::ApplyAddPositionTest(TRgnObject* Sender)
             cmd.Execute();
             added = LastInsertId(C);
         });
-    } catch (const EDatabaseError& e) {
-        if (e.NativeError() != 1062)
-            throw;
-        AppendSysErrLog(kWhere, e.Message());
-        Dialogs().ShowMessage(kTestLinkedAlready);
-    }
+    });
     if (added)
         ReloadList(Screen(), work.PositionTestsList.get(), QStringLiteral("id"), added);
     else

@@ -1167,4 +1167,18 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save)
     return saved;
 }
 
+bool StoredUnlessRefused(int Native, const QString& Where, const QString& Told, const std::function<void()>& Store)
+{
+    try {
+        Store();
+        return true;
+    } catch (const EDatabaseError& e) {
+        if (Told.isEmpty() || e.NativeError() != Native)
+            throw;
+        AppendSysErrLog(Where, e.Message());
+        Dialogs().ShowMessage(Told);
+        return false;
+    }
+}
+
 } // namespace ortelan

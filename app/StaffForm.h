@@ -253,6 +253,10 @@ bool GuardedSave(TForm1& Form, TRgnObject* Dialog, const TStaffSave& Save);
 [[nodiscard]] QString UnknownSaveText();
 // The same for a save without a window (a command of a list): the list tells once the server answers.
 [[nodiscard]] QString UnknownSaveWithoutWindowText();
+// Runs Store. When the server refuses it with the error Native (a row that others still refer to, 1451; a
+// row that its unique key holds already, 1062) and Told is given, the user reads Told instead of the
+// error box and the server's words go to "sys_err.log" under Where; false then. Any other failure throws.
+bool StoredUnlessRefused(int Native, const QString& Where, const QString& Told, const std::function<void()>& Store);
 // What the next OK says when the save whose answer was lost was stored and another user changed the row
 // after it.
 [[nodiscard]] QString StoredThenChangedText();

@@ -115,7 +115,9 @@ inline QString RootSql(const Server& server, const QString& db, const QString& s
 // read the server's transactions.
 inline bool UntilALockWaits(const Server& server)
 {
-    for (int i = 0; i < 200; ++i) {
+    // The server's list of transactions is a copy that it refreshes only when nobody read it for 100 ms:
+    // reads closer together would keep reading the first copy.
+    for (int i = 0; i < 70; ++i) {
         // An insert queued behind another transaction's gap lock may not show as a waiting transaction
         // yet: a statement that has been in its update step for a second or more is queued as well.
         if (RootSql(server, QString(), QStringLiteral("select (select count(*) from information_schema.innodb_trx "
@@ -125,7 +127,7 @@ inline bool UntilALockWaits(const Server& server)
                 .toInt()
             > 0)
             return true;
-        QThread::msleep(50);
+        QThread::msleep(150);
     }
     return false;
 }

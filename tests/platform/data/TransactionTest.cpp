@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -555,10 +555,16 @@ TEST_F(RunTransactionTest, TheTransactionReadsCommittedRowsAndLocksNoRangeAround
         TADOQuery id(&C);
         id.SetSQL("select connection_id() as n");
         id.Open();
-        level = testdb::RootSql(server_, QString(),
-                                QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
-                                               "where trx_mysql_thread_id=%1")
-                                    .arg(id.FieldByName("n")->AsInteger()));
+        // The server's list of transactions is a copy that it refreshes only when nobody read it for 100 ms:
+        // a read right after another may not show this one yet.
+        const QString ask = QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
+                                           "where trx_mysql_thread_id=%1")
+                                .arg(id.FieldByName("n")->AsInteger());
+        for (int i = 0; i < 15 && level.isEmpty(); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            level = testdb::RootSql(server_, QString(), ask);
+        }
         // A locking read that finds nothing holds off no insert of another desk into its range.
         C.Execute("select id from notes where txt='nobody' for update");
         other_->Execute("insert into notes(txt) values ('beside')");
